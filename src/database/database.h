@@ -1,0 +1,6 @@
+#pragma once
+
+// The whole data store: one include for every operation.
+#include "database/connection.h"
+#include "database/schema.h"
+#include "database/people.h"

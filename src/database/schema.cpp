@@ -1,0 +1,470 @@
+#include "database/schema.h"
+
+#include "database/people.h"
+
+namespace db {
+
+const QList<DefaultPeptide> DEFAULT_PEPTIDES = {
+    {QStringLiteral("Tirzepatide"), QStringLiteral("Fat Loss / GLP")},
+    {QStringLiteral("Cagrilintide"), QStringLiteral("Fat Loss / Appetite")},
+    {QStringLiteral("GLOW"), QStringLiteral("Skin / Hair / Repair")},
+    {QStringLiteral("Lipo-C"), QStringLiteral("Energy / Wellness")},
+    {QStringLiteral("NAD+"), QStringLiteral("Energy / Mitochondria")},
+    {QStringLiteral("Oxytocin"), QStringLiteral("Mood / Sleep")},
+    {QStringLiteral("KPV"), QStringLiteral("Inflammation")},
+    {QStringLiteral("AOD9604"), QStringLiteral("Fat Loss")},
+    {QStringLiteral("Selank"), QStringLiteral("Calm / Cognitive")},
+    {QStringLiteral("Semax"), QStringLiteral("Cognitive")},
+    {QStringLiteral("BPC-157"), QStringLiteral("Repair")},
+    {QStringLiteral("GHK-Cu"), QStringLiteral("Skin / Hair")},
+    {QStringLiteral("PT-141"), QStringLiteral("Libido")},
+    {QStringLiteral("DSIP"), QStringLiteral("Sleep")},
+    {QStringLiteral("B12"), QStringLiteral("Energy / Wellness")},
+    {QStringLiteral("MOTS-c"), QStringLiteral("Mitochondria")},
+    {QStringLiteral("SS-31"), QStringLiteral("Mitochondria")},
+};
+
+const QList<DefaultSupply> DEFAULT_SUPPLIES = {
+    {QStringLiteral("Alcohol Pads"), QStringLiteral("each"), 0, 20},
+    {QStringLiteral("Insulin Syringes"), QStringLiteral("each"), 0, 20},
+};
+
+const QStringList ALL_TABLES = {
+    QStringLiteral("people"),          QStringLiteral("app_settings"),
+    QStringLiteral("peptides"),        QStringLiteral("freezer_vials"),
+    QStringLiteral("fridge_vials"),    QStringLiteral("dose_logs"),
+    QStringLiteral("supply_completion_logs"), QStringLiteral("schedules"),
+    QStringLiteral("titration_steps"), QStringLiteral("supplies"),
+    QStringLiteral("calc_logs"),       QStringLiteral("metrics"),
+    QStringLiteral("metric_settings"), QStringLiteral("injectable_medications"),
+    QStringLiteral("injectable_components"), QStringLiteral("watchlist"),
+};
+
+namespace {
+
+// First definitions: the columns a table is created with. Later columns are
+// added by the migration, at the end of the table, in the order they came.
+const char* const CREATE_PEOPLE = R"(CREATE TABLE IF NOT EXISTS people (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL UNIQUE,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+const char* const CREATE_APP_SETTINGS = R"(CREATE TABLE IF NOT EXISTS app_settings (
+    key TEXT PRIMARY KEY,
+    value TEXT,
+    updated_at TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+const char* const CREATE_PEPTIDES = R"(CREATE TABLE IF NOT EXISTS peptides (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL UNIQUE,
+    category TEXT,
+    notes TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+const char* const CREATE_FREEZER_VIALS = R"(CREATE TABLE IF NOT EXISTS freezer_vials (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    peptide_id INTEGER NOT NULL REFERENCES peptides(id) ON DELETE CASCADE,
+    strength_mg REAL NOT NULL DEFAULT 0,
+    supplier TEXT,
+    lot_number TEXT,
+    expiration_date TEXT,
+    quantity INTEGER DEFAULT 1,
+    notes TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+const char* const CREATE_FRIDGE_VIALS = R"(CREATE TABLE IF NOT EXISTS fridge_vials (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    peptide_id INTEGER NOT NULL REFERENCES peptides(id) ON DELETE CASCADE,
+    label TEXT,
+    original_strength_mg REAL NOT NULL DEFAULT 0,
+    remaining_mg REAL NOT NULL DEFAULT 0,
+    bac_ml REAL DEFAULT 0,
+    acetic_ml REAL DEFAULT 0,
+    quantity INTEGER DEFAULT 1,
+    mixed_date TEXT,
+    discard_date TEXT,
+    supplier TEXT,
+    lot_number TEXT,
+    notes TEXT,
+    is_archived INTEGER DEFAULT 0,
+    archived_date TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+const char* const CREATE_DOSE_LOGS = R"(CREATE TABLE IF NOT EXISTS dose_logs (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    person_id INTEGER NOT NULL REFERENCES people(id) ON DELETE CASCADE,
+    fridge_vial_id INTEGER REFERENCES fridge_vials(id) ON DELETE SET NULL,
+    peptide_id INTEGER NOT NULL REFERENCES peptides(id) ON DELETE CASCADE,
+    dose_amount REAL NOT NULL DEFAULT 0,
+    dose_unit TEXT NOT NULL DEFAULT 'mcg',
+    units_drawn REAL DEFAULT 0,
+    dose_date TEXT NOT NULL,
+    notes TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+const char* const CREATE_SUPPLY_COMPLETION_LOGS = R"(CREATE TABLE IF NOT EXISTS supply_completion_logs (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    supply_id INTEGER,
+    supply_name TEXT,
+    completed_date TEXT,
+    bottles_remaining INTEGER DEFAULT 0,
+    notes TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+const char* const CREATE_SCHEDULES = R"(CREATE TABLE IF NOT EXISTS schedules (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    person_id INTEGER NOT NULL REFERENCES people(id) ON DELETE CASCADE,
+    peptide_id INTEGER NOT NULL REFERENCES peptides(id) ON DELETE CASCADE,
+    fridge_vial_id INTEGER REFERENCES fridge_vials(id) ON DELETE SET NULL,
+    dose_amount REAL DEFAULT 0,
+    dose_unit TEXT DEFAULT 'mcg',
+    frequency_days INTEGER DEFAULT 7,
+    next_dose_date TEXT,
+    dose_time TEXT,
+    cycle_on_weeks INTEGER DEFAULT 0,
+    washout_weeks INTEGER DEFAULT 0,
+    cycle_start_date TEXT,
+    is_active INTEGER DEFAULT 1,
+    notes TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+const char* const CREATE_TITRATION_STEPS = R"(CREATE TABLE IF NOT EXISTS titration_steps (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    schedule_id INTEGER NOT NULL REFERENCES schedules(id) ON DELETE CASCADE,
+    weeks_from_start INTEGER NOT NULL DEFAULT 0,
+    dose_amount REAL NOT NULL DEFAULT 0,
+    dose_unit TEXT NOT NULL DEFAULT 'mcg',
+    notes TEXT))";
+
+const char* const CREATE_SUPPLIES = R"(CREATE TABLE IF NOT EXISTS supplies (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL UNIQUE,
+    unit TEXT,
+    quantity REAL DEFAULT 0,
+    reorder_at REAL DEFAULT 0,
+    notes TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+const char* const CREATE_CALC_LOGS = R"(CREATE TABLE IF NOT EXISTS calc_logs (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    calc_type TEXT NOT NULL,
+    label TEXT,
+    inputs TEXT,
+    result TEXT,
+    notes TEXT,
+    saved_at TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+const char* const METRICS_COLUMNS = R"(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    person_id INTEGER NOT NULL REFERENCES people(id) ON DELETE CASCADE,
+    entry_date TEXT NOT NULL,
+    weight REAL NOT NULL,
+    body_fat REAL,
+    notes TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+    UNIQUE(person_id, entry_date))";
+
+const char* const CREATE_METRIC_SETTINGS = R"(CREATE TABLE IF NOT EXISTS metric_settings (
+    key TEXT PRIMARY KEY,
+    value TEXT,
+    updated_at TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+const char* const CREATE_INJECTABLE_MEDICATIONS = R"(CREATE TABLE IF NOT EXISTS injectable_medications (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL UNIQUE,
+    category TEXT,
+    supply_type TEXT DEFAULT 'ready_liquid',
+    active_ingredient_count TEXT DEFAULT 'single',
+    reconstitution_required INTEGER DEFAULT 0,
+    vial_size TEXT,
+    concentration TEXT,
+    dose TEXT,
+    dose_units TEXT,
+    route TEXT,
+    frequency TEXT,
+    injection_site TEXT,
+    quantity REAL DEFAULT 0,
+    reorder_at REAL DEFAULT 0,
+    supplier TEXT,
+    lot_number TEXT,
+    expiration_date TEXT,
+    notes TEXT,
+    is_archived INTEGER DEFAULT 0,
+    archived_date TEXT,
+    benefit_tag TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+const char* const CREATE_INJECTABLE_COMPONENTS = R"(CREATE TABLE IF NOT EXISTS injectable_components (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    injectable_id INTEGER NOT NULL REFERENCES injectable_medications(id) ON DELETE CASCADE,
+    component_name TEXT NOT NULL,
+    amount REAL NOT NULL DEFAULT 0,
+    unit TEXT NOT NULL DEFAULT 'mg',
+    basis TEXT NOT NULL DEFAULT 'per_ml',
+    display_order INTEGER DEFAULT 0,
+    notes TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+const char* const CREATE_WATCHLIST = R"(CREATE TABLE IF NOT EXISTS watchlist (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    peptide_name TEXT NOT NULL,
+    note TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+QString sql(const char* text) { return QString::fromUtf8(text); }
+
+struct ColumnDef {
+    const char* table;
+    const char* column;
+    const char* definition;
+};
+
+template <typename Columns> void add_columns(Connection& conn, const Columns& columns)
+{
+    for (const ColumnDef& c : columns)
+        add_column_if_missing(conn, QString::fromLatin1(c.table), QString::fromLatin1(c.column),
+                              QString::fromLatin1(c.definition));
+}
+
+const ColumnDef PEPTIDE_STORAGE_COLUMNS[] = {
+    {"peptides", "inventory_type", "TEXT DEFAULT 'Peptide'"},
+    {"peptides", "requires_reconstitution", "INTEGER DEFAULT 1"},
+    {"peptides", "default_storage_location", "TEXT DEFAULT 'Freezer'"},
+    {"freezer_vials", "requires_reconstitution", "INTEGER DEFAULT 1"},
+    {"freezer_vials", "storage_location", "TEXT DEFAULT 'Freezer'"},
+};
+
+const ColumnDef SUPPLY_STORAGE_COLUMNS[] = {
+    {"supplies", "category", "TEXT DEFAULT 'Supply'"},
+    {"supplies", "storage", "TEXT DEFAULT 'Room Temperature'"},
+    {"supplies", "supplier", "TEXT"},
+    {"supplies", "expiration_date", "TEXT"},
+};
+
+void create_metrics_table(Connection& conn, const QString& name)
+{
+    conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(name, sql(METRICS_COLUMNS)));
+}
+
+// True when an old single-profile metrics table must be rebuilt.
+bool metrics_needs_rebuild(Connection& conn)
+{
+    if (!column_exists(conn, QStringLiteral("metrics"), QStringLiteral("person_id")))
+        return true;
+    const Records indexes = conn.select(QStringLiteral("SELECT name, \"unique\" AS is_unique FROM pragma_index_list('metrics')"));
+    for (const Record& index : indexes) {
+        if (index.value(QStringLiteral("is_unique")).toInt() != 1)
+            continue;
+        const Records cols = conn.select(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
+                                         {index.value(QStringLiteral("name"))});
+        if (cols.size() == 1 && cols.first().value(QStringLiteral("name")).toString() == QStringLiteral("entry_date"))
+            return true;
+    }
+    return false;
+}
+
+void rebuild_metrics(Connection& conn, const std::optional<qint64>& person)
+{
+    conn.exec(QStringLiteral("DROP TABLE IF EXISTS metrics_new"));
+    create_metrics_table(conn, QStringLiteral("metrics_new"));
+    // An old file may predate some columns; those copy as empty.
+    auto old_column = [&](const QString& column) {
+        return column_exists(conn, QStringLiteral("metrics"), column) ? column : QStringLiteral("NULL");
+    };
+    // Only the first entry of a date (in id order) survives: one entry per person per date.
+    conn.exec(QStringLiteral("INSERT OR IGNORE INTO metrics_new (id, person_id, entry_date, weight, body_fat, notes, "
+                             "created_at) SELECT id, ?, entry_date, weight, %1, %2, %3 FROM metrics ORDER BY id")
+                  .arg(old_column(QStringLiteral("body_fat")), old_column(QStringLiteral("notes")),
+                       old_column(QStringLiteral("created_at"))),
+              {id_or_null(person)});
+    conn.exec(QStringLiteral("DROP TABLE metrics"));
+    conn.exec(QStringLiteral("ALTER TABLE metrics_new RENAME TO metrics"));
+}
+
+void repoint_schedules(Connection& conn)
+{
+    const Records stale = conn.select(QStringLiteral(
+        "SELECT s.id, s.peptide_id FROM schedules s LEFT JOIN fridge_vials f ON f.id = s.fridge_vial_id "
+        "WHERE s.fridge_vial_id IS NULL OR (f.id IS NOT NULL AND f.is_archived = 1)"));
+    for (const Record& schedule : stale) {
+        const QVariant vial = conn.scalar(QStringLiteral("SELECT id FROM fridge_vials WHERE peptide_id = ? AND "
+                                                         "COALESCE(is_archived, 0) = 0 "
+                                                         "ORDER BY mixed_date DESC, id DESC LIMIT 1"),
+                                          {schedule.value(QStringLiteral("peptide_id"))});
+        if (vial.isValid())
+            conn.exec(QStringLiteral("UPDATE schedules SET fridge_vial_id = ? WHERE id = ?"),
+                      {vial, schedule.value(QStringLiteral("id"))});
+    }
+}
+
+void archive_empty_mixed_vials(Connection& conn)
+{
+    conn.exec(QStringLiteral(
+        "UPDATE fridge_vials SET is_archived = 1, archived_date = date('now') "
+        "WHERE COALESCE(is_archived, 0) = 0 AND remaining_mg <= 0 AND original_strength_mg > 0 "
+        "AND peptide_id IN (SELECT id FROM peptides WHERE requires_reconstitution = 1 OR requires_reconstitution IS NULL)"));
+}
+
+} // namespace
+
+void _ensure_app_settings_schema(Connection& conn) { conn.exec(sql(CREATE_APP_SETTINGS)); }
+
+void _ensure_watchlist_schema(Connection& conn) { conn.exec(sql(CREATE_WATCHLIST)); }
+
+void _ensure_room_temp_schema(Connection& conn)
+{
+    add_columns(conn, PEPTIDE_STORAGE_COLUMNS);
+    add_columns(conn, SUPPLY_STORAGE_COLUMNS);
+    add_columns(conn, std::initializer_list<ColumnDef>{
+                          {"supplies", "original_strength_mg", "REAL DEFAULT 0"},
+                          {"supplies", "remaining_mg", "REAL DEFAULT 0"},
+                          {"supplies", "injectable_id", "INTEGER"},
+                          {"schedules", "room_temp_item_id", "INTEGER"},
+                          {"dose_logs", "room_temp_item_id", "INTEGER"},
+                      });
+    if (!table_exists(conn, QStringLiteral("injectable_medications")))
+        return;
+    // Link stock rows to the injectable of the same name (ignoring case);
+    // archived room-temperature rows keep whatever they had.
+    conn.exec(QStringLiteral(
+        "UPDATE supplies SET injectable_id = (SELECT m.id FROM injectable_medications m "
+        "WHERE lower(m.name) = lower(supplies.name) AND COALESCE(m.is_archived, 0) = 0 ORDER BY m.id LIMIT 1) "
+        "WHERE injectable_id IS NULL AND COALESCE(category, '') != 'archived_injectable' "
+        "AND EXISTS (SELECT 1 FROM injectable_medications m WHERE lower(m.name) = lower(supplies.name) "
+        "AND COALESCE(m.is_archived, 0) = 0)"));
+    conn.exec(QStringLiteral("UPDATE supplies SET category = 'injectable' WHERE injectable_id IS NOT NULL "
+                             "AND COALESCE(category, '') NOT IN ('injectable', 'archived_injectable')"));
+}
+
+void _ensure_schedule_titration_schema(Connection& conn)
+{
+    try {
+        _ensure_room_temp_schema(conn);
+    } catch (const StoreError&) {
+        // The titration columns do not depend on it.
+    }
+    add_columns(conn, std::initializer_list<ColumnDef>{
+                          {"schedules", "starting_dose_amount", "REAL"},
+                          {"schedules", "starting_dose_unit", "TEXT"},
+                          {"titration_steps", "week_end", "INTEGER DEFAULT 0"},
+                      });
+    conn.exec(QStringLiteral("UPDATE schedules SET starting_dose_amount = dose_amount WHERE starting_dose_amount IS NULL"));
+    conn.exec(QStringLiteral("UPDATE schedules SET starting_dose_unit = dose_unit "
+                             "WHERE starting_dose_unit IS NULL OR starting_dose_unit = ''"));
+}
+
+void _ensure_injectable_components_schema(Connection& conn)
+{
+    conn.exec(sql(CREATE_INJECTABLE_MEDICATIONS));
+    add_columns(conn, std::initializer_list<ColumnDef>{
+                          {"injectable_medications", "supply_type", "TEXT DEFAULT 'ready_liquid'"},
+                          {"injectable_medications", "active_ingredient_count", "TEXT DEFAULT 'single'"},
+                          {"injectable_medications", "reconstitution_required", "INTEGER DEFAULT 0"},
+                          {"injectable_medications", "is_archived", "INTEGER DEFAULT 0"},
+                          {"injectable_medications", "archived_date", "TEXT"},
+                          {"injectable_medications", "benefit_tag", "TEXT"},
+                      });
+    conn.exec(sql(CREATE_INJECTABLE_COMPONENTS));
+}
+
+void _ensure_metrics_schema(Connection& conn)
+{
+    if (table_exists(conn, QStringLiteral("metrics")) && metrics_needs_rebuild(conn)) {
+        const std::optional<qint64> person = _default_person_id(conn);
+        const bool has_rows = conn.scalar(QStringLiteral("SELECT 1 FROM metrics LIMIT 1")).isValid();
+        // Old entries wait for a profile to belong to rather than being dropped.
+        if (person || !has_rows)
+            rebuild_metrics(conn, person);
+    } else {
+        create_metrics_table(conn, QStringLiteral("metrics"));
+    }
+    conn.exec(sql(CREATE_METRIC_SETTINGS));
+
+    const QVariant shared =
+        conn.scalar(QStringLiteral("SELECT value FROM metric_settings WHERE key = 'goal_weight'"));
+    const std::optional<qint64> person = _default_person_id(conn);
+    if (shared.isValid() && person) {
+        conn.exec(QStringLiteral("INSERT OR IGNORE INTO metric_settings (key, value) VALUES (?, ?)"),
+                  {QStringLiteral("goal_weight_person_%1").arg(*person), shared});
+    }
+}
+
+void seed_defaults(Connection& conn)
+{
+    Transaction tx(conn);
+    for (const DefaultPeptide& p : DEFAULT_PEPTIDES)
+        conn.exec(QStringLiteral("INSERT OR IGNORE INTO peptides (name, category) VALUES (?, ?)"),
+                  {p.name, p.category});
+    for (const DefaultSupply& s : DEFAULT_SUPPLIES)
+        conn.exec(QStringLiteral("INSERT OR IGNORE INTO supplies (name, unit, quantity, reorder_at) VALUES (?, ?, ?, ?)"),
+                  {s.name, s.unit, s.quantity, s.reorder_at});
+    conn.exec(QStringLiteral(
+        "UPDATE peptides SET inventory_type = 'Reconstitution Supply', requires_reconstitution = 0, "
+        "default_storage_location = 'Fridge' WHERE lower(name) IN "
+        "('bac water', 'bac bacteriostatic water', 'bacteriostatic water', 'acetic acid')"));
+    conn.exec(QStringLiteral("UPDATE peptides SET inventory_type = 'Injectable Vitamin', requires_reconstitution = 0, "
+                             "default_storage_location = 'Fridge' WHERE lower(name) IN ('b12', 'vitamin b12')"));
+    conn.exec(QStringLiteral("UPDATE peptides SET inventory_type = 'Injectable / Wellness', requires_reconstitution = 0, "
+                             "default_storage_location = 'Room Temp' WHERE lower(name) IN ('lipo-c', 'lipo c', 'lipoc')"));
+    tx.commit();
+}
+
+void initialize_database()
+{
+    // Each group works on its own connection and commits at its end.
+    auto step = [](auto&& body) {
+        Connection conn;
+        Transaction tx(conn);
+        body(conn);
+        tx.commit();
+    };
+    step([](Connection& conn) {
+        for (const char* create : {CREATE_PEOPLE, CREATE_APP_SETTINGS, CREATE_PEPTIDES, CREATE_FREEZER_VIALS,
+                                   CREATE_FRIDGE_VIALS, CREATE_DOSE_LOGS, CREATE_SUPPLY_COMPLETION_LOGS,
+                                   CREATE_SCHEDULES, CREATE_TITRATION_STEPS, CREATE_SUPPLIES, CREATE_CALC_LOGS})
+            conn.exec(sql(create));
+    });
+    step([](Connection& conn) {
+        add_columns(conn, PEPTIDE_STORAGE_COLUMNS);
+        add_columns(conn, std::initializer_list<ColumnDef>{
+                              {"freezer_vials", "expiration_date", "TEXT"},
+                              {"fridge_vials", "lot_number", "TEXT"},
+                              {"fridge_vials", "quantity", "INTEGER DEFAULT 1"},
+                              {"fridge_vials", "is_archived", "INTEGER DEFAULT 0"},
+                              {"fridge_vials", "archived_date", "TEXT"},
+                              {"schedules", "dose_time", "TEXT"},
+                              {"schedules", "injection_sites", "TEXT"},
+                              {"schedules", "injection_site_index", "INTEGER DEFAULT 0"},
+                              {"dose_logs", "dose_time", "TEXT"},
+                              {"dose_logs", "schedule_id", "INTEGER"},
+                              {"dose_logs", "injection_site_used", "TEXT"},
+                          });
+    });
+    {
+        Connection conn;
+        {
+            Transaction tx(conn);
+            repoint_schedules(conn);
+            archive_empty_mixed_vials(conn);
+            tx.commit();
+        }
+        seed_defaults(conn);
+    }
+    if (get_app_setting(QStringLiteral("peptides_migrated")) != QStringLiteral("1"))
+        set_app_setting(QStringLiteral("peptides_migrated"), QStringLiteral("1"));
+    step([](Connection& conn) {
+        add_columns(conn, std::initializer_list<ColumnDef>{
+                              {"schedules", "schedule_days", "TEXT"},
+                              {"schedules", "fasting_required", "INTEGER DEFAULT 0"},
+                              {"titration_steps", "week_end", "INTEGER DEFAULT 0"},
+                          });
+    });
+    step([](Connection& conn) { _ensure_metrics_schema(conn); });
+    step([](Connection& conn) { add_columns(conn, SUPPLY_STORAGE_COLUMNS); });
+    step([](Connection& conn) { _ensure_room_temp_schema(conn); });
+    step([](Connection& conn) { _ensure_schedule_titration_schema(conn); });
+    step([](Connection& conn) { _ensure_injectable_components_schema(conn); });
+    step([](Connection& conn) { _ensure_watchlist_schema(conn); });
+}
+
+} // namespace db

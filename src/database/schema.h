@@ -1,0 +1,42 @@
+#pragma once
+
+#include "database/connection.h"
+
+#include <QStringList>
+
+// Tables, the start-up migration and the ensure steps that operations repeat
+// before they work, so a file written by any earlier version heals itself.
+namespace db {
+
+struct DefaultPeptide {
+    QString name;
+    QString category;
+};
+struct DefaultSupply {
+    QString name;
+    QString unit;
+    double quantity;
+    double reorder_at;
+};
+
+extern const QList<DefaultPeptide> DEFAULT_PEPTIDES;
+extern const QList<DefaultSupply> DEFAULT_SUPPLIES;
+
+// Every table the program keeps, in creation order.
+extern const QStringList ALL_TABLES;
+
+// Creates a new file or brings an older one up to the current schema.
+void initialize_database();
+
+// Default peptides and supplies, then the three reclassifications; commits.
+void seed_defaults(Connection& conn);
+
+// Ensure steps: no commit of their own.
+void _ensure_room_temp_schema(Connection& conn);
+void _ensure_schedule_titration_schema(Connection& conn);
+void _ensure_injectable_components_schema(Connection& conn);
+void _ensure_metrics_schema(Connection& conn);
+void _ensure_watchlist_schema(Connection& conn);
+void _ensure_app_settings_schema(Connection& conn);
+
+} // namespace db

@@ -1,0 +1,80 @@
+#include "test_support.h"
+
+#include "clock.h"
+#include "ui/prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tvx_test {
+
+namespace {
+
+QtMessageHandler previous_handler = nullptr;
+
+void guard_handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const bool leaked = message.contains(QStringLiteral("connection")) &&
+                        (message.contains(QStringLiteral("still in use")) ||
+                         message.contains(QStringLiteral("duplicate connection name")));
+    if (previous_handler)
+        previous_handler(type, context, message);
+    if (type == QtWarningMsg && leaked) {
+        std::fprintf(stderr, "FAIL: Qt SQL connection misuse: %s\n", qPrintable(message));
+        std::abort();
+    }
+}
+
+QTemporaryDir& temp_dir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+} // namespace
+
+void init_test_environment()
+{
+    QVERIFY2(temp_dir().isValid(), "no temporary folder");
+    qputenv("TVX_TEST_DB", QDir(temp_dir().path()).filePath(QStringLiteral("test.db")).toUtf8());
+    if (!previous_handler)
+        previous_handler = qInstallMessageHandler(guard_handler);
+    prompts::set_test_mode(true);
+}
+
+QString database_path() { return db::db_file(); }
+
+void reset_database(bool initialize)
+{
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(database_path() + suffix);
+    prompts::clear_shown();
+    tvx::pin_clock(QDateTime());
+    if (initialize)
+        db::initialize_database();
+}
+
+db::Records query(const QString& sql, const db::Binds& binds)
+{
+    db::Connection conn;
+    return conn.select(sql, binds);
+}
+
+QVariant scalar(const QString& sql, const db::Binds& binds)
+{
+    db::Connection conn;
+    return conn.scalar(sql, binds);
+}
+
+void exec(const QString& sql, const db::Binds& binds)
+{
+    db::Connection conn;
+    conn.exec(sql, binds);
+}
+
+} // namespace tvx_test
