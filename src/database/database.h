@@ -4,3 +4,4 @@
 #include "database/connection.h"
 #include "database/schema.h"
 #include "database/people.h"
+#include "database/vials.h"
