@@ -1,0 +1,194 @@
+#pragma once
+
+// Seeding and dialog driving shared by the Home board tests.
+
+#include "support/test_support.h"
+#include "clock.h"
+#include "ui/home_dialogs.h"
+#include "ui/home_dose_card.h"
+#include "ui/home_widget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace home_test {
+
+inline qint64 person(const QString& name) { return db::add_person(name).value(QStringLiteral("id")).toLongLong(); }
+
+inline qint64 peptide(const QString& name, const QString& category = QStringLiteral("Healing"), int requires_recon = 1)
+{
+    tvx_test::exec(QStringLiteral("INSERT INTO peptides (name, category, requires_reconstitution) VALUES (?, ?, ?)"),
+                   {name, category, requires_recon});
+    return tvx_test::scalar(QStringLiteral("SELECT id FROM peptides WHERE name = ?"), {name}).toLongLong();
+}
+
+// Inserts one row; the keys of the record are our own column names.
+inline qint64 insert(const QString& table, const db::Record& row)
+{
+    QStringList columns;
+    QStringList marks;
+    db::Binds binds;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        columns << it.key();
+        marks << QStringLiteral("?");
+        binds << it.value();
+    }
+    db::Connection conn;
+    return conn.insert(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+        binds);
+}
+
+inline qint64 vial(qint64 peptide_id, double strength, double remaining, double bac_ml, const QString& label = {})
+{
+    return insert(QStringLiteral("fridge_vials"), {{QStringLiteral("peptide_id"), peptide_id},
+                                                   {QStringLiteral("original_strength_mg"), strength},
+                                                   {QStringLiteral("remaining_mg"), remaining},
+                                                   {QStringLiteral("bac_ml"), bac_ml},
+                                                   {QStringLiteral("acetic_ml"), 0.0},
+                                                   {QStringLiteral("label"), label},
+                                                   {QStringLiteral("mixed_date"), tvx::today_iso()},
+                                                   {QStringLiteral("is_archived"), 0}});
+}
+
+// An active schedule due today, once a day at the given times; extra fields override.
+inline qint64 schedule(qint64 person_id, qint64 peptide_id, double dose, const QString& unit, const QString& times,
+                       const db::Record& extra = {})
+{
+    db::Record row = {{QStringLiteral("person_id"), person_id},
+                      {QStringLiteral("peptide_id"), peptide_id},
+                      {QStringLiteral("dose_amount"), dose},
+                      {QStringLiteral("dose_unit"), unit},
+                      {QStringLiteral("starting_dose_amount"), dose},
+                      {QStringLiteral("starting_dose_unit"), unit},
+                      {QStringLiteral("frequency_days"), 1},
+                      {QStringLiteral("next_dose_date"), tvx::today_iso()},
+                      {QStringLiteral("dose_time"), times},
+                      {QStringLiteral("schedule_days"), QString()},
+                      {QStringLiteral("cycle_on_weeks"), 0},
+                      {QStringLiteral("washout_weeks"), 0},
+                      {QStringLiteral("cycle_start_date"), QString()},
+                      {QStringLiteral("is_active"), 1},
+                      {QStringLiteral("notes"), QString()},
+                      {QStringLiteral("injection_sites"), QString()},
+                      {QStringLiteral("injection_site_index"), 0}};
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        row.insert(it.key(), it.value());
+    return insert(QStringLiteral("schedules"), row);
+}
+
+inline QString next_dose_date(qint64 schedule_id)
+{
+    return tvx_test::scalar(QStringLiteral("SELECT next_dose_date FROM schedules WHERE id = ?"), {schedule_id}).toString();
+}
+
+inline int log_count() { return tvx_test::scalar(QStringLiteral("SELECT COUNT(*) FROM dose_logs")).toInt(); }
+
+// Lets the replaced widgets of the last refresh go.
+inline void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+template <typename T> QList<T*> live(QObject* root)
+{
+    QList<T*> found;
+    for (T* child : root->findChildren<T*>()) {
+        bool hidden = false;
+        for (QWidget* w = child; w && w != root; w = w->parentWidget())
+            hidden = hidden || w->isHidden();
+        if (!hidden)
+            found.append(child);
+    }
+    return found;
+}
+
+inline QList<DoseCard*> cards(HomeWidget& board, const QString& section = {})
+{
+    QList<DoseCard*> result;
+    for (DoseCard* card : live<DoseCard>(&board)) {
+        if (section.isEmpty() || card->property("section_key").toString() == section)
+            result.append(card);
+    }
+    return result;
+}
+
+inline QList<CompactDoseRow*> rows(HomeWidget& board, const QString& section = {})
+{
+    QList<CompactDoseRow*> result;
+    for (CompactDoseRow* row : live<CompactDoseRow>(&board)) {
+        if (section.isEmpty() || row->property("section_key").toString() == section)
+            result.append(row);
+    }
+    return result;
+}
+
+inline QStringList texts(QWidget* root)
+{
+    QStringList result;
+    for (QLabel* label : live<QLabel>(root))
+        result << label->text();
+    return result;
+}
+
+template <typename T = QAbstractButton> T* button(QWidget* root, const QString& text)
+{
+    for (T* b : live<T>(root)) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+// Answers our own modal dialogs as they appear: records what each one said and
+// closes it (accepting unless told otherwise).
+class DialogDriver : public QObject {
+public:
+    struct Seen {
+        QString kind;  // class name
+        QString title;
+        QStringList texts;
+    };
+    // Called with the dialog before it is closed; return false to leave it open
+    // (the callback then closes it itself).
+    std::function<bool(QDialog*)> on_dialog;
+
+    DialogDriver()
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, &DialogDriver::poll);
+        m_timer.start();
+    }
+
+    QList<Seen> seen;
+
+private:
+    void poll()
+    {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog == m_last)
+            return;
+        m_last = dialog;
+        seen.append({QString::fromLatin1(dialog->metaObject()->className()), dialog->windowTitle(), texts(dialog)});
+        if (on_dialog && !on_dialog(dialog))
+            return;
+        dialog->accept();
+    }
+
+    QTimer m_timer;
+    QPointer<QDialog> m_last;
+};
+
+} // namespace home_test

@@ -1,0 +1,490 @@
+#include "home_test_fixture.h"
+
+#include "clock.h"
+#include "ui/home_syringe_ticker.h"
+#include "ui/prompts.h"
+
+#include <QProgressBar>
+
+using namespace home_test;
+using db::Record;
+using db::Records;
+
+namespace {
+
+Record due_item(const Record& extra = {})
+{
+    Record item = {{QStringLiteral("home_status"), QStringLiteral("due")},
+                   {QStringLiteral("id"), 4242},
+                   {QStringLiteral("person_name"), QStringLiteral("Ana")},
+                   {QStringLiteral("peptide_name"), QStringLiteral("BPC-157")},
+                   {QStringLiteral("category"), QStringLiteral("Healing / Repair")},
+                   {QStringLiteral("dose_amount"), 250.0},
+                   {QStringLiteral("dose_unit"), QStringLiteral("mcg")},
+                   {QStringLiteral("dose_time"), QStringLiteral("8:00 AM")},
+                   {QStringLiteral("dose_times"), QStringLiteral("8:00 AM")},
+                   {QStringLiteral("next_dose_date"), QStringLiteral("2026-03-10")},
+                   {QStringLiteral("frequency_days"), 1},
+                   {QStringLiteral("schedule_days"), QString()},
+                   {QStringLiteral("fasting_required"), 0},
+                   {QStringLiteral("notes"), QString()},
+                   {QStringLiteral("cycle_on_weeks"), 0},
+                   {QStringLiteral("washout_weeks"), 0},
+                   {QStringLiteral("cycle_start_date"), QString()},
+                   {QStringLiteral("fridge_vial_id"), QVariant()},
+                   {QStringLiteral("room_temp_item_id"), QVariant()},
+                   {QStringLiteral("injection_sites"), QString()},
+                   {QStringLiteral("injection_site_index"), 0}};
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        item.insert(it.key(), it.value());
+    return item;
+}
+
+Record with_vial(double strength, double remaining, double bac_ml, const Record& extra = {})
+{
+    Record item = due_item(extra);
+    item.insert(QStringLiteral("fridge_vial_id"), 7);
+    item.insert(QStringLiteral("vial_label"), QString());
+    item.insert(QStringLiteral("original_strength_mg"), strength);
+    item.insert(QStringLiteral("remaining_mg"), remaining);
+    item.insert(QStringLiteral("bac_ml"), bac_ml);
+    item.insert(QStringLiteral("acetic_ml"), 0.0);
+    return item;
+}
+
+QString joined(QWidget* w) { return texts(w).join(QLatin1Char('|')); }
+
+QString starts_with(QWidget* w, const QString& prefix)
+{
+    for (const QString& t : texts(w))
+        if (t.startsWith(prefix))
+            return t;
+    return {};
+}
+
+} // namespace
+
+class TestHomeCards : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { tvx_test::init_test_environment(); }
+    void init()
+    {
+        tvx_test::reset_database();
+        tvx::pin_clock(QDateTime(QDate(2026, 3, 10), QTime(9, 15)));
+    }
+    void cleanup() { tvx::pin_clock(QDateTime()); }
+
+    void washout_card_resume_sentence_data()
+    {
+        QTest::addColumn<QVariant>("start");
+        QTest::addColumn<QString>("viewed");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("day 41") << QVariant("2026-01-01") << "2026-02-11" << "not because anything is wrong. Dosing resumes tomorrow.";
+        QTest::newRow("day 28") << QVariant("2026-01-01") << "2026-01-29" << "wrong. Dosing resumes in 14 day(s).";
+        QTest::newRow("no cycle start") << QVariant() << "2026-02-11" << "…not because anything is wrong.";
+    }
+    void washout_card_resume_sentence()
+    {
+        QFETCH(QVariant, start);
+        QFETCH(QString, viewed);
+        QFETCH(QString, ending);
+        Record item = due_item({{QStringLiteral("home_status"), QStringLiteral("washout")},
+                                {QStringLiteral("cycle_on_weeks"), 4},
+                                {QStringLiteral("washout_weeks"), 2},
+                                {QStringLiteral("cycle_start_date"), start}});
+        DoseCard card(item, nullptr, viewed);
+        QCOMPARE(card.objectName(), QStringLiteral("DoseCardWashout"));
+        const QStringList shown = texts(&card);
+        QCOMPARE(shown.value(0), QStringLiteral("💚 BPC-157"));
+        QCOMPARE(shown.value(1), QStringLiteral("🌙 In Washout Cycle"));
+        const QString note = shown.value(2);
+        QVERIFY(note.startsWith(QStringLiteral("Nothing is due for this peptide today because it's currently on a "
+                                               "scheduled washout break, not because anything is wrong.")));
+        if (ending.startsWith(QStringLiteral("…")))
+            QVERIFY2(note.endsWith(ending.mid(1)), qPrintable(note));
+        else
+            QVERIFY2(note.endsWith(ending), qPrintable(note));
+        QVERIFY(!card.findChild<QCheckBox*>());
+        QVERIFY(!card.findChild<QPushButton*>());
+    }
+
+    void due_card_washout_countdown_data()
+    {
+        QTest::addColumn<int>("washout_weeks");
+        QTest::addColumn<QString>("viewed");
+        QTest::addColumn<QString>("countdown");
+        QTest::newRow("day 0") << 2 << "2026-01-01" << "⏳ Washout begins in 28 days";
+        QTest::newRow("day 27") << 2 << "2026-01-28" << "⏳ Washout begins tomorrow";
+        QTest::newRow("no washout weeks") << 0 << "2026-01-28" << "";
+    }
+    void due_card_washout_countdown()
+    {
+        QFETCH(int, washout_weeks);
+        QFETCH(QString, viewed);
+        QFETCH(QString, countdown);
+        DoseCard card(due_item({{QStringLiteral("cycle_on_weeks"), 4},
+                                {QStringLiteral("washout_weeks"), washout_weeks},
+                                {QStringLiteral("cycle_start_date"), QStringLiteral("2026-01-01")}}),
+                      nullptr, viewed);
+        QCOMPARE(starts_with(&card, QStringLiteral("⏳")), countdown);
+    }
+
+    void due_card_lines_in_order()
+    {
+        DoseCard card(due_item({{QStringLiteral("notes"), QStringLiteral("  after breakfast ")},
+                                {QStringLiteral("fasting_required"), 1},
+                                {QStringLiteral("schedule_days"), QStringLiteral("MON,WED,FRI")}}),
+                      nullptr, QStringLiteral("2026-03-10"));
+        QCOMPARE(card.objectName(), QStringLiteral("DoseCard"));
+        QCOMPARE(texts(&card), (QStringList{"💚 BPC-157", "💉 250 mcg  •  🕒 8:00 AM", "📅 Due: 03/10/26",
+                                            "📝 after breakfast", "🌙 Take while fasting",
+                                            "🧊 Not linked to a vial or room temp item",
+                                            "Manual schedule — no vial remaining mg to track.",
+                                            "📈 No upcoming titration step.", "Scheduled: MON,WED,FRI"}));
+        auto* check = card.findChild<QCheckBox*>(QStringLiteral("TakenCheck"));
+        QVERIFY(check && !check->isChecked() && check->isEnabled());
+        QVERIFY(button(&card, QStringLiteral("💉 Log Dose")));
+        QCOMPARE(button(&card, QStringLiteral("⏭ Skip"))->objectName(), QStringLiteral("SkipButton"));
+        QCOMPARE(button(&card, QStringLiteral("🗑 Delete"))->objectName(), QStringLiteral("DeleteButton"));
+
+        DoseCard plain(due_item({{QStringLiteral("dose_time"), QString()},
+                                 {QStringLiteral("dose_times"), QString()},
+                                 {QStringLiteral("frequency_days"), 7}}),
+                       nullptr, QStringLiteral("2026-03-10"));
+        QVERIFY(texts(&plain).contains(QStringLiteral("💉 250 mcg")));
+        QVERIFY(texts(&plain).contains(QStringLiteral("Repeats every 7 day(s)")));
+        QVERIFY(!joined(&plain).contains(QStringLiteral("📝")));
+        QVERIFY(!joined(&plain).contains(QStringLiteral("fasting")));
+    }
+
+    void vial_bar_and_boxes_data()
+    {
+        QTest::addColumn<double>("strength");
+        QTest::addColumn<double>("remaining");
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("original");
+        QTest::newRow("3.2 of 5") << 5.0 << 3.2 << "64.0% remaining" << 640 << "3.2 mg" << "5 mg";
+        QTest::newRow("3.125 of 5") << 5.0 << 3.125 << "62.5% remaining" << 625 << "3.12 mg" << "5 mg";
+        QTest::newRow("empty") << 5.0 << 0.0 << "0% remaining" << 0 << "0 mg" << "5 mg";
+        QTest::newRow("over-full") << 5.0 << 7.5 << "100% remaining" << 1000 << "7.5 mg" << "5 mg";
+    }
+    void vial_bar_and_boxes()
+    {
+        QFETCH(double, strength);
+        QFETCH(double, remaining);
+        QFETCH(QString, bar);
+        QFETCH(int, value);
+        QFETCH(QString, left);
+        QFETCH(QString, original);
+        DoseCard card(with_vial(strength, remaining, 2.0), nullptr, QStringLiteral("2026-03-10"));
+        QVERIFY(texts(&card).contains(QStringLiteral("🧊 BPC-157 vial")));
+        auto* progress = card.findChild<QProgressBar*>();
+        QVERIFY(progress);
+        QCOMPARE(progress->maximum(), 1000);
+        QCOMPARE(progress->value(), value);
+        QCOMPARE(progress->text(), bar);
+        const QList<MiniInfo*> boxes = card.findChildren<MiniInfo*>();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(texts(boxes[0]), (QStringList{left, "Remaining"}));
+        QCOMPARE(texts(boxes[1]), (QStringList{original, "Original"}));
+    }
+
+    void units_line_and_gauge_data()
+    {
+        QTest::addColumn<double>("dose");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("capacity");
+        // 10 mg in 2 ml: 5 mg per ml, so 1 unit holds 0.05 mg.
+        QTest::newRow("5 units") << 250.0 << "mcg" << "💉 Units to draw: 5" << 30;
+        QTest::newRow("35 units") << 1.75 << "mg" << "💉 Units to draw: 35" << 50;
+        QTest::newRow("120 units") << 6.0 << "mg" << "💉 Units to draw: 120" << 300;
+        QTest::newRow("400 units") << 20.0 << "MG" << "💉 Units to draw: 400" << 300;
+    }
+    void units_line_and_gauge()
+    {
+        QFETCH(double, dose);
+        QFETCH(QString, unit);
+        QFETCH(QString, line);
+        QFETCH(int, capacity);
+        DoseCard card(with_vial(10, 10, 2, {{QStringLiteral("dose_amount"), dose}, {QStringLiteral("dose_unit"), unit}}),
+                      nullptr, QStringLiteral("2026-03-10"));
+        QCOMPARE(starts_with(&card, QStringLiteral("💉 Units")), line);
+        auto* gauge = card.findChild<SyringeTicker*>();
+        QVERIFY(gauge);
+        QCOMPARE(gauge->capacity(), capacity);
+        QCOMPARE(gauge->label_text(), line.mid(line.lastIndexOf(QLatin1Char(' ')) + 1) + QStringLiteral("u"));
+        QCOMPARE(starts_with(&card, QStringLiteral("📍")), QStringLiteral("📍 Injection site: Not set"));
+    }
+
+    void no_syringe_row_without_a_drawable_dose_data()
+    {
+        QTest::addColumn<Record>("item");
+        QTest::newRow("units dose with a vial")
+            << with_vial(10, 10, 2, {{QStringLiteral("dose_amount"), 10.0}, {QStringLiteral("dose_unit"), QStringLiteral("units")}});
+        QTest::newRow("no liquid in the vial") << with_vial(10, 10, 0);
+        QTest::newRow("zero dose") << with_vial(10, 10, 2, {{QStringLiteral("dose_amount"), 0.0}});
+        Record room = due_item({{QStringLiteral("room_temp_item_id"), 3},
+                                {QStringLiteral("room_temp_name"), QStringLiteral("Lipo-C bottle")},
+                                {QStringLiteral("room_temp_original_strength_mg"), 300.0},
+                                {QStringLiteral("room_temp_remaining_mg"), 150.0}});
+        QTest::newRow("room-temperature item") << room;
+    }
+    void no_syringe_row_without_a_drawable_dose()
+    {
+        QFETCH(Record, item);
+        DoseCard card(item, nullptr, QStringLiteral("2026-03-10"));
+        QVERIFY(!card.findChild<SyringeTicker*>());
+        QVERIFY(starts_with(&card, QStringLiteral("💉 Units")).isEmpty());
+        QVERIFY(starts_with(&card, QStringLiteral("📍")).isEmpty());
+        QVERIFY(starts_with(&card, QStringLiteral("🔄")).isEmpty());
+        QVERIFY(card.findChild<QProgressBar*>());  // the vial section itself is still there
+    }
+
+    void room_temperature_stock_line()
+    {
+        DoseCard card(due_item({{QStringLiteral("room_temp_item_id"), 3},
+                                {QStringLiteral("room_temp_name"), QString()},
+                                {QStringLiteral("room_temp_original_strength_mg"), 300.0},
+                                {QStringLiteral("room_temp_remaining_mg"), 150.0}}),
+                      nullptr, QStringLiteral("2026-03-10"));
+        QVERIFY(texts(&card).contains(QStringLiteral("🌡️ Room temp item")));
+        QCOMPARE(card.findChild<QProgressBar*>()->text(), QStringLiteral("50.0% remaining"));
+        QCOMPARE(card.findChildren<MiniInfo*>().size(), 2);
+    }
+
+    void injection_site_and_rotation_from_the_schedule()
+    {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        const qint64 bpc = peptide(QStringLiteral("BPC-157"));
+        const qint64 v = vial(bpc, 10, 10, 2, QStringLiteral("Lot A"));
+        const qint64 three = schedule(ana, bpc, 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"),
+                                      {{QStringLiteral("fridge_vial_id"), v},
+                                       {QStringLiteral("injection_sites"), QStringLiteral("Left abdomen, Right abdomen,, Thigh")},
+                                       {QStringLiteral("injection_site_index"), 4}});
+        const qint64 bob = person(QStringLiteral("Bob"));
+        schedule(bob, bpc, 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"),
+                 {{QStringLiteral("fridge_vial_id"), v}, {QStringLiteral("injection_sites"), QStringLiteral("Thigh")}});
+        HomeWidget board;
+        QList<DoseCard*> all = cards(board);
+        QCOMPARE(all.size(), 2);
+        DoseCard* ana_card = all[0]->item().value(QStringLiteral("id")).toLongLong() == three ? all[0] : all[1];
+        DoseCard* bob_card = ana_card == all[0] ? all[1] : all[0];
+        QVERIFY(texts(ana_card).contains(QStringLiteral("🧊 Lot A")));
+        QCOMPARE(starts_with(ana_card, QStringLiteral("📍")), QStringLiteral("📍 Injection site: Right abdomen"));
+        QCOMPARE(starts_with(ana_card, QStringLiteral("🔄")),
+                 QStringLiteral("🔄 Rotation: Left abdomen  →  Right abdomen  →  Thigh"));
+        QCOMPARE(starts_with(bob_card, QStringLiteral("📍")), QStringLiteral("📍 Injection site: Thigh"));
+        QVERIFY(starts_with(bob_card, QStringLiteral("🔄")).isEmpty());
+
+        // Taking the dose records the site and moves the rotation on.
+        DialogDriver driver;
+        ana_card->findChild<QCheckBox*>(QStringLiteral("TakenCheck"))->setChecked(true);
+        settle();
+        DoseCard* taken = nullptr;
+        for (DoseCard* c : cards(board))
+            if (c->status() == QStringLiteral("taken"))
+                taken = c;
+        QVERIFY(taken);
+        QCOMPARE(texts(taken), (QStringList{"✅", "💚 BPC-157  •  250 mcg  •  🕒 08:00  •  📍 Right abdomen"}));
+        QCOMPARE(taken->objectName(), QStringLiteral("DoseCardTaken"));
+        QCOMPARE(button(taken, QStringLiteral("↩ Undo"))->width(), 70);
+    }
+
+    void titration_line_on_a_card()
+    {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        const qint64 id = schedule(ana, peptide(QStringLiteral("Tirz")), 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"),
+                                   {{QStringLiteral("cycle_start_date"), QStringLiteral("2026-03-01")}});
+        for (auto [first, last, dose] : {std::tuple{1, 2, 250.0}, std::tuple{3, 4, 500.0}})
+            insert(QStringLiteral("titration_steps"), {{QStringLiteral("schedule_id"), id},
+                                                       {QStringLiteral("weeks_from_start"), first},
+                                                       {QStringLiteral("week_end"), last},
+                                                       {QStringLiteral("dose_amount"), dose},
+                                                       {QStringLiteral("dose_unit"), QStringLiteral("mcg")}});
+        HomeWidget board;
+        QCOMPARE(starts_with(cards(board).value(0), QStringLiteral("📈")),
+                 QStringLiteral("📈 Next titration to 500 mcg in 5 days (03/15/26)"));
+    }
+
+    void skip_cancelled_and_confirmed()
+    {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        const qint64 id = schedule(ana, peptide(QStringLiteral("BPC-157")), 250, QStringLiteral("mcg"),
+                                   QStringLiteral("8:00 AM"));
+        HomeWidget board;
+        QPointer<DoseCard> card = cards(board).value(0);
+        DialogDriver driver;
+
+        prompts::set_next_answer(false);
+        button(card.data(), QStringLiteral("⏭ Skip"))->click();
+        settle();
+        QCOMPARE(prompts::last_shown().title, QStringLiteral("Skip dose?"));
+        QCOMPARE(prompts::last_shown().text,
+                 QStringLiteral("Skip BPC-157 for Ana and move it to the next scheduled date?"));
+        QVERIFY(!card);  // the board refreshed
+        QCOMPARE(next_dose_date(id), QStringLiteral("2026-03-10"));
+        QVERIFY(driver.seen.isEmpty());
+
+        prompts::set_next_answer(true);
+        button(cards(board).value(0), QStringLiteral("⏭ Skip"))->click();
+        settle();
+        QCOMPARE(next_dose_date(id), QStringLiteral("2026-03-11"));
+        QCOMPARE(log_count(), 0);
+        QCOMPARE(driver.seen.size(), 1);
+        QVERIFY(driver.seen[0].texts.contains(QStringLiteral("⏭ Dose Skipped")));
+        QVERIFY(driver.seen[0].texts.contains(QStringLiteral("No history entry was created.\n\nNext dose: 03/11/26")));
+        QVERIFY(cards(board).isEmpty());
+    }
+
+    void skip_of_a_schedule_deleted_meanwhile()
+    {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        const qint64 id = schedule(ana, peptide(QStringLiteral("BPC-157")), 1, QStringLiteral("mg"), QString());
+        HomeWidget board;
+        QPointer<DoseCard> card = cards(board).value(0);
+        tvx_test::exec(QStringLiteral("DELETE FROM schedules WHERE id = ?"), {id});
+        prompts::set_next_answer(true);
+        button(card.data(), QStringLiteral("⏭ Skip"))->click();
+        settle();
+        QCOMPARE(prompts::last_shown().title, QStringLiteral("Could not skip dose"));
+        QCOMPARE(prompts::last_shown().text, QStringLiteral("Schedule was not found."));
+        QVERIFY(!card);
+    }
+
+    void undo_confirmed_brings_the_dose_back_without_refilling()
+    {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        const qint64 bpc = peptide(QStringLiteral("BPC-157"));
+        const qint64 v = vial(bpc, 5, 5, 2);
+        const qint64 id = schedule(ana, bpc, 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"),
+                                   {{QStringLiteral("fridge_vial_id"), v}});
+        db::mark_schedule_taken(id, tvx::today_iso(), QStringLiteral("test"), QStringLiteral("8:00 AM"));
+        QCOMPARE(next_dose_date(id), QStringLiteral("2026-03-11"));
+        HomeWidget board;
+        DoseCard* taken = cards(board).value(0);
+        QCOMPARE(taken->status(), QStringLiteral("taken"));
+
+        prompts::set_next_answer(false);
+        button(taken, QStringLiteral("↩ Undo"))->click();
+        settle();
+        QCOMPARE(log_count(), 1);
+        QCOMPARE(prompts::last_shown().title, QStringLiteral("Undo dose?"));
+        QCOMPARE(prompts::last_shown().text,
+                 QStringLiteral("Remove the logged dose of BPC-157? The dose will return to Due status.\n\nNote: if this "
+                                "dose decremented a vial, the remaining amount will not be automatically restored."));
+
+        prompts::set_next_answer(true);
+        button(cards(board).value(0), QStringLiteral("↩ Undo"))->click();
+        settle();
+        QCOMPARE(log_count(), 0);
+        QCOMPARE(next_dose_date(id), QStringLiteral("2026-03-10"));
+        QCOMPARE(cards(board).value(0)->status(), QStringLiteral("due"));
+        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT remaining_mg FROM fridge_vials")).toDouble(), 4.75);
+        QVERIFY(texts(cards(board).value(0)).contains(QStringLiteral("4.75 mg")));
+    }
+
+    void undo_without_a_log()
+    {
+        DoseCard card(due_item({{QStringLiteral("home_status"), QStringLiteral("taken")}}), nullptr,
+                      QStringLiteral("2026-03-10"));
+        button(&card, QStringLiteral("↩ Undo"))->click();
+        QCOMPARE(prompts::last_shown().title, QStringLiteral("Cannot undo"));
+        QCOMPARE(prompts::last_shown().text, QStringLiteral("No dose log found to undo."));
+        QCOMPARE(prompts::shown().size(), 1);
+    }
+
+    void delete_asks_and_keeps_history()
+    {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        const qint64 bpc = peptide(QStringLiteral("BPC-157"));
+        const qint64 id = schedule(ana, bpc, 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM, 8:00 PM"));
+        db::mark_schedule_taken(id, tvx::today_iso(), QStringLiteral("test"), QStringLiteral("8:00 AM"));
+        HomeWidget board;
+        DoseCard* due = nullptr;
+        for (DoseCard* c : cards(board))
+            if (c->status() == QStringLiteral("due"))
+                due = c;
+        QVERIFY(due);
+        prompts::set_next_answer(false);
+        button(due, QStringLiteral("🗑 Delete"))->click();
+        settle();
+        QCOMPARE(prompts::last_shown().text,
+                 QStringLiteral("Delete the BPC-157 schedule for Ana?\n\nThis does not delete dose history."));
+        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT COUNT(*) FROM schedules")).toInt(), 1);
+
+        prompts::set_next_answer(true);
+        for (DoseCard* c : cards(board))
+            if (c->status() == QStringLiteral("due"))
+                due = c;
+        button(due, QStringLiteral("🗑 Delete"))->click();
+        settle();
+        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT COUNT(*) FROM schedules")).toInt(), 0);
+        QCOMPARE(log_count(), 1);
+    }
+
+    void log_dose_from_a_card_is_prefilled_and_linked()
+    {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        const qint64 ben = person(QStringLiteral("Ben"));
+        const qint64 bpc = peptide(QStringLiteral("BPC-157"));
+        peptide(QStringLiteral("AOD"));
+        vial(peptide(QStringLiteral("Zzz")), 5, 5, 1);
+        const qint64 v = vial(bpc, 10, 10, 2);
+        const qint64 id = schedule(ben, bpc, 2.5, QStringLiteral("mg"), QStringLiteral("8:00 AM"),
+                                   {{QStringLiteral("fridge_vial_id"), v}});
+        Q_UNUSED(ana);
+        HomeWidget board;
+        QStringList prefill;
+        DialogDriver driver;
+        driver.on_dialog = [&](QDialog* dialog) {
+            if (!qobject_cast<ManualDoseDialog*>(dialog))
+                return true;
+            for (const char* name : {"PersonCombo", "VialCombo", "PeptideCombo", "DoseUnitCombo"})
+                prefill << dialog->findChild<QComboBox*>(QLatin1String(name))->currentText();
+            prefill << dialog->findChild<QLineEdit*>(QStringLiteral("DoseAmountEdit"))->text();
+            button<QPushButton>(dialog, QStringLiteral("Save Dose"))->click();
+            return false;
+        };
+        button(cards(board).value(0), QStringLiteral("💉 Log Dose"))->click();
+        settle();
+        QCOMPARE(prefill, (QStringList{"Ben", "BPC-157 10mg  —  remaining 10mg", "BPC-157", "mg", "2.5"}));
+        const Record log = tvx_test::query(QStringLiteral("SELECT * FROM dose_logs")).value(0);
+        QCOMPARE(log.value(QStringLiteral("schedule_id")).toLongLong(), id);
+        QCOMPARE(log.value(QStringLiteral("person_id")).toLongLong(), ben);
+        QCOMPARE(log.value(QStringLiteral("dose_unit")).toString(), QStringLiteral("mg"));
+        QCOMPARE(next_dose_date(id), QStringLiteral("2026-03-11"));
+        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT remaining_mg FROM fridge_vials WHERE id = ?"), {v}).toDouble(), 7.5);
+        QCOMPARE(driver.seen.size(), 2);
+        QCOMPARE(driver.seen[1].kind, QStringLiteral("SuccessDialog"));
+    }
+
+    void log_dose_keeps_a_unit_other_than_mcg_or_mg()
+    {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        const qint64 b12 = peptide(QStringLiteral("B12 shot"), QStringLiteral("Vitamin"), 0);
+        schedule(ana, b12, 50, QStringLiteral("units"), QStringLiteral("8:00 AM"));
+        HomeWidget board;
+        QString unit;
+        DialogDriver driver;
+        driver.on_dialog = [&](QDialog* dialog) {
+            if (auto* manual = qobject_cast<ManualDoseDialog*>(dialog)) {
+                unit = manual->findChild<QComboBox*>(QStringLiteral("DoseUnitCombo"))->currentText();
+                button<QPushButton>(dialog, QStringLiteral("Save Dose"))->click();
+                return false;
+            }
+            return true;
+        };
+        button(cards(board).value(0), QStringLiteral("💉 Log Dose"))->click();
+        settle();
+        QCOMPARE(unit, QStringLiteral("units"));
+        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT dose_unit FROM dose_logs")).toString(), QStringLiteral("units"));
+    }
+};
+
+QTEST_MAIN(TestHomeCards)
+#include "test_home_cards.moc"
