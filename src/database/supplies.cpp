@@ -248,13 +248,13 @@ void update_supply_item(qint64 item_id, const Record& data) {
     SupplyValues v = supply_values(data, false);
     // The bottle rule: an empty open bottle of a tracked item is finished.
     QString finished_note;
-    double bottles_remaining = 0;
+    qlonglong bottles_remaining = 0;
     if (v.remaining_mg <= 0 && v.original_strength_mg > 0 && v.category != GEAR_DEFAULT_CATEGORY &&
         v.category != ARCHIVED_ROOM_TEMP_CATEGORY) {
         if (v.quantity > 1) {
             v.quantity -= 1;
             v.remaining_mg = v.original_strength_mg;
-            bottles_remaining = std::trunc(v.quantity);
+            bottles_remaining = _whole_number(v.quantity, QStringLiteral("quantity"));
             finished_note = BOTTLE_OPENED_NOTE;
         } else {
             v.category = ARCHIVED_ROOM_TEMP_CATEGORY;
@@ -278,7 +278,7 @@ void update_supply_item(qint64 item_id, const Record& data) {
     if (changed > 0 && !finished_note.isEmpty())
         conn.exec(QStringLiteral("INSERT INTO supply_completion_logs (supply_id, supply_name, completed_date, "
                                  "bottles_remaining, notes) VALUES (?, ?, date('now'), ?, ?)"),
-                  {item_id, v.name, qlonglong(bottles_remaining), finished_note});
+                  {item_id, v.name, bottles_remaining, finished_note});
     tx.commit();
 }
 

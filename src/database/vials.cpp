@@ -21,7 +21,7 @@ QVariant id_field(const Record& data, const QString& key) {
 
 // The fridge keeps at least one of everything it lists.
 qlonglong fridge_quantity(const Record& data) {
-    const qlonglong quantity = qlonglong(std::trunc(_number_field(data, QStringLiteral("quantity"), 1)));
+    const qlonglong quantity = _whole_field(data, QStringLiteral("quantity"), 1);
     return quantity < 1 ? 1 : quantity;
 }
 
@@ -85,6 +85,19 @@ double _number_field(const Record& data, const QString& key, double fallback) {
     if (!value.isValid() || value.isNull() || value.toString().trimmed().isEmpty())
         return fallback;
     throw StoreError(QStringLiteral("The value of %1 is not a number: \"%2\".").arg(key, value.toString()));
+}
+
+qlonglong _whole_number(double value, const QString& key) {
+    // 2^53: beyond it a double no longer holds every whole number.
+    constexpr double limit = 9007199254740992.0;
+    const double whole = std::trunc(value);
+    if (!(whole >= -limit && whole <= limit))
+        throw StoreError(QStringLiteral("The value of %1 is out of range: %2.").arg(key).arg(value));
+    return qlonglong(whole);
+}
+
+qlonglong _whole_field(const Record& data, const QString& key, double fallback) {
+    return _whole_number(_number_field(data, key, fallback), key);
 }
 
 QString _text_field(const Record& data, const QString& key, const QString& fallback) {
@@ -170,8 +183,7 @@ qint64 add_freezer_vial(const Record& data) {
             "quantity, notes, requires_reconstitution, storage_location) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {id_field(data, QStringLiteral("peptide_id")), _number_field(data, QStringLiteral("strength_mg")),
          _text_field(data, QStringLiteral("supplier")), _text_field(data, QStringLiteral("lot_number")),
-         _text_field(data, QStringLiteral("expiration_date")),
-         qlonglong(std::trunc(_number_field(data, QStringLiteral("quantity"), 1))),
+         _text_field(data, QStringLiteral("expiration_date")), _whole_field(data, QStringLiteral("quantity"), 1),
          _text_field(data, QStringLiteral("notes")), _flag_field(data, QStringLiteral("requires_reconstitution"), true),
          _text_field(data, QStringLiteral("storage_location"), QStringLiteral("Freezer"))});
     tx.commit();
@@ -186,8 +198,7 @@ void update_freezer_vial(qint64 vial_id, const Record& data) {
                              "storage_location = ? WHERE id = ?"),
               {id_field(data, QStringLiteral("peptide_id")), _number_field(data, QStringLiteral("strength_mg")),
                _text_field(data, QStringLiteral("supplier")), _text_field(data, QStringLiteral("lot_number")),
-               _text_field(data, QStringLiteral("expiration_date")),
-               qlonglong(std::trunc(_number_field(data, QStringLiteral("quantity"), 0))),
+               _text_field(data, QStringLiteral("expiration_date")), _whole_field(data, QStringLiteral("quantity"), 0),
                _text_field(data, QStringLiteral("notes")),
                _flag_field(data, QStringLiteral("requires_reconstitution"), true),
                _text_field(data, QStringLiteral("storage_location"), QStringLiteral("Freezer")), vial_id});

@@ -83,6 +83,10 @@ std::optional<double> _parse_number(const QVariant& value);
 // The number under `key`: absent, null or blank give the fallback; anything that
 // is not a finite number fails with a message naming the field.
 double _number_field(const Record& data, const QString& key, double fallback = 0);
+// The number under `key` cut to a whole number; one beyond the range of exact
+// whole numbers fails with a message naming the field.
+qlonglong _whole_field(const Record& data, const QString& key, double fallback = 0);
+qlonglong _whole_number(double value, const QString& key);
 // The text under `key`, never null (so it stores as empty text, not as NULL).
 QString _text_field(const Record& data, const QString& key, const QString& fallback = QString());
 // A 1/0 flag: absent gives the fallback, anything else its truth value.

@@ -446,6 +446,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(StoreError,
                                  update_fridge_vial(id, {{s("peptide_id"), x}, {s("remaining_mg"), s("nan")}}));
         QVERIFY_THROWS_EXCEPTION(StoreError, add_freezer_vial({{s("peptide_id"), x}, {s("quantity"), s("lots")}}));
+        QVERIFY_THROWS_EXCEPTION(StoreError, add_fridge_vial({{s("peptide_id"), x}, {s("quantity"), 1e300}}));
         QCOMPARE(snapshot(), before);
     }
 
