@@ -26,7 +26,8 @@ bool folder_is_writable(const QString& folder)
     QFile file(probe);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const bool written = file.write("test") == 4;
+    // flush, so that a full disk shows here and not only once the database grows.
+    const bool written = file.write("test") == 4 && file.flush();
     file.close();
     const bool removed = QFile::remove(probe);
     return written && removed;
