@@ -392,12 +392,16 @@ void _ensure_metrics_schema(Connection& conn)
 void seed_defaults(Connection& conn)
 {
     Transaction tx(conn);
+    // Not INSERT OR IGNORE: an ignored insert still advances the AUTOINCREMENT
+    // counter, so every start would skip seventeen ids.
     for (const DefaultPeptide& p : DEFAULT_PEPTIDES)
-        conn.exec(QStringLiteral("INSERT OR IGNORE INTO peptides (name, category) VALUES (?, ?)"),
-                  {p.name, p.category});
+        conn.exec(QStringLiteral("INSERT INTO peptides (name, category) SELECT ?, ? "
+                                 "WHERE NOT EXISTS (SELECT 1 FROM peptides WHERE name = ?)"),
+                  {p.name, p.category, p.name});
     for (const DefaultSupply& s : DEFAULT_SUPPLIES)
-        conn.exec(QStringLiteral("INSERT OR IGNORE INTO supplies (name, unit, quantity, reorder_at) VALUES (?, ?, ?, ?)"),
-                  {s.name, s.unit, s.quantity, s.reorder_at});
+        conn.exec(QStringLiteral("INSERT INTO supplies (name, unit, quantity, reorder_at) SELECT ?, ?, ?, ? "
+                                 "WHERE NOT EXISTS (SELECT 1 FROM supplies WHERE name = ?)"),
+                  {s.name, s.unit, s.quantity, s.reorder_at, s.name});
     conn.exec(QStringLiteral(
         "UPDATE peptides SET inventory_type = 'Reconstitution Supply', requires_reconstitution = 0, "
         "default_storage_location = 'Fridge' WHERE lower(name) IN "
@@ -444,8 +448,11 @@ void initialize_database()
         Connection conn;
         {
             Transaction tx(conn);
-            repoint_schedules(conn);
+            // Emptied vials are archived first: re-pointing before it would hand a
+            // schedule a vial that is archived a moment later, and only the next
+            // start would move it on to a vial it can draw from.
             archive_empty_mixed_vials(conn);
+            repoint_schedules(conn);
             tx.commit();
         }
         seed_defaults(conn);

@@ -103,6 +103,11 @@ private Q_SLOTS:
         QVERIFY(lower.value(QStringLiteral("id")).toLongLong() != first.value(QStringLiteral("id")).toLongLong());
         QCOMPARE(lower.value(QStringLiteral("name")).toString(), QStringLiteral("alex"));
         QCOMPARE(people_count(), 2);
+
+        // Adding an existing name spends no id.
+        add_person(QStringLiteral("alex"));
+        const Record next = add_person(QStringLiteral("Blake"));
+        QCOMPARE(next.value(QStringLiteral("id")).toLongLong(), lower.value(QStringLiteral("id")).toLongLong() + 1);
     }
 
     void get_people_orders_by_id() {
