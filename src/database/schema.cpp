@@ -271,11 +271,17 @@ void rebuild_metrics(Connection& conn, const std::optional<qint64>& person)
     auto old_column = [&](const QString& column) {
         return column_exists(conn, QStringLiteral("metrics"), column) ? column : QStringLiteral("NULL");
     };
+    // A table that already names a profile per entry keeps it where that profile
+    // still exists: one person's weights must not turn up on another's chart.
+    const QString owner =
+        column_exists(conn, QStringLiteral("metrics"), QStringLiteral("person_id"))
+            ? QStringLiteral("COALESCE((SELECT p.id FROM people p WHERE p.id = metrics.person_id), ?)")
+            : QStringLiteral("?");
     // Only the first entry of a date (in id order) survives: one entry per person per date.
     conn.exec(QStringLiteral("INSERT OR IGNORE INTO metrics_new (id, person_id, entry_date, weight, body_fat, notes, "
-                             "created_at) SELECT id, ?, entry_date, weight, %1, %2, %3 FROM metrics ORDER BY id")
+                             "created_at) SELECT id, %4, entry_date, weight, %1, %2, %3 FROM metrics ORDER BY id")
                   .arg(old_column(QStringLiteral("body_fat")), old_column(QStringLiteral("notes")),
-                       old_column(QStringLiteral("created_at"))),
+                       old_column(QStringLiteral("created_at")), owner),
               {id_or_null(person)});
     conn.exec(QStringLiteral("DROP TABLE metrics"));
     conn.exec(QStringLiteral("ALTER TABLE metrics_new RENAME TO metrics"));

@@ -849,6 +849,26 @@ private Q_SLOTS:
                                                        {person(owner)}));
     }
 
+    // An old table that already names a profile keeps it where that profile exists.
+    void old_metrics_keep_an_existing_owner() {
+        const qint64 alex = add_person(QStringLiteral("Alex")).value(QStringLiteral("id")).toLongLong();
+        const qint64 blake = add_person(QStringLiteral("Blake")).value(QStringLiteral("id")).toLongLong();
+        Connection conn;
+        exec_all(conn, {QStringLiteral("DROP TABLE metrics"),
+                        QStringLiteral("CREATE TABLE metrics (id INTEGER PRIMARY KEY AUTOINCREMENT, person_id INTEGER, "
+                                       "entry_date TEXT NOT NULL UNIQUE, weight REAL NOT NULL, body_fat REAL, notes "
+                                       "TEXT, created_at TEXT)")});
+        conn.exec(QStringLiteral("INSERT INTO metrics (id, person_id, entry_date, weight) VALUES (1, ?, '2024-01-01', "
+                                 "150), (2, NULL, '2024-01-02', 200), (3, 999, '2024-01-03', 201)"),
+                  {blake});
+        initialize_database();
+        const Records rows = conn.select(QStringLiteral("SELECT id, person_id FROM metrics ORDER BY id"));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].value(QStringLiteral("person_id")).toLongLong(), blake);
+        QCOMPARE(rows[1].value(QStringLiteral("person_id")).toLongLong(), alex);
+        QCOMPARE(rows[2].value(QStringLiteral("person_id")).toLongLong(), alex);
+    }
+
     void old_metrics_duplicate_dates_keep_the_first() {
         add_person(QStringLiteral("Alex"));
         Connection conn;
