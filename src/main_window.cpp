@@ -31,6 +31,42 @@ QFrame#WorkspaceHeader QLabel {
 }
 )");
 
+// The menu bar and its Help menu, in the application's colours.
+const QString MENU_STYLE = QStringLiteral(R"(
+QMenuBar {
+    background-color: #05060a;
+    padding: 2px 6px;
+}
+QMenuBar::item {
+    background-color: transparent;
+    padding: 5px 10px;
+    border-radius: 8px;
+}
+QMenuBar::item:selected {
+    background-color: #161b35;
+    color: #00eaff;
+}
+QMenu {
+    background-color: #0e1020;
+    border: 1px solid #23284a;
+    padding: 6px;
+}
+QMenu::item {
+    background-color: transparent;
+    padding: 7px 22px;
+    border-radius: 8px;
+}
+QMenu::item:selected {
+    background-color: #161b35;
+    color: #00eaff;
+}
+QMenu::separator {
+    height: 1px;
+    background-color: #23284a;
+    margin: 5px 10px;
+}
+)");
+
 struct TopTab {
     QString label;
     QString subtitle; // empty for a plain screen
@@ -267,6 +303,7 @@ void MainWindow::build_tabs() {
 }
 
 void MainWindow::build_help_menu() {
+    menuBar()->setStyleSheet(MENU_STYLE);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("HelpMenu"));
     help->addAction(QStringLiteral("Open Setup Wizard"), this, [this] { open_setup_wizard(false, 0); });
