@@ -3,6 +3,7 @@
 #include "app_info.h"
 #include "database/database.h"
 #include "ui/disclaimer_dialog.h"
+#include "ui/home_widget.h"
 #include "ui/placeholder_page.h"
 #include "ui/prompts.h"
 
@@ -157,7 +158,7 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
 {
     Q_UNUSED(window);  // Home will take [window] { window->open_setup_wizard(); }
     switch (which) {
-    case Screen::Home:            return placeholder(which);
+    case Screen::Home:            return new HomeWidget([window] { window->open_setup_wizard(); });
     case Screen::PeptidesCatalog: return placeholder(which);
     case Screen::PeptidesByGoals: return placeholder(which);
     case Screen::Watchlist:       return placeholder(which);

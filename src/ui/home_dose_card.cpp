@@ -277,7 +277,8 @@ void DoseCard::build_washout() {
     layout->setSpacing(8);
     add_label(layout, ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"),
               QStringLiteral("SectionTitle"));
-    add_label(layout, QStringLiteral("🌙 In Washout Cycle"), QStringLiteral("WashoutBadge"));
+    add_label(layout, QStringLiteral("🌙 In Washout Cycle"), QString(), true,
+              QStringLiteral("color: #c99cff; font-weight: 800; font-size: 15px;"));
 
     QString note = QStringLiteral("Nothing is due for this peptide today because it's currently on a scheduled "
                                   "washout break, not because anything is wrong.");
@@ -287,7 +288,7 @@ void DoseCard::build_washout() {
         else
             note += QStringLiteral(" Dosing resumes in %1 day(s).").arg(*days);
     }
-    add_label(layout, note, QStringLiteral("MutedText"))->setObjectName(QStringLiteral("MutedText"));
+    add_label(layout, note, QStringLiteral("MutedText"));
 }
 
 void DoseCard::build_taken() {
@@ -307,8 +308,7 @@ void DoseCard::build_taken() {
     const QString site = text_of(m_item, "injection_site_used").trimmed();
     if (!site.isEmpty())
         summary += sep + QStringLiteral("📍 ") + site;
-    QLabel* text = add_label(layout, summary, QStringLiteral("MutedText"));
-    text->setObjectName(QStringLiteral("MutedText"));
+    add_label(layout, summary, QStringLiteral("MutedText"));
     layout->setStretch(1, 1);
 
     auto* undo = new QPushButton(QStringLiteral("↩ Undo"), this);
@@ -370,7 +370,7 @@ void DoseCard::build_due() {
     const QString time = item_time_text(m_item);
     if (!time.isEmpty())
         dose_line += QStringLiteral("  •  🕒 ") + time;
-    add_label(layout, dose_line, QStringLiteral("CardTitle"))->setObjectName(QStringLiteral("CardTitle"));
+    add_label(layout, dose_line, QStringLiteral("CardTitle"));
     add_label(layout, QStringLiteral("📅 Due: ") + ui::pretty_date(m_item.value(QStringLiteral("next_dose_date"))),
               QStringLiteral("MutedText"));
 
@@ -488,8 +488,7 @@ void DoseCard::add_syringe_ticker(QVBoxLayout* layout, double strength_mg) {
 
     if (m_sites.size() > 1) {
         add_label(layout, QStringLiteral("🔄 Rotation: ") + m_sites.join(QStringLiteral("  →  ")),
-                  QStringLiteral("MutedText"), true, QStringLiteral("color: #8edfe8;"))
-            ->setObjectName(QStringLiteral("MutedText"));
+                  QStringLiteral("MutedText"), true, QStringLiteral("color: #8edfe8;"));
     }
     layout->addWidget(new SyringeTicker(units, this));
 }

@@ -401,17 +401,32 @@ void HomeWidget::update_alert_panel() {
     m_alert_panel->setVisible(!alerts.isEmpty());
 }
 
-QString HomeWidget::title_text() const { return m_title->text(); }
-QString HomeWidget::subtitle_text() const { return m_subtitle->text(); }
-QString HomeWidget::greeting_line() const { return m_greeting->text(); }
-QString HomeWidget::progress_line() const { return m_progress_line->text(); }
-int HomeWidget::progress_percent() const { return m_progress_bar->value(); }
-QString HomeWidget::progress_bar_text() const { return m_progress_bar->text(); }
-QString HomeWidget::completion_message() const { return m_completion->text(); }
-bool HomeWidget::alerts_shown() const { return !m_alert_panel->isHidden(); }
+QString HomeWidget::title_text() const {
+    return m_title->text();
+}
+QString HomeWidget::subtitle_text() const {
+    return m_subtitle->text();
+}
+QString HomeWidget::greeting_line() const {
+    return m_greeting->text();
+}
+QString HomeWidget::progress_line() const {
+    return m_progress_line->text();
+}
+int HomeWidget::progress_percent() const {
+    return m_progress_bar->value();
+}
+QString HomeWidget::progress_bar_text() const {
+    return m_progress_bar->text();
+}
+QString HomeWidget::completion_message() const {
+    return m_completion->text();
+}
+bool HomeWidget::alerts_shown() const {
+    return !m_alert_panel->isHidden();
+}
 
-QStringList HomeWidget::alert_lines() const
-{
+QStringList HomeWidget::alert_lines() const {
     QStringList lines;
     for (int i = 0; i < m_alert_rows->count(); ++i) {
         if (auto* label = qobject_cast<QLabel*>(m_alert_rows->itemAt(i)->widget()))

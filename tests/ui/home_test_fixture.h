@@ -24,18 +24,19 @@
 
 namespace home_test {
 
-inline qint64 person(const QString& name) { return db::add_person(name).value(QStringLiteral("id")).toLongLong(); }
+inline qint64 person(const QString& name) {
+    return db::add_person(name).value(QStringLiteral("id")).toLongLong();
+}
 
-inline qint64 peptide(const QString& name, const QString& category = QStringLiteral("Healing"), int requires_recon = 1)
-{
+inline qint64 peptide(const QString& name, const QString& category = QStringLiteral("Healing"),
+                      int requires_recon = 1) {
     tvx_test::exec(QStringLiteral("INSERT INTO peptides (name, category, requires_reconstitution) VALUES (?, ?, ?)"),
                    {name, category, requires_recon});
     return tvx_test::scalar(QStringLiteral("SELECT id FROM peptides WHERE name = ?"), {name}).toLongLong();
 }
 
 // Inserts one row; the keys of the record are our own column names.
-inline qint64 insert(const QString& table, const db::Record& row)
-{
+inline qint64 insert(const QString& table, const db::Record& row) {
     QStringList columns;
     QStringList marks;
     db::Binds binds;
@@ -45,13 +46,12 @@ inline qint64 insert(const QString& table, const db::Record& row)
         binds << it.value();
     }
     db::Connection conn;
-    return conn.insert(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-        binds);
+    return conn.insert(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                       binds);
 }
 
-inline qint64 vial(qint64 peptide_id, double strength, double remaining, double bac_ml, const QString& label = {})
-{
+inline qint64 vial(qint64 peptide_id, double strength, double remaining, double bac_ml, const QString& label = {}) {
     return insert(QStringLiteral("fridge_vials"), {{QStringLiteral("peptide_id"), peptide_id},
                                                    {QStringLiteral("original_strength_mg"), strength},
                                                    {QStringLiteral("remaining_mg"), remaining},
@@ -64,8 +64,7 @@ inline qint64 vial(qint64 peptide_id, double strength, double remaining, double 
 
 // An active schedule due today, once a day at the given times; extra fields override.
 inline qint64 schedule(qint64 person_id, qint64 peptide_id, double dose, const QString& unit, const QString& times,
-                       const db::Record& extra = {})
-{
+                       const db::Record& extra = {}) {
     db::Record row = {{QStringLiteral("person_id"), person_id},
                       {QStringLiteral("peptide_id"), peptide_id},
                       {QStringLiteral("dose_amount"), dose},
@@ -88,22 +87,22 @@ inline qint64 schedule(qint64 person_id, qint64 peptide_id, double dose, const Q
     return insert(QStringLiteral("schedules"), row);
 }
 
-inline QString next_dose_date(qint64 schedule_id)
-{
-    return tvx_test::scalar(QStringLiteral("SELECT next_dose_date FROM schedules WHERE id = ?"), {schedule_id}).toString();
+inline QString next_dose_date(qint64 schedule_id) {
+    return tvx_test::scalar(QStringLiteral("SELECT next_dose_date FROM schedules WHERE id = ?"), {schedule_id})
+        .toString();
 }
 
-inline int log_count() { return tvx_test::scalar(QStringLiteral("SELECT COUNT(*) FROM dose_logs")).toInt(); }
+inline int log_count() {
+    return tvx_test::scalar(QStringLiteral("SELECT COUNT(*) FROM dose_logs")).toInt();
+}
 
 // Lets the replaced widgets of the last refresh go.
-inline void settle()
-{
+inline void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
 
-template <typename T> QList<T*> live(QObject* root)
-{
+template <typename T> QList<T*> live(QObject* root) {
     QList<T*> found;
     for (T* child : root->findChildren<T*>()) {
         bool hidden = false;
@@ -115,8 +114,7 @@ template <typename T> QList<T*> live(QObject* root)
     return found;
 }
 
-inline QList<DoseCard*> cards(HomeWidget& board, const QString& section = {})
-{
+inline QList<DoseCard*> cards(HomeWidget& board, const QString& section = {}) {
     QList<DoseCard*> result;
     for (DoseCard* card : live<DoseCard>(&board)) {
         if (section.isEmpty() || card->property("section_key").toString() == section)
@@ -125,8 +123,7 @@ inline QList<DoseCard*> cards(HomeWidget& board, const QString& section = {})
     return result;
 }
 
-inline QList<CompactDoseRow*> rows(HomeWidget& board, const QString& section = {})
-{
+inline QList<CompactDoseRow*> rows(HomeWidget& board, const QString& section = {}) {
     QList<CompactDoseRow*> result;
     for (CompactDoseRow* row : live<CompactDoseRow>(&board)) {
         if (section.isEmpty() || row->property("section_key").toString() == section)
@@ -135,16 +132,14 @@ inline QList<CompactDoseRow*> rows(HomeWidget& board, const QString& section = {
     return result;
 }
 
-inline QStringList texts(QWidget* root)
-{
+inline QStringList texts(QWidget* root) {
     QStringList result;
     for (QLabel* label : live<QLabel>(root))
         result << label->text();
     return result;
 }
 
-template <typename T = QAbstractButton> T* button(QWidget* root, const QString& text)
-{
+template <typename T = QAbstractButton> T* button(QWidget* root, const QString& text) {
     for (T* b : live<T>(root)) {
         if (b->text() == text)
             return b;
@@ -157,7 +152,7 @@ template <typename T = QAbstractButton> T* button(QWidget* root, const QString& 
 class DialogDriver : public QObject {
 public:
     struct Seen {
-        QString kind;  // class name
+        QString kind; // class name
         QString title;
         QStringList texts;
     };
@@ -165,8 +160,7 @@ public:
     // (the callback then closes it itself).
     std::function<bool(QDialog*)> on_dialog;
 
-    DialogDriver()
-    {
+    DialogDriver() {
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, &DialogDriver::poll);
         m_timer.start();
@@ -175,8 +169,7 @@ public:
     QList<Seen> seen;
 
 private:
-    void poll()
-    {
+    void poll() {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog || dialog == m_last)
             return;

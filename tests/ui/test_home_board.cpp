@@ -9,12 +9,13 @@ using db::Records;
 
 namespace {
 
-Record board_item(const QString& status)
-{
+Record board_item(const QString& status) {
     return {{QStringLiteral("home_status"), status}, {QStringLiteral("person_name"), QStringLiteral("Ana")}};
 }
 
-QString today_plus(int days) { return tvx::today().addDays(days).toString(Qt::ISODate); }
+QString today_plus(int days) {
+    return tvx::today().addDays(days).toString(Qt::ISODate);
+}
 
 } // namespace
 
@@ -23,15 +24,13 @@ class TestHomeBoard : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { tvx_test::init_test_environment(); }
-    void init()
-    {
+    void init() {
         tvx_test::reset_database();
         tvx::pin_clock(QDateTime(QDate(2026, 3, 10), QTime(9, 15)));
     }
     void cleanup() { tvx::pin_clock(QDateTime()); }
 
-    void two_time_schedule_is_split_and_checked_off_one_slot_at_a_time()
-    {
+    void two_time_schedule_is_split_and_checked_off_one_slot_at_a_time() {
         const qint64 ana = person(QStringLiteral("Ana"));
         const qint64 bpc = peptide(QStringLiteral("BPC-157"));
         const qint64 id = schedule(ana, bpc, 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM, 8:00 PM"));
@@ -39,16 +38,21 @@ private Q_SLOTS:
         QCOMPARE(cards(board, QStringLiteral("morning")).size(), 1);
         QCOMPARE(cards(board, QStringLiteral("night")).size(), 1);
         QCOMPARE(cards(board, QStringLiteral("morning")).first()->status(), QStringLiteral("due"));
-        QVERIFY(texts(cards(board, QStringLiteral("night")).first()).contains(QStringLiteral("💉 250 mcg  •  🕒 8:00 PM")));
+        QVERIFY(
+            texts(cards(board, QStringLiteral("night")).first()).contains(QStringLiteral("💉 250 mcg  •  🕒 8:00 PM")));
 
         DialogDriver driver;
-        cards(board, QStringLiteral("morning")).first()->findChild<QCheckBox*>(QStringLiteral("TakenCheck"))->setChecked(true);
+        cards(board, QStringLiteral("morning"))
+            .first()
+            ->findChild<QCheckBox*>(QStringLiteral("TakenCheck"))
+            ->setChecked(true);
         settle();
         QCOMPARE(driver.seen.size(), 1);
         QCOMPARE(driver.seen.first().kind, QStringLiteral("SuccessDialog"));
         QVERIFY(driver.seen.first().texts.contains(QStringLiteral("✨ Dose Logged!")));
         // Slots remain, so the schedule has not moved on yet.
-        QVERIFY(driver.seen.first().texts.contains(QStringLiteral("BPC-157 was added to History.\n\nNext dose: 03/10/26")));
+        QVERIFY(
+            driver.seen.first().texts.contains(QStringLiteral("BPC-157 was added to History.\n\nNext dose: 03/10/26")));
         QCOMPARE(next_dose_date(id), QStringLiteral("2026-03-10"));
 
         const QList<DoseCard*> morning = cards(board, QStringLiteral("morning"));
@@ -59,7 +63,10 @@ private Q_SLOTS:
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT notes FROM dose_logs")).toString(),
                  QStringLiteral("Taken from Home Today/Tomorrow checklist — 08:00"));
 
-        cards(board, QStringLiteral("night")).first()->findChild<QCheckBox*>(QStringLiteral("TakenCheck"))->setChecked(true);
+        cards(board, QStringLiteral("night"))
+            .first()
+            ->findChild<QCheckBox*>(QStringLiteral("TakenCheck"))
+            ->setChecked(true);
         settle();
         QCOMPARE(cards(board, QStringLiteral("night")).first()->status(), QStringLiteral("taken"));
         QCOMPARE(next_dose_date(id), QStringLiteral("2026-03-11"));
@@ -69,10 +76,10 @@ private Q_SLOTS:
                  QStringLiteral("🎉 Congratulations — all scheduled doses are completed for the day!"));
     }
 
-    void due_comes_before_taken_at_the_same_minute()
-    {
+    void due_comes_before_taken_at_the_same_minute() {
         const qint64 ana = person(QStringLiteral("Ana"));
-        const qint64 first = schedule(ana, peptide(QStringLiteral("Aaa")), 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"));
+        const qint64 first =
+            schedule(ana, peptide(QStringLiteral("Aaa")), 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"));
         schedule(ana, peptide(QStringLiteral("Zzz")), 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"));
         db::mark_schedule_taken(first, tvx::today_iso(), QStringLiteral("test"), QStringLiteral("8:00 AM"));
         HomeWidget board;
@@ -85,10 +92,10 @@ private Q_SLOTS:
         QCOMPARE(order, (QStringList{"due:Zzz", "taken:Aaa"}));
     }
 
-    void progress_for_one_of_two_ignores_washout()
-    {
+    void progress_for_one_of_two_ignores_washout() {
         const qint64 ana = person(QStringLiteral("Ana"));
-        const qint64 done = schedule(ana, peptide(QStringLiteral("Aaa")), 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"));
+        const qint64 done =
+            schedule(ana, peptide(QStringLiteral("Aaa")), 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"));
         schedule(ana, peptide(QStringLiteral("Bbb")), 1, QStringLiteral("mg"), QStringLiteral("9:00 AM"));
         // Day 30 of 4 weeks on, 2 off: in washout.
         schedule(ana, peptide(QStringLiteral("Ccc")), 1, QStringLiteral("mg"), QStringLiteral("9:00 AM"),
@@ -105,8 +112,7 @@ private Q_SLOTS:
         QCOMPARE(cards(board).size(), 3);
     }
 
-    void progress_rounds_half_to_even_data()
-    {
+    void progress_rounds_half_to_even_data() {
         QTest::addColumn<int>("taken");
         QTest::addColumn<int>("total");
         QTest::addColumn<int>("percent");
@@ -117,8 +123,7 @@ private Q_SLOTS:
         QTest::newRow("all") << 4 << 4 << 100 << "🎉 Congratulations — all scheduled doses are completed for the day!";
         QTest::newRow("nothing") << 0 << 0 << 0 << "No scheduled doses for this day. 💜";
     }
-    void progress_rounds_half_to_even()
-    {
+    void progress_rounds_half_to_even() {
         QFETCH(int, taken);
         QFETCH(int, total);
         QFETCH(int, percent);
@@ -135,8 +140,7 @@ private Q_SLOTS:
         QCOMPARE(board.completion_message(), message);
     }
 
-    void greeting_follows_the_clock_not_the_viewed_day_data()
-    {
+    void greeting_follows_the_clock_not_the_viewed_day_data() {
         QTest::addColumn<QTime>("time");
         QTest::addColumn<QString>("greeting");
         QTest::newRow("11:59") << QTime(11, 59) << "🌞 Good Morning, Ana";
@@ -145,8 +149,7 @@ private Q_SLOTS:
         QTest::newRow("17:00") << QTime(17, 0) << "🌙 Good Evening, Ana";
         QTest::newRow("18:30") << QTime(18, 30) << "🌙 Good Evening, Ana";
     }
-    void greeting_follows_the_clock_not_the_viewed_day()
-    {
+    void greeting_follows_the_clock_not_the_viewed_day() {
         QFETCH(QTime, time);
         QFETCH(QString, greeting);
         person(QStringLiteral("Ana"));
@@ -159,12 +162,12 @@ private Q_SLOTS:
         QCOMPARE(board.title_text(), QStringLiteral("☀️ Tomorrow's Doses"));
     }
 
-    void greeting_name_prefers_the_primary_user()
-    {
+    void greeting_name_prefers_the_primary_user() {
         HomeWidget empty;
         QCOMPARE(empty.greeting_line(), QStringLiteral("🌞 Good Morning, there"));
-        QCOMPARE(empty.subtitle_text(),
-                 QStringLiteral("Today checklist for everyone. Check Taken to log and keep it visible until tomorrow."));
+        QCOMPARE(
+            empty.subtitle_text(),
+            QStringLiteral("Today checklist for everyone. Check Taken to log and keep it visible until tomorrow."));
         QVERIFY(cards(empty).isEmpty());
         QVERIFY(live<PersonColumn>(&empty).isEmpty());
 
@@ -174,12 +177,12 @@ private Q_SLOTS:
         db::set_app_setting(QStringLiteral("primary_user"), QStringLiteral("Ben"));
         HomeWidget board;
         QCOMPARE(board.greeting_line(), QStringLiteral("🌞 Good Morning, Ben"));
-        QCOMPARE(board.subtitle_text(), QStringLiteral("Today checklist for Ana and Ben and Cy. Check Taken to log and keep "
-                                                       "it visible until tomorrow."));
+        QCOMPARE(board.subtitle_text(),
+                 QStringLiteral("Today checklist for Ana and Ben and Cy. Check Taken to log and keep "
+                                "it visible until tomorrow."));
     }
 
-    void welcome_panel_without_active_schedules()
-    {
+    void welcome_panel_without_active_schedules() {
         const qint64 ana = person(QStringLiteral("Ana"));
         schedule(ana, peptide(QStringLiteral("Paused")), 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"),
                  {{QStringLiteral("is_active"), 0}});
@@ -193,11 +196,10 @@ private Q_SLOTS:
         QCOMPARE(opened, 2);
 
         HomeWidget without_callback;
-        button(&without_callback, QStringLiteral("🚀 Setup Wizard"))->click();  // nothing happens, nothing fails
+        button(&without_callback, QStringLiteral("🚀 Setup Wizard"))->click(); // nothing happens, nothing fails
     }
 
-    void one_column_per_profile_with_every_section()
-    {
+    void one_column_per_profile_with_every_section() {
         const qint64 ana = person(QStringLiteral("Ana"));
         const qint64 ben = person(QStringLiteral("Ben"));
         person(QStringLiteral("Cy"));
@@ -218,13 +220,13 @@ private Q_SLOTS:
         QCOMPARE(cards(board, QStringLiteral("no_schedule")).size(), 1);
     }
 
-    void low_stock_alerts()
-    {
+    void low_stock_alerts() {
         const qint64 a = peptide(QStringLiteral("Aaa"));
         const qint64 b = peptide(QStringLiteral("Bbb"));
         const qint64 c = peptide(QStringLiteral("Ccc"));
         const qint64 d = peptide(QStringLiteral("Ddd"));
-        for (auto [id, quantity] : {std::pair{a, 1}, std::pair{a, 1}, std::pair{b, 1}, std::pair{c, 0}, std::pair{d, 5}})
+        for (auto [id, quantity] :
+             {std::pair{a, 1}, std::pair{a, 1}, std::pair{b, 1}, std::pair{c, 0}, std::pair{d, 5}})
             insert(QStringLiteral("freezer_vials"), {{QStringLiteral("peptide_id"), id},
                                                      {QStringLiteral("strength_mg"), 5.0},
                                                      {QStringLiteral("quantity"), quantity}});
@@ -248,7 +250,8 @@ private Q_SLOTS:
         HomeWidget board;
         QVERIFY(board.alerts_shown());
         const QStringList lines = board.alert_lines();
-        QCOMPARE(lines.mid(0, 2), (QStringList{"🧊 Freezer — Bbb: 1 vial remaining", "🧊 Freezer — Ccc: 0 vials remaining"}));
+        QCOMPARE(lines.mid(0, 2),
+                 (QStringList{"🧊 Freezer — Bbb: 1 vial remaining", "🧊 Freezer — Ccc: 0 vials remaining"}));
         QVERIFY(lines.contains(QStringLiteral("🌡️ Room Temp — Empty: out of stock")));
         QVERIFY(lines.contains(QStringLiteral("🌡️ Room Temp — Low: 0 vial remaining")));
         QVERIFY(lines.contains(QStringLiteral("🌡️ Room Temp — Half: 2.5 bottle remaining")));
@@ -262,11 +265,11 @@ private Q_SLOTS:
         QVERIFY(board.alert_lines().isEmpty());
     }
 
-    void taken_on_tomorrow_logs_tomorrows_date()
-    {
+    void taken_on_tomorrow_logs_tomorrows_date() {
         const qint64 ana = person(QStringLiteral("Ana"));
-        const qint64 id = schedule(ana, peptide(QStringLiteral("Aaa")), 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"),
-                                   {{QStringLiteral("next_dose_date"), QStringLiteral("2026-03-11")}});
+        const qint64 id =
+            schedule(ana, peptide(QStringLiteral("Aaa")), 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"),
+                     {{QStringLiteral("next_dose_date"), QStringLiteral("2026-03-11")}});
         HomeWidget board;
         QVERIFY(cards(board).isEmpty());
         board.set_mode(QStringLiteral("tomorrow"));
@@ -281,11 +284,10 @@ private Q_SLOTS:
         QCOMPARE(cards(board).first()->status(), QStringLiteral("taken"));
     }
 
-    void compact_rows_mark_and_undo()
-    {
+    void compact_rows_mark_and_undo() {
         const qint64 ana = person(QStringLiteral("Ana"));
-        const qint64 id = schedule(ana, peptide(QStringLiteral("Aaa")), 250, QStringLiteral("mcg"),
-                                   QStringLiteral("8:00 AM"));
+        const qint64 id =
+            schedule(ana, peptide(QStringLiteral("Aaa")), 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"));
         HomeWidget board;
         auto* glance = button(&board, QStringLiteral("☷ At a Glance"));
         glance->click();
@@ -298,7 +300,7 @@ private Q_SLOTS:
         DialogDriver driver;
         rows(board).first()->findChild<QCheckBox*>(QStringLiteral("TakenCheck"))->setChecked(true);
         settle();
-        QVERIFY(driver.seen.isEmpty());  // no success message in this view
+        QVERIFY(driver.seen.isEmpty()); // no success message in this view
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT notes FROM dose_logs")).toString(),
                  QStringLiteral("Taken from Home At a Glance checklist — 08:00"));
         CompactDoseRow* taken = rows(board).value(0);
@@ -318,8 +320,7 @@ private Q_SLOTS:
         QCOMPARE(cards(board).size(), 1);
     }
 
-    void compact_row_of_a_washout_item()
-    {
+    void compact_row_of_a_washout_item() {
         const qint64 ana = person(QStringLiteral("Ana"));
         schedule(ana, peptide(QStringLiteral("Aaa")), 1, QStringLiteral("mg"), QString(),
                  {{QStringLiteral("cycle_on_weeks"), 4},
@@ -335,26 +336,26 @@ private Q_SLOTS:
         QVERIFY(!row->findChild<QCheckBox*>());
     }
 
-    void reminder_reasons_after_a_dose_data()
-    {
+    void reminder_reasons_after_a_dose_data() {
         QTest::addColumn<double>("remaining");
         QTest::addColumn<QString>("reason");
         QTest::newRow("not enough for another") << 0.4 << "there isn't enough left for another full dose";
         QTest::newRow("emptied and archived") << 0.2 << "it's now empty";
         QTest::newRow("enough left") << 5.0 << "";
     }
-    void reminder_reasons_after_a_dose()
-    {
+    void reminder_reasons_after_a_dose() {
         QFETCH(double, remaining);
         QFETCH(QString, reason);
         const qint64 ana = person(QStringLiteral("Ana"));
         const qint64 bpc = peptide(QStringLiteral("BPC-157"));
         const qint64 v = vial(bpc, 5, remaining, 2);
-        schedule(ana, bpc, 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"), {{QStringLiteral("fridge_vial_id"), v}});
+        schedule(ana, bpc, 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"),
+                 {{QStringLiteral("fridge_vial_id"), v}});
         for (bool compact : {true, false}) {
             if (!compact) {
                 tvx_test::exec(QStringLiteral("DELETE FROM dose_logs"));
-                tvx_test::exec(QStringLiteral("UPDATE fridge_vials SET remaining_mg = ?, is_archived = 0"), {remaining});
+                tvx_test::exec(QStringLiteral("UPDATE fridge_vials SET remaining_mg = ?, is_archived = 0"),
+                               {remaining});
                 tvx_test::exec(QStringLiteral("UPDATE schedules SET next_dose_date = ?, fridge_vial_id = ?"),
                                {tvx::today_iso(), v});
             }
@@ -372,36 +373,36 @@ private Q_SLOTS:
                     QCOMPARE(driver.seen.first().kind, QStringLiteral("SuccessDialog"));
                 continue;
             }
-            QCOMPARE(driver.seen.size(), 1);  // the reminder replaces the success message
+            QCOMPARE(driver.seen.size(), 1); // the reminder replaces the success message
             QCOMPARE(driver.seen.first().kind, QStringLiteral("ReconReminderDialog"));
             QCOMPARE(driver.seen.first().title, QStringLiteral("Reconstitute a New Vial"));
             QVERIFY(driver.seen.first().texts.contains(
-                QStringLiteral("That dose of BPC-157 was logged, but %1. Mix a new vial now so you're not caught without "
-                               "one ready for your next dose.")
+                QStringLiteral(
+                    "That dose of BPC-157 was logged, but %1. Mix a new vial now so you're not caught without "
+                    "one ready for your next dose.")
                     .arg(reason)));
         }
     }
 
-    void vial_check_reads_the_vial_after_the_dose()
-    {
+    void vial_check_reads_the_vial_after_the_dose() {
         const qint64 bpc = peptide(QStringLiteral("BPC-157"));
         Record item = {{QStringLiteral("dose_amount"), 250.0}, {QStringLiteral("dose_unit"), QStringLiteral("MCG")}};
-        QCOMPARE(vial_needs_recon_after_dose(item), QString());  // no vial linked
+        QCOMPARE(vial_needs_recon_after_dose(item), QString()); // no vial linked
         item.insert(QStringLiteral("fridge_vial_id"), 9999);
-        QCOMPARE(vial_needs_recon_after_dose(item), QStringLiteral("it's now empty"));  // gone
+        QCOMPARE(vial_needs_recon_after_dose(item), QStringLiteral("it's now empty")); // gone
         item.insert(QStringLiteral("fridge_vial_id"), vial(bpc, 5, 0.2, 2));
         QCOMPARE(vial_needs_recon_after_dose(item), QStringLiteral("there isn't enough left for another full dose"));
         item.insert(QStringLiteral("dose_amount"), 0.0);
         QCOMPARE(vial_needs_recon_after_dose(item), QString());
         item.insert(QStringLiteral("dose_amount"), 0.2);
         item.insert(QStringLiteral("dose_unit"), QStringLiteral("mg"));
-        QCOMPARE(vial_needs_recon_after_dose(item), QString());  // exactly one more dose left
+        QCOMPARE(vial_needs_recon_after_dose(item), QString()); // exactly one more dose left
     }
 
-    void mark_taken_failure_clears_the_box_and_keeps_the_board()
-    {
+    void mark_taken_failure_clears_the_box_and_keeps_the_board() {
         const qint64 ana = person(QStringLiteral("Ana"));
-        const qint64 id = schedule(ana, peptide(QStringLiteral("Aaa")), 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"));
+        const qint64 id =
+            schedule(ana, peptide(QStringLiteral("Aaa")), 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"));
         for (bool compact : {false, true}) {
             HomeWidget board;
             board.set_compact_view(compact);
@@ -414,7 +415,7 @@ private Q_SLOTS:
             settle();
             QCOMPARE(prompts::last_shown().title, QStringLiteral("Could not mark taken"));
             QCOMPARE(prompts::last_shown().text, QStringLiteral("Schedule was not found."));
-            QVERIFY(guard);  // not rebuilt
+            QVERIFY(guard); // not rebuilt
             QVERIFY(!check->isChecked());
             QCOMPARE(log_count(), 0);
             schedule(ana, peptide(compact ? QStringLiteral("Bbb") : QStringLiteral("Ccc")), 1, QStringLiteral("mg"),
@@ -422,8 +423,7 @@ private Q_SLOTS:
         }
     }
 
-    void header_log_dose_moves_peptide_with_the_vial_and_checks_the_dose()
-    {
+    void header_log_dose_moves_peptide_with_the_vial_and_checks_the_dose() {
         const qint64 ana = person(QStringLiteral("Ana"));
         const qint64 bpc = peptide(QStringLiteral("BPC-157"));
         const qint64 v = vial(bpc, 5, 5, 2, QStringLiteral("Lot A"));
@@ -476,8 +476,7 @@ private Q_SLOTS:
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT remaining_mg FROM fridge_vials")).toDouble(), 4.5);
     }
 
-    void refresh_timer_runs_every_two_minutes()
-    {
+    void refresh_timer_runs_every_two_minutes() {
         HomeWidget board;
         QTimer* timer = nullptr;
         for (QTimer* t : board.findChildren<QTimer*>())
@@ -488,8 +487,7 @@ private Q_SLOTS:
         QVERIFY(!timer->isSingleShot());
     }
 
-    void refresh_while_a_card_dialog_is_open_keeps_dialog_and_card()
-    {
+    void refresh_while_a_card_dialog_is_open_keeps_dialog_and_card() {
         const qint64 ana = person(QStringLiteral("Ana"));
         const qint64 bpc = peptide(QStringLiteral("BPC-157"));
         schedule(ana, bpc, 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"));
@@ -520,8 +518,7 @@ private Q_SLOTS:
         QVERIFY(!board.refresh_held());
     }
 
-    void refresh_while_a_success_message_is_open_waits_for_it()
-    {
+    void refresh_while_a_success_message_is_open_waits_for_it() {
         const qint64 ana = person(QStringLiteral("Ana"));
         schedule(ana, peptide(QStringLiteral("Aaa")), 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"));
         HomeWidget board;
@@ -541,8 +538,7 @@ private Q_SLOTS:
         QCOMPARE(cards(board).first()->status(), QStringLiteral("taken"));
     }
 
-    void success_message_closes_itself_and_the_reminder_stays()
-    {
+    void success_message_closes_itself_and_the_reminder_stays() {
         SuccessDialog success(QStringLiteral("✨ Dose Logged!"), QStringLiteral("X was added to History."));
         QCOMPARE(success.windowTitle(), QStringLiteral("Updated"));
         QVERIFY(texts(&success).contains(QStringLiteral("Nice work 💜")));

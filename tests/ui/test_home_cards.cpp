@@ -12,8 +12,7 @@ using db::Records;
 
 namespace {
 
-Record due_item(const Record& extra = {})
-{
+Record due_item(const Record& extra = {}) {
     Record item = {{QStringLiteral("home_status"), QStringLiteral("due")},
                    {QStringLiteral("id"), 4242},
                    {QStringLiteral("person_name"), QStringLiteral("Ana")},
@@ -40,8 +39,7 @@ Record due_item(const Record& extra = {})
     return item;
 }
 
-Record with_vial(double strength, double remaining, double bac_ml, const Record& extra = {})
-{
+Record with_vial(double strength, double remaining, double bac_ml, const Record& extra = {}) {
     Record item = due_item(extra);
     item.insert(QStringLiteral("fridge_vial_id"), 7);
     item.insert(QStringLiteral("vial_label"), QString());
@@ -52,10 +50,11 @@ Record with_vial(double strength, double remaining, double bac_ml, const Record&
     return item;
 }
 
-QString joined(QWidget* w) { return texts(w).join(QLatin1Char('|')); }
+QString joined(QWidget* w) {
+    return texts(w).join(QLatin1Char('|'));
+}
 
-QString starts_with(QWidget* w, const QString& prefix)
-{
+QString starts_with(QWidget* w, const QString& prefix) {
     for (const QString& t : texts(w))
         if (t.startsWith(prefix))
             return t;
@@ -69,24 +68,24 @@ class TestHomeCards : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { tvx_test::init_test_environment(); }
-    void init()
-    {
+    void init() {
         tvx_test::reset_database();
         tvx::pin_clock(QDateTime(QDate(2026, 3, 10), QTime(9, 15)));
     }
     void cleanup() { tvx::pin_clock(QDateTime()); }
 
-    void washout_card_resume_sentence_data()
-    {
+    void washout_card_resume_sentence_data() {
         QTest::addColumn<QVariant>("start");
         QTest::addColumn<QString>("viewed");
         QTest::addColumn<QString>("ending");
-        QTest::newRow("day 41") << QVariant("2026-01-01") << "2026-02-11" << "not because anything is wrong. Dosing resumes tomorrow.";
-        QTest::newRow("day 28") << QVariant("2026-01-01") << "2026-01-29" << "wrong. Dosing resumes in 14 day(s).";
-        QTest::newRow("no cycle start") << QVariant() << "2026-02-11" << "…not because anything is wrong.";
+        QTest::newRow("day 41") << QVariant("2026-01-01") << "2026-02-11"
+                                << "not because anything is wrong. Dosing resumes tomorrow.";
+        QTest::newRow("day 28") << QVariant("2026-01-01") << "2026-01-29"
+                                << "wrong. Dosing resumes in 14 day(s).";
+        QTest::newRow("no cycle start") << QVariant() << "2026-02-11"
+                                        << "…not because anything is wrong.";
     }
-    void washout_card_resume_sentence()
-    {
+    void washout_card_resume_sentence() {
         QFETCH(QVariant, start);
         QFETCH(QString, viewed);
         QFETCH(QString, ending);
@@ -110,17 +109,18 @@ private Q_SLOTS:
         QVERIFY(!card.findChild<QPushButton*>());
     }
 
-    void due_card_washout_countdown_data()
-    {
+    void due_card_washout_countdown_data() {
         QTest::addColumn<int>("washout_weeks");
         QTest::addColumn<QString>("viewed");
         QTest::addColumn<QString>("countdown");
-        QTest::newRow("day 0") << 2 << "2026-01-01" << "⏳ Washout begins in 28 days";
-        QTest::newRow("day 27") << 2 << "2026-01-28" << "⏳ Washout begins tomorrow";
-        QTest::newRow("no washout weeks") << 0 << "2026-01-28" << "";
+        QTest::newRow("day 0") << 2 << "2026-01-01"
+                               << "⏳ Washout begins in 28 days";
+        QTest::newRow("day 27") << 2 << "2026-01-28"
+                                << "⏳ Washout begins tomorrow";
+        QTest::newRow("no washout weeks") << 0 << "2026-01-28"
+                                          << "";
     }
-    void due_card_washout_countdown()
-    {
+    void due_card_washout_countdown() {
         QFETCH(int, washout_weeks);
         QFETCH(QString, viewed);
         QFETCH(QString, countdown);
@@ -131,18 +131,17 @@ private Q_SLOTS:
         QCOMPARE(starts_with(&card, QStringLiteral("⏳")), countdown);
     }
 
-    void due_card_lines_in_order()
-    {
+    void due_card_lines_in_order() {
         DoseCard card(due_item({{QStringLiteral("notes"), QStringLiteral("  after breakfast ")},
                                 {QStringLiteral("fasting_required"), 1},
                                 {QStringLiteral("schedule_days"), QStringLiteral("MON,WED,FRI")}}),
                       nullptr, QStringLiteral("2026-03-10"));
         QCOMPARE(card.objectName(), QStringLiteral("DoseCard"));
-        QCOMPARE(texts(&card), (QStringList{"💚 BPC-157", "💉 250 mcg  •  🕒 8:00 AM", "📅 Due: 03/10/26",
-                                            "📝 after breakfast", "🌙 Take while fasting",
-                                            "🧊 Not linked to a vial or room temp item",
-                                            "Manual schedule — no vial remaining mg to track.",
-                                            "📈 No upcoming titration step.", "Scheduled: MON,WED,FRI"}));
+        QCOMPARE(texts(&card),
+                 (QStringList{"💚 BPC-157", "💉 250 mcg  •  🕒 8:00 AM", "📅 Due: 03/10/26", "📝 after breakfast",
+                              "🌙 Take while fasting", "🧊 Not linked to a vial or room temp item",
+                              "Manual schedule — no vial remaining mg to track.", "📈 No upcoming titration step.",
+                              "Scheduled: MON,WED,FRI"}));
         auto* check = card.findChild<QCheckBox*>(QStringLiteral("TakenCheck"));
         QVERIFY(check && !check->isChecked() && check->isEnabled());
         QVERIFY(button(&card, QStringLiteral("💉 Log Dose")));
@@ -159,21 +158,23 @@ private Q_SLOTS:
         QVERIFY(!joined(&plain).contains(QStringLiteral("fasting")));
     }
 
-    void vial_bar_and_boxes_data()
-    {
+    void vial_bar_and_boxes_data() {
         QTest::addColumn<double>("strength");
         QTest::addColumn<double>("remaining");
         QTest::addColumn<QString>("bar");
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("original");
-        QTest::newRow("3.2 of 5") << 5.0 << 3.2 << "64.0% remaining" << 640 << "3.2 mg" << "5 mg";
-        QTest::newRow("3.125 of 5") << 5.0 << 3.125 << "62.5% remaining" << 625 << "3.12 mg" << "5 mg";
-        QTest::newRow("empty") << 5.0 << 0.0 << "0% remaining" << 0 << "0 mg" << "5 mg";
-        QTest::newRow("over-full") << 5.0 << 7.5 << "100% remaining" << 1000 << "7.5 mg" << "5 mg";
+        QTest::newRow("3.2 of 5") << 5.0 << 3.2 << "64.0% remaining" << 640 << "3.2 mg"
+                                  << "5 mg";
+        QTest::newRow("3.125 of 5") << 5.0 << 3.125 << "62.5% remaining" << 625 << "3.12 mg"
+                                    << "5 mg";
+        QTest::newRow("empty") << 5.0 << 0.0 << "0% remaining" << 0 << "0 mg"
+                               << "5 mg";
+        QTest::newRow("over-full") << 5.0 << 7.5 << "100% remaining" << 1000 << "7.5 mg"
+                                   << "5 mg";
     }
-    void vial_bar_and_boxes()
-    {
+    void vial_bar_and_boxes() {
         QFETCH(double, strength);
         QFETCH(double, remaining);
         QFETCH(QString, bar);
@@ -193,26 +194,29 @@ private Q_SLOTS:
         QCOMPARE(texts(boxes[1]), (QStringList{original, "Original"}));
     }
 
-    void units_line_and_gauge_data()
-    {
+    void units_line_and_gauge_data() {
         QTest::addColumn<double>("dose");
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("capacity");
         // 10 mg in 2 ml: 5 mg per ml, so 1 unit holds 0.05 mg.
-        QTest::newRow("5 units") << 250.0 << "mcg" << "💉 Units to draw: 5" << 30;
-        QTest::newRow("35 units") << 1.75 << "mg" << "💉 Units to draw: 35" << 50;
-        QTest::newRow("120 units") << 6.0 << "mg" << "💉 Units to draw: 120" << 300;
-        QTest::newRow("400 units") << 20.0 << "MG" << "💉 Units to draw: 400" << 300;
+        QTest::newRow("5 units") << 250.0 << "mcg"
+                                 << "💉 Units to draw: 5" << 30;
+        QTest::newRow("35 units") << 1.75 << "mg"
+                                  << "💉 Units to draw: 35" << 50;
+        QTest::newRow("120 units") << 6.0 << "mg"
+                                   << "💉 Units to draw: 120" << 300;
+        QTest::newRow("400 units") << 20.0 << "MG"
+                                   << "💉 Units to draw: 400" << 300;
     }
-    void units_line_and_gauge()
-    {
+    void units_line_and_gauge() {
         QFETCH(double, dose);
         QFETCH(QString, unit);
         QFETCH(QString, line);
         QFETCH(int, capacity);
-        DoseCard card(with_vial(10, 10, 2, {{QStringLiteral("dose_amount"), dose}, {QStringLiteral("dose_unit"), unit}}),
-                      nullptr, QStringLiteral("2026-03-10"));
+        DoseCard card(
+            with_vial(10, 10, 2, {{QStringLiteral("dose_amount"), dose}, {QStringLiteral("dose_unit"), unit}}), nullptr,
+            QStringLiteral("2026-03-10"));
         QCOMPARE(starts_with(&card, QStringLiteral("💉 Units")), line);
         auto* gauge = card.findChild<SyringeTicker*>();
         QVERIFY(gauge);
@@ -221,11 +225,10 @@ private Q_SLOTS:
         QCOMPARE(starts_with(&card, QStringLiteral("📍")), QStringLiteral("📍 Injection site: Not set"));
     }
 
-    void no_syringe_row_without_a_drawable_dose_data()
-    {
+    void no_syringe_row_without_a_drawable_dose_data() {
         QTest::addColumn<Record>("item");
-        QTest::newRow("units dose with a vial")
-            << with_vial(10, 10, 2, {{QStringLiteral("dose_amount"), 10.0}, {QStringLiteral("dose_unit"), QStringLiteral("units")}});
+        QTest::newRow("units dose with a vial") << with_vial(
+            10, 10, 2, {{QStringLiteral("dose_amount"), 10.0}, {QStringLiteral("dose_unit"), QStringLiteral("units")}});
         QTest::newRow("no liquid in the vial") << with_vial(10, 10, 0);
         QTest::newRow("zero dose") << with_vial(10, 10, 2, {{QStringLiteral("dose_amount"), 0.0}});
         Record room = due_item({{QStringLiteral("room_temp_item_id"), 3},
@@ -234,19 +237,17 @@ private Q_SLOTS:
                                 {QStringLiteral("room_temp_remaining_mg"), 150.0}});
         QTest::newRow("room-temperature item") << room;
     }
-    void no_syringe_row_without_a_drawable_dose()
-    {
+    void no_syringe_row_without_a_drawable_dose() {
         QFETCH(Record, item);
         DoseCard card(item, nullptr, QStringLiteral("2026-03-10"));
         QVERIFY(!card.findChild<SyringeTicker*>());
         QVERIFY(starts_with(&card, QStringLiteral("💉 Units")).isEmpty());
         QVERIFY(starts_with(&card, QStringLiteral("📍")).isEmpty());
         QVERIFY(starts_with(&card, QStringLiteral("🔄")).isEmpty());
-        QVERIFY(card.findChild<QProgressBar*>());  // the vial section itself is still there
+        QVERIFY(card.findChild<QProgressBar*>()); // the vial section itself is still there
     }
 
-    void room_temperature_stock_line()
-    {
+    void room_temperature_stock_line() {
         DoseCard card(due_item({{QStringLiteral("room_temp_item_id"), 3},
                                 {QStringLiteral("room_temp_name"), QString()},
                                 {QStringLiteral("room_temp_original_strength_mg"), 300.0},
@@ -257,15 +258,15 @@ private Q_SLOTS:
         QCOMPARE(card.findChildren<MiniInfo*>().size(), 2);
     }
 
-    void injection_site_and_rotation_from_the_schedule()
-    {
+    void injection_site_and_rotation_from_the_schedule() {
         const qint64 ana = person(QStringLiteral("Ana"));
         const qint64 bpc = peptide(QStringLiteral("BPC-157"));
         const qint64 v = vial(bpc, 10, 10, 2, QStringLiteral("Lot A"));
-        const qint64 three = schedule(ana, bpc, 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"),
-                                      {{QStringLiteral("fridge_vial_id"), v},
-                                       {QStringLiteral("injection_sites"), QStringLiteral("Left abdomen, Right abdomen,, Thigh")},
-                                       {QStringLiteral("injection_site_index"), 4}});
+        const qint64 three =
+            schedule(ana, bpc, 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"),
+                     {{QStringLiteral("fridge_vial_id"), v},
+                      {QStringLiteral("injection_sites"), QStringLiteral("Left abdomen, Right abdomen,, Thigh")},
+                      {QStringLiteral("injection_site_index"), 4}});
         const qint64 bob = person(QStringLiteral("Bob"));
         schedule(bob, bpc, 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"),
                  {{QStringLiteral("fridge_vial_id"), v}, {QStringLiteral("injection_sites"), QStringLiteral("Thigh")}});
@@ -295,11 +296,11 @@ private Q_SLOTS:
         QCOMPARE(button(taken, QStringLiteral("↩ Undo"))->width(), 70);
     }
 
-    void titration_line_on_a_card()
-    {
+    void titration_line_on_a_card() {
         const qint64 ana = person(QStringLiteral("Ana"));
-        const qint64 id = schedule(ana, peptide(QStringLiteral("Tirz")), 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"),
-                                   {{QStringLiteral("cycle_start_date"), QStringLiteral("2026-03-01")}});
+        const qint64 id =
+            schedule(ana, peptide(QStringLiteral("Tirz")), 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"),
+                     {{QStringLiteral("cycle_start_date"), QStringLiteral("2026-03-01")}});
         for (auto [first, last, dose] : {std::tuple{1, 2, 250.0}, std::tuple{3, 4, 500.0}})
             insert(QStringLiteral("titration_steps"), {{QStringLiteral("schedule_id"), id},
                                                        {QStringLiteral("weeks_from_start"), first},
@@ -311,11 +312,10 @@ private Q_SLOTS:
                  QStringLiteral("📈 Next titration to 500 mcg in 5 days (03/15/26)"));
     }
 
-    void skip_cancelled_and_confirmed()
-    {
+    void skip_cancelled_and_confirmed() {
         const qint64 ana = person(QStringLiteral("Ana"));
-        const qint64 id = schedule(ana, peptide(QStringLiteral("BPC-157")), 250, QStringLiteral("mcg"),
-                                   QStringLiteral("8:00 AM"));
+        const qint64 id =
+            schedule(ana, peptide(QStringLiteral("BPC-157")), 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"));
         HomeWidget board;
         QPointer<DoseCard> card = cards(board).value(0);
         DialogDriver driver;
@@ -326,7 +326,7 @@ private Q_SLOTS:
         QCOMPARE(prompts::last_shown().title, QStringLiteral("Skip dose?"));
         QCOMPARE(prompts::last_shown().text,
                  QStringLiteral("Skip BPC-157 for Ana and move it to the next scheduled date?"));
-        QVERIFY(!card);  // the board refreshed
+        QVERIFY(!card); // the board refreshed
         QCOMPARE(next_dose_date(id), QStringLiteral("2026-03-10"));
         QVERIFY(driver.seen.isEmpty());
 
@@ -341,8 +341,7 @@ private Q_SLOTS:
         QVERIFY(cards(board).isEmpty());
     }
 
-    void skip_of_a_schedule_deleted_meanwhile()
-    {
+    void skip_of_a_schedule_deleted_meanwhile() {
         const qint64 ana = person(QStringLiteral("Ana"));
         const qint64 id = schedule(ana, peptide(QStringLiteral("BPC-157")), 1, QStringLiteral("mg"), QString());
         HomeWidget board;
@@ -356,8 +355,7 @@ private Q_SLOTS:
         QVERIFY(!card);
     }
 
-    void undo_confirmed_brings_the_dose_back_without_refilling()
-    {
+    void undo_confirmed_brings_the_dose_back_without_refilling() {
         const qint64 ana = person(QStringLiteral("Ana"));
         const qint64 bpc = peptide(QStringLiteral("BPC-157"));
         const qint64 v = vial(bpc, 5, 5, 2);
@@ -374,9 +372,10 @@ private Q_SLOTS:
         settle();
         QCOMPARE(log_count(), 1);
         QCOMPARE(prompts::last_shown().title, QStringLiteral("Undo dose?"));
-        QCOMPARE(prompts::last_shown().text,
-                 QStringLiteral("Remove the logged dose of BPC-157? The dose will return to Due status.\n\nNote: if this "
-                                "dose decremented a vial, the remaining amount will not be automatically restored."));
+        QCOMPARE(
+            prompts::last_shown().text,
+            QStringLiteral("Remove the logged dose of BPC-157? The dose will return to Due status.\n\nNote: if this "
+                           "dose decremented a vial, the remaining amount will not be automatically restored."));
 
         prompts::set_next_answer(true);
         button(cards(board).value(0), QStringLiteral("↩ Undo"))->click();
@@ -388,8 +387,7 @@ private Q_SLOTS:
         QVERIFY(texts(cards(board).value(0)).contains(QStringLiteral("4.75 mg")));
     }
 
-    void undo_without_a_log()
-    {
+    void undo_without_a_log() {
         DoseCard card(due_item({{QStringLiteral("home_status"), QStringLiteral("taken")}}), nullptr,
                       QStringLiteral("2026-03-10"));
         button(&card, QStringLiteral("↩ Undo"))->click();
@@ -398,8 +396,7 @@ private Q_SLOTS:
         QCOMPARE(prompts::shown().size(), 1);
     }
 
-    void delete_asks_and_keeps_history()
-    {
+    void delete_asks_and_keeps_history() {
         const qint64 ana = person(QStringLiteral("Ana"));
         const qint64 bpc = peptide(QStringLiteral("BPC-157"));
         const qint64 id = schedule(ana, bpc, 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM, 8:00 PM"));
@@ -427,8 +424,7 @@ private Q_SLOTS:
         QCOMPARE(log_count(), 1);
     }
 
-    void log_dose_from_a_card_is_prefilled_and_linked()
-    {
+    void log_dose_from_a_card_is_prefilled_and_linked() {
         const qint64 ana = person(QStringLiteral("Ana"));
         const qint64 ben = person(QStringLiteral("Ben"));
         const qint64 bpc = peptide(QStringLiteral("BPC-157"));
@@ -458,13 +454,13 @@ private Q_SLOTS:
         QCOMPARE(log.value(QStringLiteral("person_id")).toLongLong(), ben);
         QCOMPARE(log.value(QStringLiteral("dose_unit")).toString(), QStringLiteral("mg"));
         QCOMPARE(next_dose_date(id), QStringLiteral("2026-03-11"));
-        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT remaining_mg FROM fridge_vials WHERE id = ?"), {v}).toDouble(), 7.5);
+        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT remaining_mg FROM fridge_vials WHERE id = ?"), {v}).toDouble(),
+                 7.5);
         QCOMPARE(driver.seen.size(), 2);
         QCOMPARE(driver.seen[1].kind, QStringLiteral("SuccessDialog"));
     }
 
-    void log_dose_keeps_a_unit_other_than_mcg_or_mg()
-    {
+    void log_dose_keeps_a_unit_other_than_mcg_or_mg() {
         const qint64 ana = person(QStringLiteral("Ana"));
         const qint64 b12 = peptide(QStringLiteral("B12 shot"), QStringLiteral("Vitamin"), 0);
         schedule(ana, b12, 50, QStringLiteral("units"), QStringLiteral("8:00 AM"));
@@ -482,7 +478,8 @@ private Q_SLOTS:
         button(cards(board).value(0), QStringLiteral("💉 Log Dose"))->click();
         settle();
         QCOMPARE(unit, QStringLiteral("units"));
-        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT dose_unit FROM dose_logs")).toString(), QStringLiteral("units"));
+        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT dose_unit FROM dose_logs")).toString(),
+                 QStringLiteral("units"));
     }
 };
 

@@ -9,16 +9,14 @@ using db::Records;
 
 namespace {
 
-Record timed(const QString& dose_time, const QString& dose_times = QString())
-{
+Record timed(const QString& dose_time, const QString& dose_times = QString()) {
     Record item;
     item.insert(QStringLiteral("dose_time"), dose_time);
     item.insert(QStringLiteral("dose_times"), dose_times);
     return item;
 }
 
-Record cycling(const QVariant& on, const QVariant& off, const QVariant& start)
-{
+Record cycling(const QVariant& on, const QVariant& off, const QVariant& start) {
     Record item;
     item.insert(QStringLiteral("cycle_on_weeks"), on);
     item.insert(QStringLiteral("washout_weeks"), off);
@@ -26,8 +24,7 @@ Record cycling(const QVariant& on, const QVariant& off, const QVariant& start)
     return item;
 }
 
-Record step(int first, const QVariant& last, double dose, const QString& unit)
-{
+Record step(int first, const QVariant& last, double dose, const QString& unit) {
     Record s;
     s.insert(QStringLiteral("weeks_from_start"), first);
     s.insert(QStringLiteral("week_end"), last);
@@ -44,8 +41,7 @@ class TestHomeTimeAndTexts : public QObject {
 private Q_SLOTS:
     void initTestCase() { tvx_test::init_test_environment(); }
 
-    void sections_data()
-    {
+    void sections_data() {
         QTest::addColumn<QString>("time");
         QTest::addColumn<int>("minutes");
         QTest::addColumn<QString>("section");
@@ -73,8 +69,7 @@ private Q_SLOTS:
         QTest::newRow("first of several") << "1:00 PM, 9:00 PM" << 780 << "midday";
         QTest::newRow("blanks around") << "  17:00  " << 1020 << "night";
     }
-    void sections()
-    {
+    void sections() {
         QFETCH(QString, time);
         QFETCH(int, minutes);
         QFETCH(QString, section);
@@ -82,14 +77,12 @@ private Q_SLOTS:
         QCOMPARE(dose_time_section(timed(time)), section);
     }
 
-    void dose_times_win_over_dose_time()
-    {
+    void dose_times_win_over_dose_time() {
         QCOMPARE(dose_time_sort_value(timed(QStringLiteral("8:00 AM"), QStringLiteral("8:00 PM"))), 1200);
         QCOMPARE(dose_time_sort_value(timed(QStringLiteral("8:00 AM"), QString())), 480);
     }
 
-    void section_titles_in_order()
-    {
+    void section_titles_in_order() {
         QStringList keys;
         QStringList titles;
         for (const HomeSection& s : HOME_SECTIONS) {
@@ -100,8 +93,7 @@ private Q_SLOTS:
         QCOMPARE(titles, (QStringList{"🌅 Morning", "☀️ Mid-Day", "🌙 Night", "📋 No Schedule"}));
     }
 
-    void section_order_due_before_taken_then_name()
-    {
+    void section_order_due_before_taken_then_name() {
         auto item = [](const QString& name, const QString& status, const QString& time) {
             Record r = timed(time);
             r.insert(QStringLiteral("peptide_name"), name);
@@ -125,11 +117,10 @@ private Q_SLOTS:
         QVERIFY(PersonColumn::ordered_section_items(items, QStringLiteral("midday")).isEmpty());
     }
 
-    void washout_countdown_and_end_data()
-    {
+    void washout_countdown_and_end_data() {
         QTest::addColumn<Record>("item");
         QTest::addColumn<QString>("viewed");
-        QTest::addColumn<int>("ends_in");  // -1: no value
+        QTest::addColumn<int>("ends_in"); // -1: no value
         QTest::addColumn<QString>("countdown");
         const Record four_two = cycling(4, 2, QStringLiteral("2026-01-01"));
         QTest::newRow("day 0") << four_two << "2026-01-01" << -1 << "⏳ Washout begins in 28 days";
@@ -144,15 +135,14 @@ private Q_SLOTS:
                                      << "";
         QTest::newRow("no cycle start") << cycling(4, 2, QVariant()) << "2026-01-29" << -1 << "";
         QTest::newRow("unreadable start") << cycling(4, 2, QStringLiteral("01/01/2026")) << "2026-01-29" << -1 << "";
-        QTest::newRow("unreadable weeks") << cycling(QStringLiteral("four"), 2, QStringLiteral("2026-01-01"))
-                                          << "2026-01-29" << -1 << "";
-        QTest::newRow("weeks stored as text") << cycling(QStringLiteral("4"), QStringLiteral("2"),
-                                                         QStringLiteral("2026-01-01"))
-                                              << "2026-02-11" << 1 << "";
+        QTest::newRow("unreadable weeks")
+            << cycling(QStringLiteral("four"), 2, QStringLiteral("2026-01-01")) << "2026-01-29" << -1 << "";
+        QTest::newRow("weeks stored as text")
+            << cycling(QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("2026-01-01")) << "2026-02-11" << 1
+            << "";
         QTest::newRow("unreadable viewed day") << four_two << "soon" << -1 << "";
     }
-    void washout_countdown_and_end()
-    {
+    void washout_countdown_and_end() {
         QFETCH(Record, item);
         QFETCH(QString, viewed);
         QFETCH(int, ends_in);
@@ -162,8 +152,7 @@ private Q_SLOTS:
         QCOMPARE(washout_status_text(item, viewed), countdown);
     }
 
-    void vial_bar_texts_data()
-    {
+    void vial_bar_texts_data() {
         QTest::addColumn<double>("strength");
         QTest::addColumn<double>("remaining");
         QTest::addColumn<double>("percent");
@@ -177,8 +166,7 @@ private Q_SLOTS:
         QTest::newRow("over-full reads 100") << 5.0 << 6.0 << 100.0 << "100% remaining";
         QTest::newRow("a trace rounds to 0") << 1000.0 << 0.0004 << 0.0 << "0% remaining";
     }
-    void vial_bar_texts()
-    {
+    void vial_bar_texts() {
         QFETCH(double, strength);
         QFETCH(double, remaining);
         QFETCH(double, percent);
@@ -188,34 +176,39 @@ private Q_SLOTS:
         QCOMPARE(vial_percent_text(got), text);
     }
 
-    void titration_lines_data()
-    {
+    void titration_lines_data() {
         QTest::addColumn<Records>("steps");
         QTest::addColumn<QString>("viewed");
         QTest::addColumn<QString>("line");
         const Records two = {step(1, 2, 250, QStringLiteral("mcg")), step(3, 4, 500, QStringLiteral("mcg"))};
-        QTest::newRow("next in 5 days") << two << "2026-03-10" << "📈 Next titration to 500 mcg in 5 days (03/15/26)";
-        QTest::newRow("next tomorrow") << two << "2026-03-14" << "📈 Next titration to 500 mcg tomorrow";
-        QTest::newRow("current to its end") << two << "2026-03-20" << "📈 Current titration: 500 mcg through 03/28/26";
+        QTest::newRow("next in 5 days") << two << "2026-03-10"
+                                        << "📈 Next titration to 500 mcg in 5 days (03/15/26)";
+        QTest::newRow("next tomorrow") << two << "2026-03-14"
+                                       << "📈 Next titration to 500 mcg tomorrow";
+        QTest::newRow("current to its end") << two << "2026-03-20"
+                                            << "📈 Current titration: 500 mcg through 03/28/26";
         QTest::newRow("last day of the last step") << two << "2026-03-28"
                                                    << "📈 Current titration: 500 mcg through 03/28/26";
-        QTest::newRow("after every step") << two << "2026-03-29" << "📈 No upcoming titration step.";
+        QTest::newRow("after every step") << two << "2026-03-29"
+                                          << "📈 No upcoming titration step.";
         const Records later = {step(3, 4, 500, QStringLiteral("mcg"))};
-        QTest::newRow("starts in 5 days") << later << "2026-03-10" << "📈 Titration starts at 500 mcg in 5 days (03/15/26)";
-        QTest::newRow("starts tomorrow") << later << "2026-03-14" << "📈 Titration starts tomorrow: 500 mcg";
+        QTest::newRow("starts in 5 days") << later << "2026-03-10"
+                                          << "📈 Titration starts at 500 mcg in 5 days (03/15/26)";
+        QTest::newRow("starts tomorrow") << later << "2026-03-14"
+                                         << "📈 Titration starts tomorrow: 500 mcg";
         const Records overlap = {step(1, 4, 250, QStringLiteral("mcg")), step(3, 6, 500, QStringLiteral("mcg"))};
         QTest::newRow("overlap: the later-starting step") << overlap << "2026-03-16"
                                                           << "📈 Current titration: 500 mcg through 04/11/26";
         const Records open_end = {step(0, QVariant(), 1, QStringLiteral("mg")), step(2, 0, 1.5, QStringLiteral("mg"))};
-        QTest::newRow("week 0 and empty ends count as one week")
-            << open_end << "2026-03-03" << "📈 Next titration to 1.5 mg in 5 days (03/08/26)";
+        QTest::newRow("week 0 and empty ends count as one week") << open_end << "2026-03-03"
+                                                                 << "📈 Next titration to 1.5 mg in 5 days (03/08/26)";
         const Records backwards = {step(3, 1, 2, QStringLiteral("mg"))};
-        QTest::newRow("an end below the start is one week")
-            << backwards << "2026-03-16" << "📈 Current titration: 2 mg through 03/21/26";
-        QTest::newRow("no steps") << Records{} << "2026-03-10" << "📈 No upcoming titration step.";
+        QTest::newRow("an end below the start is one week") << backwards << "2026-03-16"
+                                                            << "📈 Current titration: 2 mg through 03/21/26";
+        QTest::newRow("no steps") << Records{} << "2026-03-10"
+                                  << "📈 No upcoming titration step.";
     }
-    void titration_lines()
-    {
+    void titration_lines() {
         QFETCH(Records, steps);
         QFETCH(QString, viewed);
         QFETCH(QString, line);
@@ -225,8 +218,7 @@ private Q_SLOTS:
         QCOMPARE(titration_text(item, steps, viewed), line);
     }
 
-    void titration_start_falls_back_to_next_dose_date()
-    {
+    void titration_start_falls_back_to_next_dose_date() {
         const Records two = {step(1, 2, 250, QStringLiteral("mcg")), step(3, 4, 500, QStringLiteral("mcg"))};
         Record item;
         item.insert(QStringLiteral("cycle_start_date"), QString());
@@ -234,11 +226,11 @@ private Q_SLOTS:
         QCOMPARE(titration_text(item, two, QStringLiteral("2026-03-10")),
                  QStringLiteral("📈 Next titration to 500 mcg in 5 days (03/15/26)"));
         item.insert(QStringLiteral("next_dose_date"), QStringLiteral("whenever"));
-        QCOMPARE(titration_text(item, two, QStringLiteral("2026-03-10")), QStringLiteral("📈 No upcoming titration step."));
+        QCOMPARE(titration_text(item, two, QStringLiteral("2026-03-10")),
+                 QStringLiteral("📈 No upcoming titration step."));
     }
 
-    void frequency_lines_data()
-    {
+    void frequency_lines_data() {
         QTest::addColumn<QVariant>("days");
         QTest::addColumn<QVariant>("frequency");
         QTest::addColumn<QString>("line");
@@ -246,8 +238,7 @@ private Q_SLOTS:
         QTest::newRow("every 7 days") << QVariant("") << QVariant(7) << "Repeats every 7 day(s)";
         QTest::newRow("no frequency") << QVariant() << QVariant() << "Repeats every 1 day(s)";
     }
-    void frequency_lines()
-    {
+    void frequency_lines() {
         QFETCH(QVariant, days);
         QFETCH(QVariant, frequency);
         QFETCH(QString, line);
