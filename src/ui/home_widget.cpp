@@ -230,8 +230,12 @@ HomeWidget::HomeWidget(std::function<void()> open_setup_wizard, QWidget* parent)
     m_glance->setCheckable(true);
     m_wizard = make_button(QStringLiteral("🚀 Setup Wizard"), QStringLiteral("SetupWizardButton"));
     m_log_dose = make_button(QStringLiteral("💉 Log Dose"), QStringLiteral("HeaderLogDoseButton"));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
     for (QPushButton* button : {m_yesterday, m_today, m_tomorrow, m_glance, m_wizard, m_log_dose})
-        header->addWidget(button, 0, Qt::AlignTop);
+        buttons->addWidget(button);
+    header->addLayout(buttons);
+    header->setAlignment(buttons, Qt::AlignTop);
     layout->addLayout(header);
 
     connect(m_yesterday, &QPushButton::clicked, this, [this] { set_mode(QStringLiteral("yesterday")); });
