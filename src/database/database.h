@@ -5,3 +5,5 @@
 #include "database/schema.h"
 #include "database/people.h"
 #include "database/vials.h"
+#include "database/schedules.h"
+#include "database/doses.h"
