@@ -80,6 +80,9 @@ void draw_from_room_temp_item(Connection& conn, qint64 item_id, double dose_amou
 
 } // namespace
 
+const QString _COMPLETED_LOGS_SQL = COMPLETED_SELECT;
+const QString _DOSE_HISTORY_SQL = HISTORY_SELECT;
+
 void _ensure_home_checklist_columns(Connection& conn) {
     // One look at the catalogue; the columns are added one by one only when missing.
     QSet<QString> present;
@@ -266,7 +269,7 @@ Records get_completed_schedule_logs_for_date(const QString& date) {
     Connection conn;
     _ensure_home_checklist_columns(conn);
     try {
-        _ensure_room_temp_schema(conn);
+        _ensure_room_temp_schema_if_needed(conn);
     } catch (const StoreError&) {
         // The logs are listed without it.
     }
@@ -277,7 +280,7 @@ Records get_home_board_items_for_date(const QString& date) {
     Connection conn;
     _apply_titration_updates_if_needed(conn, valid_or_today(date));
     _ensure_home_checklist_columns(conn);
-    _ensure_room_temp_schema(conn);
+    _ensure_room_temp_schema_if_needed(conn);
     const QDate day = _parse_iso_date(date);
 
     Records due;

@@ -37,6 +37,11 @@ Records get_completed_schedule_logs_for_date(const QString& date);
 // home_status "due", "taken" or "washout", id (schedule), log_id, dose_time, dose_times.
 Records get_home_board_items_for_date(const QString& date);
 
+// The statements behind the board and history reads (the benchmark runs them
+// bare as its floor). Completed logs bind the date; history binds the limit.
+extern const QString _COMPLETED_LOGS_SQL;
+extern const QString _DOSE_HISTORY_SQL;
+
 void _ensure_home_checklist_columns();
 void _ensure_home_checklist_columns(Connection& conn);
 

@@ -4,7 +4,6 @@
 #include "database/schema.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlRecord>
 
@@ -172,14 +171,18 @@ struct StepWindow {
     QDate end;
 };
 
-StepWindow step_window(const Record& step, const QDate& start) {
-    qint64 first = whole_number(step.value(QStringLiteral("weeks_from_start")), 0);
+StepWindow step_window(const QVariant& first_week, const QVariant& last_week, const QDate& start) {
+    qint64 first = whole_number(first_week, 0);
     if (first < 1)
         first = 1;
-    qint64 last = whole_number(step.value(QStringLiteral("week_end")), 0);
+    qint64 last = whole_number(last_week, 0);
     if (last < first)
         last = first;
     return {start.addDays(7 * (first - 1)), start.addDays(7 * last - 1)};
+}
+
+StepWindow step_window(const Record& step, const QDate& start) {
+    return step_window(step.value(QStringLiteral("weeks_from_start")), step.value(QStringLiteral("week_end")), start);
 }
 
 Record with_window(Record step, const StepWindow& window, const QDate& date) {
@@ -195,54 +198,59 @@ struct TitrationChange {
     QString unit;
 };
 
+// One pass over the steps of the active schedules (one schedule after another,
+// each in step order), reading values straight from the statement: this runs
+// before every board and schedule read.
 QList<TitrationChange> plan_titration(Connection& conn, const QDate& as_of, std::optional<qint64> schedule_id) {
-    const QString only = schedule_id ? QStringLiteral(" AND id = ?") : QString();
-    const Binds binds = schedule_id ? Binds{qlonglong(*schedule_id)} : Binds{};
-    const Records schedules = _select_records(
-        conn,
-        QStringLiteral("SELECT id, cycle_start_date, next_dose_date, dose_amount, dose_unit FROM schedules "
-                       "WHERE is_active = 1") +
-            only,
-        binds);
-    if (schedules.isEmpty())
-        return {};
-    const Records steps = _select_records(
-        conn,
-        QStringLiteral("SELECT * FROM titration_steps WHERE schedule_id IN (SELECT id FROM schedules WHERE "
-                       "is_active = 1") +
-            only + QStringLiteral(") ORDER BY schedule_id, weeks_from_start, id"),
-        binds);
-    if (steps.isEmpty())
-        return {};
-    QHash<qint64, Records> by_schedule;
-    for (const Record& step : steps)
-        by_schedule[step.value(QStringLiteral("schedule_id")).toLongLong()].append(step);
+    QSqlQuery query = conn.exec(
+        QStringLiteral("SELECT s.id, s.cycle_start_date, s.next_dose_date, s.dose_amount, s.dose_unit, "
+                       "t.weeks_from_start, t.week_end, t.dose_amount, t.dose_unit "
+                       "FROM titration_steps t JOIN schedules s ON s.id = t.schedule_id WHERE s.is_active = 1") +
+            (schedule_id ? QStringLiteral(" AND s.id = ?") : QString()) +
+            QStringLiteral(" ORDER BY s.id, t.weeks_from_start, t.id"),
+        schedule_id ? Binds{qlonglong(*schedule_id)} : Binds{});
 
     QList<TitrationChange> changes;
-    for (const Record& schedule : schedules) {
-        const qint64 id = schedule.value(QStringLiteral("id")).toLongLong();
-        const auto found = by_schedule.constFind(id);
-        if (found == by_schedule.cend())
+    qint64 current_id = -1;
+    QDate start;
+    bool passed = false; // a step of this schedule starts after the date
+    QVariant stored_amount;
+    QString stored_unit;
+    std::optional<TitrationChange> in_force;
+    auto settle = [&] {
+        if (!in_force)
+            return;
+        bool ok = false;
+        const double stored = stored_amount.isNull() ? 0.0 : stored_amount.toDouble(&ok);
+        if (!ok || std::fabs(in_force->amount - stored) > 0.000001 || in_force->unit != stored_unit)
+            changes.append(*in_force);
+    };
+    while (query.next()) {
+        const qint64 id = query.value(0).toLongLong();
+        if (id != current_id) {
+            settle();
+            current_id = id;
+            in_force.reset();
+            passed = false;
+            stored_amount = query.value(3);
+            stored_unit = text_of(query.value(4));
+            start = _titration_start_date({{QStringLiteral("cycle_start_date"), query.value(1)},
+                                           {QStringLiteral("next_dose_date"), query.value(2)}});
+        }
+        if (passed || !start.isValid() || !as_of.isValid())
             continue;
-        const QDate start = _titration_start_date(schedule);
-        if (!start.isValid())
+        if (step_window(query.value(5), query.value(6), start).start > as_of) {
+            passed = true;
             continue;
-        const Record step = _titration_step_for_date(*found, start, as_of);
-        if (step.isEmpty())
-            continue;
-        const double amount = real_number(step.value(QStringLiteral("dose_amount")), 0.0);
-        QString unit = text_of(step.value(QStringLiteral("dose_unit")));
+        }
+        QString unit = text_of(query.value(8));
         if (unit.isEmpty())
-            unit = text_of(schedule.value(QStringLiteral("dose_unit")));
+            unit = stored_unit;
         if (unit.isEmpty())
             unit = QStringLiteral("mcg");
-        bool stored_ok = false;
-        const QVariant stored_amount = schedule.value(QStringLiteral("dose_amount"));
-        const double stored = stored_amount.isNull() ? 0.0 : stored_amount.toDouble(&stored_ok);
-        const bool amount_differs = !stored_ok || std::fabs(amount - stored) > 0.000001;
-        if (amount_differs || unit != text_of(schedule.value(QStringLiteral("dose_unit"))))
-            changes.append({id, amount, unit});
+        in_force = TitrationChange{id, real_number(query.value(7), 0.0), unit};
     }
+    settle();
     return changes;
 }
 
@@ -259,7 +267,7 @@ QDate as_of_or_today(const QString& date) {
 
 // Text of a due record's weekday filter: codes matched as whole elements; stray
 // blanks and letter case in a hand-edited list do not make a schedule vanish.
-const QString DUE_SELECT = QStringLiteral(
+const QString DUE_SELECT_TEXT = QStringLiteral(
     "SELECT s.*, p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
     "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN NULLIF(f.label, '') END, lv.label) AS vial_label, "
     "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN f.original_strength_mg END, lv.original_strength_mg) "
@@ -300,6 +308,13 @@ const QString SCHEDULES_SELECT = QStringLiteral(
 
 } // namespace
 
+const QString _DUE_CANDIDATES_SQL = DUE_SELECT_TEXT;
+
+QString _schedules_sql(bool include_inactive) {
+    return SCHEDULES_SELECT + (include_inactive ? QString() : QStringLiteral("WHERE s.is_active = 1 ")) +
+           QStringLiteral("ORDER BY s.is_active DESC, s.next_dose_date ASC, s.dose_time ASC, p.name ASC, pe.name ASC");
+}
+
 // --- Pure rules -------------------------------------------------------------
 
 QString _text_of(const QVariant& value) {
@@ -314,11 +329,20 @@ QDate _parse_iso_date(const QVariant& value) {
     if (value.isNull())
         return {};
     const QString text = value.toString();
-    static const QRegularExpression iso(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
-    const QRegularExpressionMatch m = iso.match(text);
-    if (!m.hasMatch())
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
         return {};
-    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            const QChar c = text.at(i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return {};
+            parts[p] = parts[p] * 10 + (c.unicode() - '0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
 }
 
 QString _weekday_code(const QString& iso_date) {
@@ -343,42 +367,68 @@ QString _normalized_time(const QString& value) {
     cleaned.remove(QLatin1Char('.'));
     if (cleaned.isEmpty())
         return {};
-    const QString upper = cleaned.toUpper();
 
-    // The accepted forms, tried in this order. Capture positions: hour, minute
-    // (0 = none), AM/PM (0 = a 24-hour clock), seconds (0 = none).
-    struct Form {
-        QRegularExpression pattern;
-        int minute;
-        int meridiem;
-        int second;
+    // The accepted forms: "H:MM AM", "H AM", "HH:MM", "HH:MM:SS", "H:MMAM",
+    // "HAM" (AM/PM in any case). Each has its own shape, so reading the shape
+    // once and checking the ranges of the form it names gives what trying them
+    // in turn would give. The board runs this for every slot: no regular
+    // expressions, no copies.
+    const QStringView text(cleaned);
+    const qsizetype size = text.size();
+    qsizetype at = 0;
+    auto number = [&](int& out) {
+        const qsizetype begin = at;
+        out = 0;
+        while (at < size && at - begin < 3 && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9'))
+            out = out * 10 + (text.at(at++).unicode() - '0');
+        return at - begin >= 1 && at - begin <= 2;
     };
-    static const Form forms[] = {
-        {QRegularExpression(QStringLiteral("^([0-9]{1,2}):([0-9]{1,2})\\s+(AM|PM)$")), 2, 3, 0},
-        {QRegularExpression(QStringLiteral("^([0-9]{1,2})\\s+(AM|PM)$")), 0, 2, 0},
-        {QRegularExpression(QStringLiteral("^([0-9]{1,2}):([0-9]{1,2})$")), 2, 0, 0},
-        {QRegularExpression(QStringLiteral("^([0-9]{1,2}):([0-9]{1,2}):([0-9]{1,2})$")), 2, 0, 3},
-        {QRegularExpression(QStringLiteral("^([0-9]{1,2}):([0-9]{1,2})(AM|PM)$")), 2, 3, 0},
-        {QRegularExpression(QStringLiteral("^([0-9]{1,2})(AM|PM)$")), 0, 2, 0},
-    };
-    for (const Form& form : forms) {
-        const QRegularExpressionMatch m = form.pattern.match(upper);
-        if (!m.hasMatch())
-            continue;
-        int hour = m.captured(1).toInt();
-        const int minute = form.minute ? m.captured(form.minute).toInt() : 0;
-        if (minute > 59 || (form.second && m.captured(form.second).toInt() > 61))
-            continue;
-        if (form.meridiem) {
-            if (hour < 1 || hour > 12)
-                continue;
-            hour = hour % 12 + (m.captured(form.meridiem) == QStringLiteral("PM") ? 12 : 0);
-        } else if (hour > 23) {
-            continue;
+    int hour = 0;
+    int minute = -1;
+    int second = -1;
+    if (!number(hour))
+        return cleaned;
+    if (at < size && text.at(at) == QLatin1Char(':')) {
+        ++at;
+        if (!number(minute))
+            return cleaned;
+        if (at < size && text.at(at) == QLatin1Char(':')) {
+            ++at;
+            if (!number(second))
+                return cleaned;
         }
-        return QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
     }
-    return cleaned;
+    const qsizetype blank_start = at;
+    while (at < size && text.at(at).isSpace())
+        ++at;
+    const bool blanks = at > blank_start;
+    int meridiem = 0; // 1 = AM, 2 = PM
+    if (size - at == 2 && text.at(at + 1) == QLatin1Char('m')) {
+        if (text.at(at) == QLatin1Char('a'))
+            meridiem = 1;
+        else if (text.at(at) == QLatin1Char('p'))
+            meridiem = 2;
+        if (meridiem)
+            at += 2;
+    }
+    if (at != size)
+        return cleaned;
+
+    const int minutes = minute < 0 ? 0 : minute;
+    if (minutes > 59)
+        return cleaned;
+    if (meridiem) {
+        // No form has seconds together with AM/PM.
+        if (second >= 0 || hour < 1 || hour > 12)
+            return cleaned;
+        hour = hour % 12 + (meridiem == 2 ? 12 : 0);
+    } else if (minute < 0 || blanks || hour > 23 || second > 61) {
+        // "HH:MM" and "HH:MM:SS" need minutes and nothing after them.
+        return cleaned;
+    }
+    const QChar out[5] = {QChar(u'0' + hour / 10), QChar(u'0' + hour % 10), QLatin1Char(':'),
+                          QChar(u'0' + minutes / 10), QChar(u'0' + minutes % 10)};
+    return QString(out, 5);
 }
 
 QStringList _parse_injection_sites(const QString& sites) {
@@ -456,31 +506,64 @@ QDate _next_dose_date_after(const Record& schedule, const QDate& base_date) {
 
 // --- Pieces on the caller's connection -------------------------------------
 
+void _ensure_room_temp_schema_if_needed(Connection& conn) {
+    // The columns the room-temperature step adds, and whether the injectables table exists.
+    const QVariant state = conn.scalar(QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM pragma_table_info('peptides') WHERE name IN ('inventory_type', "
+        "'requires_reconstitution', 'default_storage_location')) "
+        "+ (SELECT COUNT(*) FROM pragma_table_info('freezer_vials') WHERE name IN ('requires_reconstitution', "
+        "'storage_location')) "
+        "+ (SELECT COUNT(*) FROM pragma_table_info('supplies') WHERE name IN ('category', 'storage', 'supplier', "
+        "'expiration_date', 'original_strength_mg', 'remaining_mg', 'injectable_id')) "
+        "+ (SELECT COUNT(*) FROM pragma_table_info('schedules') WHERE name = 'room_temp_item_id') "
+        "+ (SELECT COUNT(*) FROM pragma_table_info('dose_logs') WHERE name = 'room_temp_item_id') "
+        "+ 100 * (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'injectable_medications')"));
+    const qint64 found = state.toLongLong();
+    const bool columns_complete = found % 100 == 14;
+    const bool has_injectables = found >= 100;
+    bool linking_pending = false;
+    if (columns_complete && has_injectables) {
+        // Wider than the linking rule itself (archived injectables count here),
+        // so a row the rule would touch is never missed.
+        linking_pending =
+            conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM supplies s WHERE COALESCE(s.category, '') != "
+                                       "'archived_injectable' AND ((s.injectable_id IS NOT NULL AND "
+                                       "COALESCE(s.category, '') != 'injectable') OR (s.injectable_id IS NULL AND "
+                                       "EXISTS (SELECT 1 FROM injectable_medications m WHERE lower(m.name) = "
+                                       "lower(s.name)))))"))
+                .toLongLong() != 0;
+    }
+    if (!columns_complete || linking_pending)
+        _ensure_room_temp_schema(conn);
+}
+
 Records _select_records(Connection& conn, const QString& sql, const Binds& binds) {
     QSqlQuery query = conn.exec(sql, binds);
     Records rows;
     if (!query.next())
         return rows;
-    // Column names once per statement, sorted, so each row is built by appending
-    // to the map; a later column of the same name wins, as in row_to_dict.
+    // Column names are read once per statement. Every row starts as a copy of a
+    // template holding all names (copying a map is cheaper than inserting into
+    // one) and its values are filled in key order. A later column of the same
+    // name wins, as in row_to_dict.
     const QSqlRecord fields = query.record();
-    QList<QPair<QString, int>> order;
-    order.reserve(fields.count());
+    QHash<QString, int> last_index;
     for (int i = 0; i < fields.count(); ++i)
-        order.append({fields.fieldName(i), i});
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<QPair<QString, int>> unique;
-    for (const auto& entry : order) {
-        if (!unique.isEmpty() && unique.last().first == entry.first)
-            unique.last() = entry;
-        else
-            unique.append(entry);
-    }
+        last_index.insert(fields.fieldName(i), i);
+    Record blank;
+    for (auto it = last_index.cbegin(); it != last_index.cend(); ++it)
+        blank.insert(it.key(), QVariant());
+    QList<int> order;
+    order.reserve(blank.size());
+    for (auto it = blank.cbegin(); it != blank.cend(); ++it)
+        order.append(last_index.value(it.key()));
     do {
-        Record row;
-        for (const auto& [name, index] : unique) {
-            const QVariant value = query.value(index);
-            row.insert(row.cend(), name, value.isNull() ? QVariant() : value);
+        Record row = blank;
+        qsizetype k = 0;
+        for (auto it = row.begin(); it != row.end(); ++it, ++k) {
+            QVariant value = query.value(order.at(k));
+            if (!value.isNull())
+                it.value() = std::move(value);
         }
         rows.append(std::move(row));
     } while (query.next());
@@ -535,7 +618,7 @@ QString _advance_next_dose_date(Connection& conn, qint64 schedule_id, const QDat
 }
 
 Records _due_candidates(Connection& conn, const QString& date) {
-    return _select_records(conn, DUE_SELECT, {date, _weekday_code(date), date});
+    return _select_records(conn, _DUE_CANDIDATES_SQL, {date, _weekday_code(date), date});
 }
 
 // --- Schedules ----------------------------------------------------------------
@@ -577,11 +660,8 @@ void update_schedule(qint64 schedule_id, const Record& data) {
 Records get_schedules(bool include_inactive) {
     Connection conn;
     _apply_titration_updates_if_needed(conn, tvx::today());
-    _ensure_room_temp_schema(conn);
-    return _select_records(
-        conn, SCHEDULES_SELECT + (include_inactive ? QString() : QStringLiteral("WHERE s.is_active = 1 ")) +
-                  QStringLiteral("ORDER BY s.is_active DESC, s.next_dose_date ASC, s.dose_time ASC, p.name ASC, "
-                                 "pe.name ASC"));
+    _ensure_room_temp_schema_if_needed(conn);
+    return _select_records(conn, _schedules_sql(include_inactive));
 }
 
 void delete_schedule(qint64 schedule_id) {
@@ -605,7 +685,7 @@ void set_schedule_active(qint64 schedule_id, bool active) {
 Records get_due_schedules_for_date(const QString& date) {
     Connection conn;
     _apply_titration_updates_if_needed(conn, as_of_or_today(date));
-    _ensure_room_temp_schema(conn);
+    _ensure_room_temp_schema_if_needed(conn);
     const QDate day = _parse_iso_date(date);
     Records due;
     for (const Record& schedule : _due_candidates(conn, date)) {
@@ -617,7 +697,7 @@ Records get_due_schedules_for_date(const QString& date) {
 
 Records get_washout_schedules_for_date(const QString& date) {
     Connection conn;
-    _ensure_room_temp_schema(conn);
+    _ensure_room_temp_schema_if_needed(conn);
     const QDate day = _parse_iso_date(date);
     Records paused;
     for (const Record& schedule : _due_candidates(conn, date)) {

@@ -394,6 +394,28 @@ private Q_SLOTS:
         QVERIFY(!ids_of(get_due_schedules_for_date(s("2026-02-16"))).contains(paused));
     }
 
+    void room_temperature_step_runs_when_needed() {
+        // A supply row named like an active injectable is linked before the reads.
+        tvx_test::exec(QStringLiteral("INSERT INTO injectable_medications (name) VALUES ('Glowmix')"));
+        tvx_test::exec(QStringLiteral("INSERT INTO supplies (name, category) VALUES ('glowmix', 'Supply')"));
+        const qint64 id = make_schedule({{QStringLiteral("next_dose_date"), s("2026-01-05")}});
+        tvx_test::exec(QStringLiteral("UPDATE schedules SET room_temp_item_id = (SELECT id FROM supplies WHERE name = "
+                                      "'glowmix') WHERE id = ?"),
+                       {id});
+        QCOMPARE(get_schedules().value(0).value(QStringLiteral("room_temp_category")).toString(), s("injectable"));
+        tvx_test::exec(QStringLiteral("UPDATE supplies SET injectable_id = NULL, category = 'Supply'"));
+        QCOMPARE(get_due_schedules_for_date(s("2026-01-05")).size(), 1);
+        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT category FROM supplies WHERE name = 'glowmix'")).toString(),
+                 s("injectable"));
+
+        // A file that lacks a column of the step gets it back from the read.
+        tvx_test::exec(QStringLiteral("ALTER TABLE schedules DROP COLUMN room_temp_item_id"));
+        QCOMPARE(get_due_schedules_for_date(s("2026-01-05")).size(), 1);
+        QVERIFY(tvx_test::scalar(QStringLiteral("SELECT 1 FROM pragma_table_info('schedules') WHERE name = "
+                                                "'room_temp_item_id'"))
+                    .isValid());
+    }
+
     // --- Titration ------------------------------------------------------------------
 
     void titration_in_force_data() {

@@ -1,0 +1,250 @@
+// Household-scale timings of the reads and writes behind the Home board, the
+// schedule board and the dose history, each set beside its floor: the same
+// statements run bare on one connection that stays open.
+//
+//   make bench            (or ./build/bench/bench_household [runs])
+
+#include "household.h"
+
+#include "clock.h"
+#include "database/database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+struct Stats {
+    double median = 0;
+    double p10 = 0;
+    double p90 = 0;
+};
+
+Stats summarise(QList<double> times) {
+    std::sort(times.begin(), times.end());
+    auto at = [&](double q) { return times.at(std::min<qsizetype>(times.size() - 1, qsizetype(q * times.size()))); };
+    return {at(0.5), at(0.1), at(0.9)};
+}
+
+double run_once(const std::function<void()>& body) {
+    QElapsedTimer timer;
+    timer.start();
+    body();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Milliseconds per call, after a short warm-up.
+Stats measure(int runs, const std::function<void()>& body) {
+    for (int i = 0; i < std::min(runs, 3); ++i)
+        body();
+    QList<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.append(run_once(body));
+    return summarise(times);
+}
+
+struct Paired {
+    Stats op;
+    Stats floor;
+    Stats ratio;
+};
+
+// The operation and its floor in alternation, so both meet the same load on a
+// shared machine; the ratio is the median of the per-pair ratios.
+Paired measure_pair(int runs, const std::function<void()>& op, const std::function<void()>& floor) {
+    for (int i = 0; i < std::min(runs, 3); ++i) {
+        op();
+        floor();
+    }
+    QList<double> op_times;
+    QList<double> floor_times;
+    QList<double> ratios;
+    for (int i = 0; i < runs; ++i) {
+        const double a = run_once(op);
+        const double b = run_once(floor);
+        op_times.append(a);
+        floor_times.append(b);
+        ratios.append(b > 0 ? a / b : 0);
+    }
+    return {summarise(op_times), summarise(floor_times), summarise(ratios)};
+}
+
+volatile qint64 g_sink = 0;
+
+// Steps through every row and reads every column, as a caller must at least do.
+void drain(QSqlQuery& query) {
+    int columns = -1;
+    qint64 sum = 0;
+    while (query.next()) {
+        if (columns < 0)
+            columns = query.record().count();
+        for (int i = 0; i < columns; ++i)
+            sum += query.value(i).isNull() ? 0 : 1;
+    }
+    g_sink = g_sink + sum;
+}
+
+void bare(db::Connection& conn, const QString& sql, const db::Binds& binds = {}) {
+    QSqlQuery query = conn.exec(sql, binds);
+    drain(query);
+}
+
+void row(const char* name, const Paired& p) {
+    std::printf("  %-38s %8.3f  [%7.3f – %7.3f]   %8.3f  [%7.3f – %7.3f]   %5.2fx [%4.2f – %4.2f]\n", name, p.op.median,
+                p.op.p10, p.op.p90, p.floor.median, p.floor.p10, p.floor.p90, p.ratio.median, p.ratio.p10, p.ratio.p90);
+}
+
+void piece(const char* name, const Stats& s) {
+    std::printf("    %-36s %8.3f  [%7.3f – %7.3f]\n", name, s.median, s.p10, s.p90);
+}
+
+void suite(const char* title, const bench::Household& house, int runs) {
+    const QString today = tvx::today_iso();
+    const qint64 mark = house.mark_schedule;
+    db::Connection floor_conn;
+
+    std::printf("\n%s (%d runs each; milliseconds: median [p10 – p90])\n", title, runs);
+    std::printf("  %-38s %8s  %-21s   %8s  %-21s   %s\n", "operation", "median", "spread", "floor", "spread",
+                "ratio [p10 – p90]");
+
+    // Home board for today.
+    const auto board_floor = [&] {
+        bare(floor_conn, db::_DUE_CANDIDATES_SQL, {today, db::_weekday_code(today), today});
+        bare(floor_conn, db::_COMPLETED_LOGS_SQL, {today});
+    };
+    row("get_home_board_items_for_date(today)",
+        measure_pair(
+            runs, [&] { g_sink = g_sink + db::get_home_board_items_for_date(today).size(); }, board_floor));
+
+    // Marking a slot taken and undoing it, as the board does.
+    const auto taken = [&] {
+        db::mark_schedule_taken(mark, today);
+        const qint64 log =
+            floor_conn.scalar(QStringLiteral("SELECT MAX(id) FROM dose_logs WHERE schedule_id = ?"), {mark})
+                .toLongLong();
+        db::delete_dose_log(log, mark, today);
+    };
+    const auto taken_floor = [&] {
+        {
+            db::Transaction tx(floor_conn);
+            const db::Record s = floor_conn.select_one(QStringLiteral("SELECT * FROM schedules WHERE id = ?"), {mark});
+            bare(floor_conn,
+                 QStringLiteral("SELECT schedule_dose_time FROM dose_logs WHERE schedule_id = ? AND dose_date = ?"),
+                 {mark, today});
+            bare(floor_conn, QStringLiteral("SELECT injection_sites, injection_site_index FROM schedules WHERE id = ?"),
+                 {mark});
+            const QString slot = db::_normalized_time(s.value(QStringLiteral("dose_time")).toString());
+            floor_conn.insert(
+                QStringLiteral("INSERT INTO dose_logs (person_id, fridge_vial_id, room_temp_item_id, peptide_id, "
+                               "dose_amount, dose_unit, units_drawn, dose_date, notes, schedule_id, "
+                               "schedule_dose_time, injection_site_used) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?)"),
+                {s.value(QStringLiteral("person_id")), s.value(QStringLiteral("fridge_vial_id")), QVariant(),
+                 s.value(QStringLiteral("peptide_id")), s.value(QStringLiteral("dose_amount")),
+                 s.value(QStringLiteral("dose_unit")), today, QStringLiteral("Taken"), mark, slot,
+                 QStringLiteral("Left abdomen")});
+            floor_conn.exec(
+                QStringLiteral("UPDATE fridge_vials SET remaining_mg = MAX(remaining_mg - ?, 0) WHERE id = ?"),
+                {0.25, s.value(QStringLiteral("fridge_vial_id"))});
+            floor_conn.exec(
+                QStringLiteral("UPDATE fridge_vials SET is_archived = 1, archived_date = ? WHERE id = ? AND "
+                               "COALESCE(is_archived, 0) = 0 AND remaining_mg <= 0 AND peptide_id IN "
+                               "(SELECT id FROM peptides WHERE requires_reconstitution = 1 OR "
+                               "requires_reconstitution IS NULL)"),
+                {today, s.value(QStringLiteral("fridge_vial_id"))});
+            bare(floor_conn, QStringLiteral("SELECT schedule_days, frequency_days FROM schedules WHERE id = ?"),
+                 {mark});
+            floor_conn.exec(QStringLiteral("UPDATE schedules SET next_dose_date = ? WHERE id = ?"),
+                            {tvx::today().addDays(1).toString(Qt::ISODate), mark});
+            bare(floor_conn, QStringLiteral("SELECT injection_sites, injection_site_index FROM schedules WHERE id = ?"),
+                 {mark});
+            floor_conn.exec(QStringLiteral("UPDATE schedules SET injection_site_index = ? WHERE id = ?"), {1, mark});
+            tx.commit();
+        }
+        const qint64 log =
+            floor_conn.scalar(QStringLiteral("SELECT MAX(id) FROM dose_logs WHERE schedule_id = ?"), {mark})
+                .toLongLong();
+        db::Transaction tx(floor_conn);
+        floor_conn.exec(QStringLiteral("DELETE FROM dose_logs WHERE id = ?"), {log});
+        floor_conn.exec(QStringLiteral("UPDATE schedules SET next_dose_date = ? WHERE id = ?"), {today, mark});
+        tx.commit();
+    };
+    row("mark_schedule_taken + undo", measure_pair(runs, taken, taken_floor));
+
+    row("get_schedules()", measure_pair(
+                               runs, [&] { g_sink = g_sink + db::get_schedules().size(); },
+                               [&] { bare(floor_conn, db::_schedules_sql(false)); }));
+
+    row("get_dose_logs(1000)", measure_pair(
+                                   runs, [&] { g_sink = g_sink + db::get_dose_logs(1000).size(); },
+                                   [&] { bare(floor_conn, db::_DOSE_HISTORY_SQL, {1000}); }));
+
+    // Where the board's time goes beyond its floor.
+    std::printf("  pieces of the board:\n");
+    piece("open a connection (first statement)", measure(runs, [] {
+              db::Connection conn;
+              conn.scalar(QStringLiteral("SELECT 1 FROM people LIMIT 1"));
+          }));
+    piece("_ensure_room_temp_schema", measure(runs, [&] { db::_ensure_room_temp_schema(floor_conn); }));
+    piece("_ensure_home_checklist_columns", measure(runs, [&] { db::_ensure_home_checklist_columns(floor_conn); }));
+    piece("titration pass (nothing to change)",
+          measure(runs, [&] { db::_apply_titration_updates_if_needed(floor_conn, tvx::today()); }));
+    piece("due candidates, bare", measure(runs, [&] {
+              bare(floor_conn, db::_DUE_CANDIDATES_SQL, {today, db::_weekday_code(today), today});
+          }));
+    piece("due candidates as records",
+          measure(runs, [&] { g_sink = g_sink + db::_due_candidates(floor_conn, today).size(); }));
+    piece("completed logs, bare", measure(runs, [&] { bare(floor_conn, db::_COMPLETED_LOGS_SQL, {today}); }));
+    piece("completed logs as records", measure(runs, [&] {
+              g_sink = g_sink + db::_select_records(floor_conn, db::_COMPLETED_LOGS_SQL, {today}).size();
+          }));
+    piece("get_dose_logs(1000) rows as records", measure(runs, [&] {
+              g_sink = g_sink + db::_select_records(floor_conn, db::_DOSE_HISTORY_SQL, {1000}).size();
+          }));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(5, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    // TVX_BENCH_KEEP=1 keeps the household file for a look with the sqlite3 shell.
+    if (qEnvironmentVariableIsSet("TVX_BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::printf("Household file: %s/household.db\n", qPrintable(dir.path()));
+    }
+    qputenv("TVX_TEST_DB", QDir(dir.path()).filePath(QStringLiteral("household.db")).toUtf8());
+
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        const bench::Household house = bench::build_household();
+        std::printf("Household: 6 profiles, %d active schedules, %d fridge vials, %d dose logs (built in %.1f s)\n",
+                    house.schedules, house.vials, house.logs, double(timer.elapsed()) / 1000.0);
+        std::printf("Today: %s; board items today: %lld\n", qPrintable(tvx::today_iso()),
+                    qlonglong(db::get_home_board_items_for_date(tvx::today_iso()).size()));
+
+        suite("With the dose_logs indexes", house, runs);
+        {
+            db::Connection conn;
+            conn.exec(QStringLiteral("DROP INDEX IF EXISTS idx_dose_logs_dose_date"));
+            conn.exec(QStringLiteral("DROP INDEX IF EXISTS idx_dose_logs_schedule_date"));
+        }
+        suite("Without them (the file as an older version left it)", house, std::max(5, runs / 20));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
