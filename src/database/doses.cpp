@@ -84,21 +84,22 @@ const QString _COMPLETED_LOGS_SQL = COMPLETED_SELECT;
 const QString _DOSE_HISTORY_SQL = HISTORY_SELECT;
 
 void _ensure_home_checklist_columns(Connection& conn) {
-    // One look at the catalogue; the columns are added one by one only when missing.
-    QSet<QString> present;
-    for (const Record& column : conn.select(QStringLiteral("SELECT name FROM pragma_table_info('dose_logs')")))
-        present.insert(column.value(QStringLiteral("name")).toString());
+    // Preparing a statement that names the three columns tells cheaply that
+    // none is missing; otherwise each is added on its own.
+    try {
+        conn.exec(QStringLiteral("SELECT schedule_id, schedule_dose_time, room_temp_item_id FROM dose_logs LIMIT 0"));
+        return;
+    } catch (const StoreError&) {
+    }
     const char* const columns[][2] = {
         {"schedule_id", "INTEGER"},
         {"schedule_dose_time", "TEXT"},
         {"room_temp_item_id", "INTEGER"},
     };
     for (const auto& column : columns) {
-        const QString name = QString::fromLatin1(column[0]);
-        if (present.contains(name))
-            continue;
         try {
-            add_column_if_missing(conn, QStringLiteral("dose_logs"), name, QString::fromLatin1(column[1]));
+            add_column_if_missing(conn, QStringLiteral("dose_logs"), QString::fromLatin1(column[0]),
+                                  QString::fromLatin1(column[1]));
         } catch (const StoreError&) {
             // Each column on its own: one that cannot be added does not stop the others.
         }

@@ -507,33 +507,33 @@ QDate _next_dose_date_after(const Record& schedule, const QDate& base_date) {
 // --- Pieces on the caller's connection -------------------------------------
 
 void _ensure_room_temp_schema_if_needed(Connection& conn) {
-    // The columns the room-temperature step adds, and whether the injectables table exists.
-    const QVariant state = conn.scalar(QStringLiteral(
-        "SELECT (SELECT COUNT(*) FROM pragma_table_info('peptides') WHERE name IN ('inventory_type', "
-        "'requires_reconstitution', 'default_storage_location')) "
-        "+ (SELECT COUNT(*) FROM pragma_table_info('freezer_vials') WHERE name IN ('requires_reconstitution', "
-        "'storage_location')) "
-        "+ (SELECT COUNT(*) FROM pragma_table_info('supplies') WHERE name IN ('category', 'storage', 'supplier', "
-        "'expiration_date', 'original_strength_mg', 'remaining_mg', 'injectable_id')) "
-        "+ (SELECT COUNT(*) FROM pragma_table_info('schedules') WHERE name = 'room_temp_item_id') "
-        "+ (SELECT COUNT(*) FROM pragma_table_info('dose_logs') WHERE name = 'room_temp_item_id') "
-        "+ 100 * (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'injectable_medications')"));
-    const qint64 found = state.toLongLong();
-    const bool columns_complete = found % 100 == 14;
-    const bool has_injectables = found >= 100;
-    bool linking_pending = false;
-    if (columns_complete && has_injectables) {
-        // Wider than the linking rule itself (archived injectables count here),
-        // so a row the rule would touch is never missed.
-        linking_pending =
-            conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM supplies s WHERE COALESCE(s.category, '') != "
-                                       "'archived_injectable' AND ((s.injectable_id IS NOT NULL AND "
-                                       "COALESCE(s.category, '') != 'injectable') OR (s.injectable_id IS NULL AND "
-                                       "EXISTS (SELECT 1 FROM injectable_medications m WHERE lower(m.name) = "
-                                       "lower(s.name)))))"))
-                .toLongLong() != 0;
+    // Preparing a statement that names every column the step adds is the
+    // cheapest way to learn that none is missing.
+    try {
+        conn.exec(QStringLiteral("SELECT p.inventory_type, p.requires_reconstitution, p.default_storage_location, "
+                                 "f.requires_reconstitution, f.storage_location, s.category, s.storage, s.supplier, "
+                                 "s.expiration_date, s.original_strength_mg, s.remaining_mg, s.injectable_id, "
+                                 "sc.room_temp_item_id, d.room_temp_item_id FROM peptides p, freezer_vials f, "
+                                 "supplies s, schedules sc, dose_logs d LIMIT 0"));
+    } catch (const StoreError&) {
+        _ensure_room_temp_schema(conn);
+        return;
     }
-    if (!columns_complete || linking_pending)
+    // A supply row waiting for its injectable link. Wider than the linking rule
+    // itself (archived injectables count here), so a row it would touch is
+    // never missed; without an injectables table there is nothing to link.
+    bool pending = false;
+    try {
+        pending = conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM supplies s WHERE COALESCE(s.category, '') "
+                                             "!= 'archived_injectable' AND ((s.injectable_id IS NOT NULL AND "
+                                             "COALESCE(s.category, '') != 'injectable') OR (s.injectable_id IS NULL "
+                                             "AND EXISTS (SELECT 1 FROM injectable_medications m WHERE lower(m.name) "
+                                             "= lower(s.name)))))"))
+                      .toLongLong() != 0;
+    } catch (const StoreError&) {
+        pending = table_exists(conn, QStringLiteral("injectable_medications"));
+    }
+    if (pending)
         _ensure_room_temp_schema(conn);
 }
 
