@@ -5,5 +5,6 @@
 #include "database/schema.h"
 #include "database/people.h"
 #include "database/vials.h"
+#include "database/supplies.h"
 #include "database/schedules.h"
 #include "database/doses.h"
