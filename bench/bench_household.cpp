@@ -112,8 +112,17 @@ void drain(QSqlQuery& query) {
     g_sink = g_sink + sum;
 }
 
+// A statement straight through Qt's driver on the open connection: no checks,
+// no records.
 void bare(db::Connection& conn, const QString& sql, const db::Binds& binds = {}) {
-    QSqlQuery query = conn.exec(sql, binds);
+    QSqlQuery query(conn.handle());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw db::StoreError(QStringLiteral("cannot prepare: ") + sql);
+    for (const QVariant& value : binds)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw db::StoreError(QStringLiteral("cannot run: ") + sql);
     drain(query);
 }
 

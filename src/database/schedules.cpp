@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "database/schema.h"
+#include "database/vials.h"
 
 #include <QHash>
 #include <QSet>
@@ -73,40 +74,22 @@ double real_number(const QVariant& value, double fallback, bool* ok = nullptr) {
     return fallback;
 }
 
-// Input fields: a value that is given but no number is refused with a clear
-// message rather than stored as 0.
+// Input fields are read by the store's shared rules: an empty value takes the
+// default, one that is given but no number is refused with a message naming it.
 double number_field(const Record& data, const QString& key, double fallback) {
-    bool ok = true;
-    const double value = real_number(data.value(key), fallback, &ok);
-    if (!ok)
-        throw StoreError(QStringLiteral("“%1” is not a number.").arg(data.value(key).toString()));
-    return value;
+    return _number_field(data, key, fallback);
 }
 
 qint64 whole_field(const Record& data, const QString& key, qint64 fallback) {
-    bool ok = true;
-    const qint64 value = whole_number(data.value(key), fallback, &ok);
-    if (!ok)
-        throw StoreError(QStringLiteral("“%1” is not a whole number.").arg(data.value(key).toString()));
-    return value;
+    return _whole_field(data, key, double(fallback));
 }
 
 bool flag_field(const Record& data, const QString& key, bool fallback) {
-    const QVariant value = data.value(key);
-    if (!value.isValid() || value.isNull())
-        return fallback;
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString().trimmed().toLower();
-        return !(text.isEmpty() || text == QStringLiteral("0") || text == QStringLiteral("false") ||
-                 text == QStringLiteral("no") || text == QStringLiteral("off"));
-    }
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    return value.toDouble() != 0.0;
+    return _flag_field(data, key, fallback) != 0;
 }
 
 QString text_field(const Record& data, const QString& key) {
-    return text_of(data.value(key));
+    return _text_field(data, key);
 }
 
 QVariant id_field(const Record& data, const QString& key) {
@@ -321,10 +304,6 @@ QString _text_of(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
 
-double _number_field(const Record& data, const QString& key, double fallback) {
-    return number_field(data, key, fallback);
-}
-
 QDate _parse_iso_date(const QVariant& value) {
     if (value.isNull())
         return {};
@@ -519,17 +498,21 @@ void _ensure_room_temp_schema_if_needed(Connection& conn) {
         _ensure_room_temp_schema(conn);
         return;
     }
-    // A supply row waiting for its injectable link. Wider than the linking rule
-    // itself (archived injectables count here), so a row it would touch is
-    // never missed; without an injectables table there is nothing to link.
+    // A supply row waiting for its injectable link, or a linked row whose
+    // category lags. Names are compared case-folded, as the linking rule does;
+    // archived injectables count here too, so this never misses a row the rule
+    // would touch. Without an injectables table there is nothing to link.
     bool pending = false;
     try {
-        pending = conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM supplies s WHERE COALESCE(s.category, '') "
-                                             "!= 'archived_injectable' AND ((s.injectable_id IS NOT NULL AND "
-                                             "COALESCE(s.category, '') != 'injectable') OR (s.injectable_id IS NULL "
-                                             "AND EXISTS (SELECT 1 FROM injectable_medications m WHERE lower(m.name) "
-                                             "= lower(s.name)))))"))
-                      .toLongLong() != 0;
+        QSet<QString> injectables;
+        QSqlQuery names = conn.exec(QStringLiteral("SELECT name FROM injectable_medications"));
+        while (names.next())
+            injectables.insert(names.value(0).toString().toCaseFolded());
+        QSqlQuery rows = conn.exec(QStringLiteral(
+            "SELECT name, injectable_id IS NOT NULL FROM supplies WHERE COALESCE(category, '') != "
+            "'archived_injectable' AND (injectable_id IS NULL OR COALESCE(category, '') != 'injectable')"));
+        while (!pending && rows.next())
+            pending = rows.value(1).toLongLong() != 0 || injectables.contains(rows.value(0).toString().toCaseFolded());
     } catch (const StoreError&) {
         pending = table_exists(conn, QStringLiteral("injectable_medications"));
     }

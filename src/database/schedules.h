@@ -108,9 +108,6 @@ QString _advance_next_dose_date(Connection& conn, qint64 schedule_id, const QDat
 // ordered, before the washout split. The caller has run the ensure steps.
 Records _due_candidates(Connection& conn, const QString& date);
 
-// Input fields of a record: empty (absent, null or blank text) gives the
-// fallback; text that is no number is refused with a clear message.
-double _number_field(const Record& data, const QString& key, double fallback);
 // A value as text; null gives an empty text.
 QString _text_of(const QVariant& value);
 

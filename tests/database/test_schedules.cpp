@@ -255,7 +255,7 @@ private Q_SLOTS:
             update_schedule(id, data);
             QFAIL("a dose that is no number was stored");
         } catch (const StoreError& e) {
-            QCOMPARE(e.message(), s("“a lot” is not a number."));
+            QCOMPARE(e.message(), s("The value of dose_amount is not a number: \"a lot\"."));
         }
         QCOMPARE(schedule_row(id).value(QStringLiteral("dose_amount")).toDouble(), 250.0);
         const int before = tvx_test::scalar(QStringLiteral("SELECT COUNT(*) FROM schedules")).toInt();
@@ -406,6 +406,13 @@ private Q_SLOTS:
         tvx_test::exec(QStringLiteral("UPDATE supplies SET injectable_id = NULL, category = 'Supply'"));
         QCOMPARE(get_due_schedules_for_date(s("2026-01-05")).size(), 1);
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT category FROM supplies WHERE name = 'glowmix'")).toString(),
+                 s("injectable"));
+
+        // Letter case beyond ASCII counts as the same name too.
+        tvx_test::exec(QStringLiteral("INSERT INTO injectable_medications (name) VALUES ('Ölmix')"));
+        tvx_test::exec(QStringLiteral("INSERT INTO supplies (name, category) VALUES ('ölmix', 'Supply')"));
+        QCOMPARE(get_washout_schedules_for_date(s("2026-01-05")).size(), 0);
+        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT category FROM supplies WHERE name = 'ölmix'")).toString(),
                  s("injectable"));
 
         // A file that lacks a column of the step gets it back from the read.
