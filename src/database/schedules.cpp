@@ -31,6 +31,13 @@ bool is_blank(const QVariant& value) {
            (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
 }
 
+// A real number cut to a whole one, held within the range a double keeps exact
+// (so a wild stored value cannot overflow the arithmetic that follows).
+qint64 truncated(double real) {
+    constexpr double limit = 9007199254740992.0;
+    return qint64(std::clamp(std::trunc(real), -limit, limit));
+}
+
 // A stored or passed whole number; empty gives the fallback. `ok` is false only
 // for text that is no number at all.
 qint64 whole_number(const QVariant& value, qint64 fallback, bool* ok = nullptr) {
@@ -46,14 +53,14 @@ qint64 whole_number(const QVariant& value, qint64 fallback, bool* ok = nullptr) 
             return whole;
         const double real = text.toDouble(&good);
         if (good && std::isfinite(real))
-            return qint64(std::trunc(real));
+            return truncated(real);
         if (ok)
             *ok = false;
         return fallback;
     }
     const double real = value.toDouble(&good);
     if (good && std::isfinite(real))
-        return qint64(std::trunc(real));
+        return truncated(real);
     if (ok)
         *ok = false;
     return fallback;
@@ -248,8 +255,9 @@ QDate as_of_or_today(const QString& date) {
     return parsed.isValid() ? parsed : tvx::today();
 }
 
-// Text of a due record's weekday filter: codes matched as whole elements; stray
-// blanks and letter case in a hand-edited list do not make a schedule vanish.
+// Due candidates with their display fields. Weekday codes are matched as whole
+// elements; stray blanks or lower case in a hand-edited list do not make a
+// schedule vanish from the board while its next date still moves by it.
 const QString DUE_SELECT_TEXT = QStringLiteral(
     "SELECT s.*, p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
     "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN NULLIF(f.label, '') END, lv.label) AS vial_label, "
