@@ -192,13 +192,22 @@ struct TitrationChange {
 // each in step order), reading values straight from the statement: this runs
 // before every board and schedule read.
 QList<TitrationChange> plan_titration(Connection& conn, const QDate& as_of, std::optional<qint64> schedule_id) {
-    QSqlQuery query = conn.exec(
-        QStringLiteral("SELECT s.id, s.cycle_start_date, s.next_dose_date, s.dose_amount, s.dose_unit, "
-                       "t.weeks_from_start, t.week_end, t.dose_amount, t.dose_unit "
-                       "FROM titration_steps t JOIN schedules s ON s.id = t.schedule_id WHERE s.is_active = 1") +
-            (schedule_id ? QStringLiteral(" AND s.id = ?") : QString()) +
-            QStringLiteral(" ORDER BY s.id, t.weeks_from_start, t.id"),
-        schedule_id ? Binds{qlonglong(*schedule_id)} : Binds{});
+    const QString sql = QStringLiteral("SELECT s.id, s.cycle_start_date, s.next_dose_date, s.dose_amount, s.dose_unit, "
+                                       "t.weeks_from_start, t.week_end, t.dose_amount, t.dose_unit "
+                                       "FROM titration_steps t JOIN schedules s ON s.id = t.schedule_id "
+                                       "WHERE s.is_active = 1") +
+                        (schedule_id ? QStringLiteral(" AND s.id = ?") : QString()) +
+                        QStringLiteral(" ORDER BY s.id, t.weeks_from_start, t.id");
+    const Binds binds = schedule_id ? Binds{qlonglong(*schedule_id)} : Binds{};
+    QSqlQuery query = [&] {
+        try {
+            return conn.exec(sql, binds);
+        } catch (const StoreError&) {
+            // A file from before the last-week column: add it and read again.
+            ensure_week_end_column(conn);
+            return conn.exec(sql, binds);
+        }
+    }();
 
     QList<TitrationChange> changes;
     qint64 current_id = -1;

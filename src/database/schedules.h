@@ -86,7 +86,7 @@ Record _titration_step_for_date(const Records& steps, const QDate& start, const 
 // The next dose date after a dose (or skip) on `base` (invalid = today).
 QDate _next_dose_date_after(const Record& schedule, const QDate& base);
 
-// --- Pieces that dose recording runs inside its own transaction --------------
+// --- Pieces on the caller's connection (dose recording and the board) -------
 
 // Titration for one schedule or all active ones, on the caller's connection and
 // inside the caller's transaction; returns how many changed.

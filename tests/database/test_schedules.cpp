@@ -474,6 +474,18 @@ private Q_SLOTS:
         QCOMPARE(schedule_row(other).value(QStringLiteral("dose_amount")).toDouble(), 100.0);
     }
 
+    void titration_heals_a_file_without_last_weeks() {
+        const qint64 id = make_schedule({{QStringLiteral("dose_amount"), 100},
+                                         {QStringLiteral("cycle_start_date"), s("2026-01-01")},
+                                         {QStringLiteral("next_dose_date"), s("2026-01-01")}});
+        tvx_test::exec(QStringLiteral("ALTER TABLE titration_steps DROP COLUMN week_end"));
+        tvx_test::exec(QStringLiteral("INSERT INTO titration_steps (schedule_id, weeks_from_start, dose_amount, "
+                                      "dose_unit) VALUES (?, 1, 300, 'mcg')"),
+                       {id});
+        QCOMPARE(get_due_schedules_for_date(s("2026-01-02")).value(0).value(QStringLiteral("dose_amount")).toDouble(),
+                 300.0);
+    }
+
     void titration_start_falls_back_to_next_dose_date() {
         const qint64 id =
             make_schedule({{QStringLiteral("dose_amount"), 100}, {QStringLiteral("next_dose_date"), s("2026-01-01")}});
