@@ -45,17 +45,17 @@ const QString FREEZER = QStringLiteral("Freezer");
 const QString FRIDGE = QStringLiteral("Fridge");
 const QString ROOM_TEMP = QStringLiteral("Room Temp");
 
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
 
-QLabel* heading(const QString& text, QWidget* parent)
-{
+QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("SectionTitle"));
     return label;
 }
 
-QDateEdit* date_field(QWidget* parent, const QString& object_name)
-{
+QDateEdit* date_field(QWidget* parent, const QString& object_name) {
     auto* field = new QDateEdit(parent);
     field->setObjectName(object_name);
     field->setCalendarPopup(true);
@@ -63,8 +63,7 @@ QDateEdit* date_field(QWidget* parent, const QString& object_name)
     return field;
 }
 
-QTextEdit* notes_field(QWidget* parent, const QString& object_name, int min_height)
-{
+QTextEdit* notes_field(QWidget* parent, const QString& object_name, int min_height) {
     auto* field = new QTextEdit(parent);
     field->setObjectName(object_name);
     field->setAcceptRichText(false);
@@ -74,8 +73,7 @@ QTextEdit* notes_field(QWidget* parent, const QString& object_name, int min_heig
 }
 
 // Cancel and the dialog's own save button, at the bottom right.
-QPushButton* add_buttons(QDialog* dialog, QVBoxLayout* layout, const QString& save_text, const QString& save_name)
-{
+QPushButton* add_buttons(QDialog* dialog, QVBoxLayout* layout, const QString& save_text, const QString& save_name) {
     auto* row = new QHBoxLayout();
     row->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
@@ -90,11 +88,12 @@ QPushButton* add_buttons(QDialog* dialog, QVBoxLayout* layout, const QString& sa
     return save;
 }
 
-bool same_name(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+bool same_name(const QString& a, const QString& b) {
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
 
 // A liquid field: empty counts as 0; anything else must be a number of 0 or more.
-std::optional<double> liquid_value(const QLineEdit* field)
-{
+std::optional<double> liquid_value(const QLineEdit* field) {
     const QString text = field->text().trimmed();
     if (text.isEmpty())
         return 0.0;
@@ -107,8 +106,7 @@ std::optional<double> liquid_value(const QLineEdit* field)
 
 } // namespace
 
-QString liquid_amount_text(double ml)
-{
+QString liquid_amount_text(double ml) {
     QString text = QString::number(ml, 'f', QLocale::FloatingPointShortest);
     if (!text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
@@ -117,8 +115,7 @@ QString liquid_amount_text(double ml)
 
 // --- FreezerVialDialog -------------------------------------------------------
 
-FreezerVialDialog::FreezerVialDialog(QWidget* parent, const db::Record& vial) : QDialog(parent), m_vial(vial)
-{
+FreezerVialDialog::FreezerVialDialog(QWidget* parent, const db::Record& vial) : QDialog(parent), m_vial(vial) {
     setWindowTitle(is_edit() ? QStringLiteral("Edit Freezer Vial") : QStringLiteral("Add Freezer Vial"));
     resize(460, 540);
     setStyleSheet(DIALOG_STYLE);
@@ -126,8 +123,9 @@ FreezerVialDialog::FreezerVialDialog(QWidget* parent, const db::Record& vial) : 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);
-    layout->addWidget(heading(
-        is_edit() ? QStringLiteral("❄️ Edit Freezer Inventory") : QStringLiteral("❄️ Add Freezer Inventory"), this));
+    layout->addWidget(heading(is_edit() ? QStringLiteral("❄️ Edit Freezer Inventory")
+                                        : QStringLiteral("❄️ Add Freezer Inventory"),
+                              this));
 
     auto* form = new QFormLayout();
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -210,8 +208,7 @@ FreezerVialDialog::FreezerVialDialog(QWidget* parent, const db::Record& vial) : 
     }
 }
 
-db::Record FreezerVialDialog::peptide_row(qint64 peptide_id) const
-{
+db::Record FreezerVialDialog::peptide_row(qint64 peptide_id) const {
     for (const db::Record& row : m_peptides) {
         if (row.value(key("id")).toLongLong() == peptide_id)
             return row;
@@ -219,8 +216,7 @@ db::Record FreezerVialDialog::peptide_row(qint64 peptide_id) const
     return {};
 }
 
-std::optional<qint64> FreezerVialDialog::selected_peptide_id() const
-{
+std::optional<qint64> FreezerVialDialog::selected_peptide_id() const {
     const QVariant data = m_peptide->currentData();
     if (!data.isValid() || data.isNull() || data.toString() == ADD_NEW_MARKER)
         return std::nullopt;
@@ -231,8 +227,7 @@ std::optional<qint64> FreezerVialDialog::selected_peptide_id() const
     return id;
 }
 
-void FreezerVialDialog::populate_peptide_combo(std::optional<qint64> select_id)
-{
+void FreezerVialDialog::populate_peptide_combo(std::optional<qint64> select_id) {
     const QSignalBlocker block(m_peptide);
     m_peptide->clear();
     m_peptide->addItem(QStringLiteral("➕ Add New Injectable..."), ADD_NEW_MARKER);
@@ -276,30 +271,27 @@ void FreezerVialDialog::populate_peptide_combo(std::optional<qint64> select_id)
     m_last_index = index;
 }
 
-void FreezerVialDialog::select_storage(const QString& storage)
-{
+void FreezerVialDialog::select_storage(const QString& storage) {
     const int index = m_storage->findText(storage);
     if (index >= 0)
         m_storage->setCurrentIndex(index);
 }
 
-void FreezerVialDialog::apply_compound_defaults()
-{
+void FreezerVialDialog::apply_compound_defaults() {
     const std::optional<qint64> id = selected_peptide_id();
     if (!id || is_edit())
         return;
     const db::Record row = peptide_row(*id);
     const QVariant flag = row.value(key("requires_reconstitution"));
-    const bool requires = !flag.isValid() || flag.isNull() || flag.toLongLong() != 0;
-    m_recon->setChecked(requires);
+    const bool needs_mixing = !flag.isValid() || flag.isNull() || flag.toLongLong() != 0;
+    m_recon->setChecked(needs_mixing);
     QString storage = row.value(key("default_storage_location")).toString().trimmed();
     if (storage.isEmpty())
         storage = FREEZER;
     select_storage(storage);
 }
 
-void FreezerVialDialog::peptide_selection_changed(int index)
-{
+void FreezerVialDialog::peptide_selection_changed(int index) {
     if (m_peptide->itemData(index).toString() != ADD_NEW_MARKER) {
         apply_compound_defaults();
         m_last_index = index;
@@ -319,8 +311,7 @@ void FreezerVialDialog::peptide_selection_changed(int index)
     m_peptide->setCurrentIndex(back);
 }
 
-void FreezerVialDialog::requires_recon_changed(bool ticked)
-{
+void FreezerVialDialog::requires_recon_changed(bool ticked) {
     m_storage->setEnabled(!ticked);
     if (ticked) {
         select_storage(FREEZER);
@@ -336,8 +327,7 @@ void FreezerVialDialog::requires_recon_changed(bool ticked)
     select_storage(fallback);
 }
 
-void FreezerVialDialog::load(const db::Record& vial)
-{
+void FreezerVialDialog::load(const db::Record& vial) {
     populate_peptide_combo(vial.value(key("peptide_id")).toLongLong());
     m_strength->setText(ui::fmt_num(vial.value(key("strength_mg"))));
     m_supplier->setText(vial.value(key("supplier")).toString());
@@ -355,8 +345,7 @@ void FreezerVialDialog::load(const db::Record& vial)
     }
 }
 
-void FreezerVialDialog::save()
-{
+void FreezerVialDialog::save() {
     const double strength = ui::safe_float(m_strength->text(), 0.0);
     const std::optional<qint64> peptide_id = selected_peptide_id();
     if (!peptide_id) {
@@ -393,8 +382,7 @@ void FreezerVialDialog::save()
     accept();
 }
 
-void FreezerVialDialog::add_new_vial(const db::Record& lot)
-{
+void FreezerVialDialog::add_new_vial(const db::Record& lot) {
     const QString storage = lot.value(key("storage_location")).toString();
     if (m_recon->isChecked() || storage == FREEZER) {
         db::add_freezer_vial(lot);
@@ -447,8 +435,8 @@ void FreezerVialDialog::add_new_vial(const db::Record& lot)
 
     db::Record item;
     item.insert(key("name"), name);
-    item.insert(key("category"), type.contains(QStringLiteral("vitamin")) ? QStringLiteral("vitamin")
-                                                                           : QStringLiteral("peptide"));
+    item.insert(key("category"),
+                type.contains(QStringLiteral("vitamin")) ? QStringLiteral("vitamin") : QStringLiteral("peptide"));
     item.insert(key("storage"), QStringLiteral("Room Temperature"));
     item.insert(key("unit"), QStringLiteral("vial"));
     item.insert(key("quantity"), lot.value(key("quantity")).toDouble());
@@ -463,8 +451,7 @@ void FreezerVialDialog::add_new_vial(const db::Record& lot)
 
 // --- AddInjectableDialog -----------------------------------------------------
 
-AddInjectableDialog::AddInjectableDialog(QWidget* parent) : QDialog(parent)
-{
+AddInjectableDialog::AddInjectableDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Add New Injectable"));
     resize(430, 360);
     setStyleSheet(DIALOG_STYLE);
@@ -483,12 +470,11 @@ AddInjectableDialog::AddInjectableDialog(QWidget* parent) : QDialog(parent)
     m_form->addRow(QStringLiteral("Name"), m_name);
     m_category = new QComboBox(this);
     m_category->setObjectName(QStringLiteral("quick_category"));
-    m_category->addItems({QStringLiteral("Fat Loss / GLP"), QStringLiteral("Fat Loss / Appetite"),
-                          QStringLiteral("Energy / Wellness"), QStringLiteral("Energy / Mitochondria"),
-                          QStringLiteral("Skin / Hair / Repair"), QStringLiteral("Sleep"),
-                          QStringLiteral("Mood / Sleep"), QStringLiteral("Calm / Cognitive"),
-                          QStringLiteral("Inflammation"), QStringLiteral("Repair"), QStringLiteral("Libido"),
-                          QStringLiteral("Other")});
+    m_category->addItems(
+        {QStringLiteral("Fat Loss / GLP"), QStringLiteral("Fat Loss / Appetite"), QStringLiteral("Energy / Wellness"),
+         QStringLiteral("Energy / Mitochondria"), QStringLiteral("Skin / Hair / Repair"), QStringLiteral("Sleep"),
+         QStringLiteral("Mood / Sleep"), QStringLiteral("Calm / Cognitive"), QStringLiteral("Inflammation"),
+         QStringLiteral("Repair"), QStringLiteral("Libido"), QStringLiteral("Other")});
     m_form->addRow(QStringLiteral("Category"), m_category);
     m_other = new QLineEdit(this);
     m_other->setObjectName(QStringLiteral("quick_other"));
@@ -505,16 +491,14 @@ AddInjectableDialog::AddInjectableDialog(QWidget* parent) : QDialog(parent)
     category_changed();
 }
 
-void AddInjectableDialog::category_changed()
-{
+void AddInjectableDialog::category_changed() {
     const bool other = m_category->currentText() == QStringLiteral("Other");
     m_form->setRowVisible(m_other, other);
     if (other)
         m_other->setFocus();
 }
 
-void AddInjectableDialog::save()
-{
+void AddInjectableDialog::save() {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
         prompts::warning(this, QStringLiteral("Missing name"), QStringLiteral("Please enter the injectable name."));
@@ -553,8 +537,7 @@ void AddInjectableDialog::save()
 
 // --- MixVialDialog -----------------------------------------------------------
 
-MixVialDialog::MixVialDialog(const db::Record& vial, QWidget* parent) : QDialog(parent), m_vial(vial)
-{
+MixVialDialog::MixVialDialog(const db::Record& vial, QWidget* parent) : QDialog(parent), m_vial(vial) {
     setWindowTitle(QStringLiteral("Mix Vial"));
     resize(460, 470);
     setStyleSheet(DIALOG_STYLE);
@@ -603,8 +586,7 @@ MixVialDialog::MixVialDialog(const db::Record& vial, QWidget* parent) : QDialog(
     connect(save_button, &QPushButton::clicked, this, &MixVialDialog::save);
 }
 
-void MixVialDialog::save()
-{
+void MixVialDialog::save() {
     // The liquid volume decides the vial's concentration and so every dose drawn
     // from it: text that is no amount is refused rather than read as 0.
     const std::optional<double> bac = liquid_value(m_bac);
@@ -627,7 +609,8 @@ void MixVialDialog::save()
             names << row.value(key("peptide_name")).toString().toLower();
         const QStringList water = {QStringLiteral("bac water"), QStringLiteral("bacteriostatic water"),
                                    QStringLiteral("bac bacteriostatic water")};
-        const bool has_water = std::any_of(water.begin(), water.end(), [&](const QString& n) { return names.contains(n); });
+        const bool has_water =
+            std::any_of(water.begin(), water.end(), [&](const QString& n) { return names.contains(n); });
         if (*bac > 0 && !has_water)
             untracked << QStringLiteral("BAC Water (%1 ml used) is not tracked in the Fridge — add it there to enable "
                                         "automatic inventory tracking.")

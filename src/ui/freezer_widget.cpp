@@ -33,34 +33,34 @@ QScrollArea { border: none; }
 const QString RED = QStringLiteral("color: #ff6b6b;");
 const QString AMBER = QStringLiteral("color: #ffd166;");
 
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
 
-QString text_or(const QVariant& value, const QString& fallback)
-{
+QString text_or(const QVariant& value, const QString& fallback) {
     const QString text = value.toString().trimmed();
     return text.isEmpty() ? fallback : text;
 }
 
-QLabel* label(const QString& text, const QString& object_name, QWidget* parent)
-{
+QLabel* label(const QString& text, const QString& object_name, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(object_name);
     l->setWordWrap(true);
     return l;
 }
 
-bool requires_reconstitution(const db::Record& vial)
-{
+bool requires_reconstitution(const db::Record& vial) {
     const QVariant flag = vial.value(key("requires_reconstitution"));
     return !flag.isValid() || flag.isNull() || flag.toLongLong() != 0;
 }
 
-double quantity_of(const db::Record& vial) { return ui::safe_float(vial.value(key("quantity")), 0.0); }
+double quantity_of(const db::Record& vial) {
+    return ui::safe_float(vial.value(key("quantity")), 0.0);
+}
 
 } // namespace
 
-FreezerCard::FreezerCard(const db::Record& vial, QWidget* parent) : QFrame(parent), m_vial(vial)
-{
+FreezerCard::FreezerCard(const db::Record& vial, QWidget* parent) : QFrame(parent), m_vial(vial) {
     setObjectName(QStringLiteral("FreezerCard"));
     setMinimumHeight(245);
     auto* layout = new QVBoxLayout(this);
@@ -71,18 +71,17 @@ FreezerCard::FreezerCard(const db::Record& vial, QWidget* parent) : QFrame(paren
     const double quantity = quantity_of(vial);
     layout->addWidget(label(ui::get_icon(category) + QLatin1Char(' ') + vial.value(key("peptide_name")).toString(),
                             QStringLiteral("SectionTitle"), this));
-    layout->addWidget(
-        label(text_or(category, QStringLiteral("Freezer inventory")), QStringLiteral("MutedText"), this));
+    layout->addWidget(label(text_or(category, QStringLiteral("Freezer inventory")), QStringLiteral("MutedText"), this));
     m_strength = label(QStringLiteral("💉 %1 mg   •   📦 Qty: %2")
                            .arg(ui::fmt_num(vial.value(key("strength_mg"))), ui::fmt_num(quantity)),
                        QStringLiteral("CardTitle"), this);
     layout->addWidget(m_strength);
     const bool recon = requires_reconstitution(vial);
-    m_storage = label(QStringLiteral("❄️ %1   •   %2")
-                          .arg(text_or(vial.value(key("storage_location")), QStringLiteral("Freezer")),
-                               recon ? QStringLiteral("Waiting for reconstitution")
-                                     : QStringLiteral("Ready-to-use / no recon")),
-                      QStringLiteral("MutedText"), this);
+    m_storage = label(
+        QStringLiteral("❄️ %1   •   %2")
+            .arg(text_or(vial.value(key("storage_location")), QStringLiteral("Freezer")),
+                 recon ? QStringLiteral("Waiting for reconstitution") : QStringLiteral("Ready-to-use / no recon")),
+        QStringLiteral("MutedText"), this);
     layout->addWidget(m_storage);
 
     const ui::DateStatus expiry = ui::expiration_status(vial.value(key("expiration_date")));
@@ -138,10 +137,11 @@ FreezerCard::FreezerCard(const db::Record& vial, QWidget* parent) : QFrame(paren
     });
 }
 
-qint64 FreezerCard::vial_id() const { return m_vial.value(key("id")).toLongLong(); }
+qint64 FreezerCard::vial_id() const {
+    return m_vial.value(key("id")).toLongLong();
+}
 
-FreezerWidget::FreezerWidget(QWidget* parent) : QWidget(parent)
-{
+FreezerWidget::FreezerWidget(QWidget* parent) : QWidget(parent) {
     setStyleSheet(SCREEN_STYLE);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -188,8 +188,7 @@ FreezerWidget::FreezerWidget(QWidget* parent) : QWidget(parent)
     refresh();
 }
 
-QList<FreezerCard*> FreezerWidget::cards() const
-{
+QList<FreezerCard*> FreezerWidget::cards() const {
     QList<FreezerCard*> found;
     for (int i = 0; i < m_grid->count(); ++i) {
         if (auto* c = qobject_cast<FreezerCard*>(m_grid->itemAt(i)->widget()))
@@ -198,8 +197,7 @@ QList<FreezerCard*> FreezerWidget::cards() const
     return found;
 }
 
-void FreezerWidget::refresh()
-{
+void FreezerWidget::refresh() {
     ui::clear_layout(m_grid);
     for (int row = 0; row < m_grid->rowCount(); ++row)
         m_grid->setRowStretch(row, 0);
@@ -251,8 +249,7 @@ void FreezerWidget::refresh()
     m_grid->setRowStretch((index + 1) / 2, 1);
 }
 
-void FreezerWidget::add_vial()
-{
+void FreezerWidget::add_vial() {
     db::Records offered;
     try {
         offered = db::get_inventory_peptides();
@@ -273,33 +270,32 @@ void FreezerWidget::add_vial()
     Q_EMIT freezer_vial_added();
 }
 
-void FreezerWidget::mix_vial(const db::Record& vial)
-{
+void FreezerWidget::mix_vial(const db::Record& vial) {
     if (quantity_of(vial) <= 0) {
-        prompts::warning(this, QStringLiteral("No vials left"), QStringLiteral("This freezer item has a quantity of zero."));
+        prompts::warning(this, QStringLiteral("No vials left"),
+                         QStringLiteral("This freezer item has a quantity of zero."));
         return;
     }
     MixVialDialog dialog(vial, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    prompts::information(this, QStringLiteral("Vial mixed"),
-                         QStringLiteral("The vial was moved to the refrigerator and freezer quantity was reduced by 1."));
+    prompts::information(
+        this, QStringLiteral("Vial mixed"),
+        QStringLiteral("The vial was moved to the refrigerator and freezer quantity was reduced by 1."));
     refresh();
     Q_EMIT vial_mixed();
 }
 
-void FreezerWidget::edit_vial(const db::Record& vial)
-{
+void FreezerWidget::edit_vial(const db::Record& vial) {
     FreezerVialDialog dialog(this, vial);
     if (dialog.exec() == QDialog::Accepted)
         refresh();
 }
 
-void FreezerWidget::delete_vial(const db::Record& vial)
-{
-    if (!prompts::question(this, QStringLiteral("Delete freezer item?"),
-                           QStringLiteral("Delete %1 from freezer inventory?")
-                               .arg(vial.value(key("peptide_name")).toString())))
+void FreezerWidget::delete_vial(const db::Record& vial) {
+    if (!prompts::question(
+            this, QStringLiteral("Delete freezer item?"),
+            QStringLiteral("Delete %1 from freezer inventory?").arg(vial.value(key("peptide_name")).toString())))
         return;
     try {
         db::delete_freezer_vial(vial.value(key("id")).toLongLong());

@@ -47,11 +47,12 @@ const QString CATEGORY_SINGLE = QStringLiteral("Single Ingredient");
 const QString CATEGORY_MULTI = QStringLiteral("Multi-Ingredient");
 const QString CATEGORY_PREMIXED = QStringLiteral("Pre-Mixed / No Reconstitution");
 
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
 
 // Component lists may come as a list of records or as a variant list.
-db::Records records_of(const QVariant& value)
-{
+db::Records records_of(const QVariant& value) {
     if (value.metaType() == QMetaType::fromType<db::Records>())
         return value.value<db::Records>();
     db::Records rows;
@@ -61,8 +62,7 @@ db::Records records_of(const QVariant& value)
 }
 
 // One numbered section of the form: a card with a heading and a form layout.
-QFormLayout* add_section(QVBoxLayout* into, const QString& heading)
-{
+QFormLayout* add_section(QVBoxLayout* into, const QString& heading) {
     auto* frame = ui::card(QStringLiteral("ShelfCard"));
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(14, 14, 14, 14);
@@ -78,8 +78,7 @@ QFormLayout* add_section(QVBoxLayout* into, const QString& heading)
     return form;
 }
 
-QLabel* help_label(QWidget* parent)
-{
+QLabel* help_label(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("MutedText"));
     label->setWordWrap(true);
@@ -89,8 +88,7 @@ QLabel* help_label(QWidget* parent)
 } // namespace
 
 InjectableDialog::InjectableDialog(QWidget* parent, const db::Record& injectable)
-    : QDialog(parent), m_original(injectable)
-{
+    : QDialog(parent), m_original(injectable) {
     setWindowTitle(is_edit() ? QStringLiteral("Edit Injectable") : QStringLiteral("Add Injectable"));
     resize(650, 620);
     setStyleSheet(DIALOG_STYLE);
@@ -101,8 +99,7 @@ InjectableDialog::InjectableDialog(QWidget* parent, const db::Record& injectable
         update_supply_fields(true);
 }
 
-void InjectableDialog::build()
-{
+void InjectableDialog::build() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(18, 18, 18, 18);
     outer->setSpacing(10);
@@ -219,12 +216,15 @@ void InjectableDialog::build()
     connect(m_no_expiry, &QCheckBox::toggled, m_expiration, &QWidget::setDisabled);
 }
 
-bool InjectableDialog::dry_powder() const { return m_supply->currentData().toString() == DRY_POWDER; }
+bool InjectableDialog::dry_powder() const {
+    return m_supply->currentData().toString() == DRY_POWDER;
+}
 
-bool InjectableDialog::multiple() const { return m_count->currentIndex() == 1; }
+bool InjectableDialog::multiple() const {
+    return m_count->currentIndex() == 1;
+}
 
-void InjectableDialog::choose_category(const QString& category)
-{
+void InjectableDialog::choose_category(const QString& category) {
     const int index = m_category->findText(category);
     if (index >= 0)
         m_category->setCurrentIndex(index);
@@ -232,8 +232,7 @@ void InjectableDialog::choose_category(const QString& category)
         m_category->setEditText(category);
 }
 
-void InjectableDialog::update_supply_fields(bool choose)
-{
+void InjectableDialog::update_supply_fields(bool choose) {
     QStringList help;
     if (dry_powder()) {
         m_prep_help->setText(QStringLiteral("Use this for dry powder vials that need mixing/reconstitution, such as a "
@@ -241,8 +240,7 @@ void InjectableDialog::update_supply_fields(bool choose)
         m_vial_size_label->setText(QStringLiteral("Vial strength / total amount"));
         m_vial_size->setPlaceholderText(QStringLiteral("Example: 10 mg total, or 5 mg BPC + 5 mg TB500"));
         m_concentration_label->setText(QStringLiteral("Reconstitution / mixed concentration"));
-        m_concentration->setPlaceholderText(
-            QStringLiteral("Example: 2 ml bac water, 5 mg/ml, or notes from label"));
+        m_concentration->setPlaceholderText(QStringLiteral("Example: 2 ml bac water, 5 mg/ml, or notes from label"));
         help << QStringLiteral("For dry powder, enter each ingredient as the TOTAL amount in the vial.")
              << QStringLiteral("Example: BPC-157 | 5 | mg | per_vial")
              << QStringLiteral("Example: TB-500 | 5 | mg | per_vial");
@@ -271,10 +269,11 @@ void InjectableDialog::update_supply_fields(bool choose)
     }
 }
 
-void InjectableDialog::set_name(const QString& name) { m_name->setText(name); }
+void InjectableDialog::set_name(const QString& name) {
+    m_name->setText(name);
+}
 
-void InjectableDialog::load(const db::Record& injectable)
-{
+void InjectableDialog::load(const db::Record& injectable) {
     m_name->setText(injectable.value(key("name")).toString());
     const db::Records components = records_of(injectable.value(key("components")));
     const bool dry = injectable.value(key("supply_type")).toString() == DRY_POWDER;
@@ -302,16 +301,14 @@ void InjectableDialog::load(const db::Record& injectable)
         QString basis = component.value(key("basis")).toString().trimmed();
         lines << QStringLiteral("%1 | %2 | %3 | %4")
                      .arg(component.value(key("component_name")).toString(),
-                          ui::fmt_num(component.value(key("amount"))),
-                          unit.isEmpty() ? QStringLiteral("mg") : unit,
+                          ui::fmt_num(component.value(key("amount"))), unit.isEmpty() ? QStringLiteral("mg") : unit,
                           basis.isEmpty() ? QStringLiteral("per_ml") : basis);
     }
     m_ingredients->setPlainText(lines.join(QLatin1Char('\n')));
     m_notes->setPlainText(injectable.value(key("notes")).toString());
     m_benefit->setText(injectable.value(key("benefit_tag")).toString());
 
-    const QDate expiry =
-        QDate::fromString(injectable.value(key("expiration_date")).toString().trimmed(), Qt::ISODate);
+    const QDate expiry = QDate::fromString(injectable.value(key("expiration_date")).toString().trimmed(), Qt::ISODate);
     if (expiry.isValid()) {
         m_expiration->setDate(expiry);
         m_no_expiry->setChecked(false);
@@ -321,8 +318,7 @@ void InjectableDialog::load(const db::Record& injectable)
     update_supply_fields(false);
 }
 
-db::Records InjectableDialog::parse_components(const QString& text, bool dry_powder)
-{
+db::Records InjectableDialog::parse_components(const QString& text, bool dry_powder) {
     db::Records components;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString& raw : lines) {
@@ -345,15 +341,13 @@ db::Records InjectableDialog::parse_components(const QString& text, bool dry_pow
     return components;
 }
 
-void InjectableDialog::save()
-{
+void InjectableDialog::save() {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
         prompts::warning(this, QStringLiteral("Missing name"), QStringLiteral("Please enter the injectable name."));
         return;
     }
-    const QString expiration =
-        m_no_expiry->isChecked() ? QString() : m_expiration->date().toString(Qt::ISODate);
+    const QString expiration = m_no_expiry->isChecked() ? QString() : m_expiration->date().toString(Qt::ISODate);
 
     db::Record data;
     // The dialog does not show the dose, route, schedule hints or stock counts;

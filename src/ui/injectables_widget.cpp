@@ -33,10 +33,11 @@ const QString BENEFIT_CHIP_STYLE =
                    "border-radius: 8px; background-color: rgba(0, 234, 255, 20); padding: 3px 8px;");
 const QString AMBER = QStringLiteral("color: #ffd166;");
 
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
 
-db::Records records_of(const QVariant& value)
-{
+db::Records records_of(const QVariant& value) {
     if (value.metaType() == QMetaType::fromType<db::Records>())
         return value.value<db::Records>();
     db::Records rows;
@@ -45,30 +46,26 @@ db::Records records_of(const QVariant& value)
     return rows;
 }
 
-QString text_or(const QVariant& value, const QString& fallback)
-{
+QString text_or(const QVariant& value, const QString& fallback) {
     const QString text = value.toString().trimmed();
     return text.isEmpty() ? fallback : text;
 }
 
-QLabel* muted(const QString& text, QWidget* parent)
-{
+QLabel* muted(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("MutedText"));
     label->setWordWrap(true);
     return label;
 }
 
-bool is_low_stock(const db::Record& injectable)
-{
+bool is_low_stock(const db::Record& injectable) {
     const double reorder = ui::safe_float(injectable.value(key("reorder_at")));
     return reorder > 0 && ui::safe_float(injectable.value(key("quantity"))) <= reorder;
 }
 
 } // namespace
 
-QString injectable_dose_breakdown(const db::Record& injectable)
-{
+QString injectable_dose_breakdown(const db::Record& injectable) {
     // Without components there is nothing to break down, and asking the store
     // would read them again by id for every such card.
     if (records_of(injectable.value(key("components"))).isEmpty())
@@ -81,8 +78,9 @@ QString injectable_dose_breakdown(const db::Record& injectable)
             const QVariant amount = entry.value(key("amount"));
             if (!amount.isValid() || amount.isNull())
                 continue;
-            parts << QStringLiteral("%1 %2 %3").arg(ui::fmt_num(amount), entry.value(key("unit")).toString(),
-                                                     entry.value(key("component_name")).toString());
+            parts << QStringLiteral("%1 %2 %3")
+                         .arg(ui::fmt_num(amount), entry.value(key("unit")).toString(),
+                              entry.value(key("component_name")).toString());
         }
     } catch (const std::exception&) {
         return {};
@@ -93,8 +91,7 @@ QString injectable_dose_breakdown(const db::Record& injectable)
 }
 
 InjectableCard::InjectableCard(const db::Record& injectable, QWidget* parent)
-    : QFrame(parent), m_injectable(injectable)
-{
+    : QFrame(parent), m_injectable(injectable) {
     setObjectName(QStringLiteral("ShelfCard"));
     setMinimumHeight(230);
     auto* layout = new QVBoxLayout(this);
@@ -192,10 +189,11 @@ InjectableCard::InjectableCard(const db::Record& injectable, QWidget* parent)
     });
 }
 
-qint64 InjectableCard::injectable_id() const { return m_injectable.value(key("id")).toLongLong(); }
+qint64 InjectableCard::injectable_id() const {
+    return m_injectable.value(key("id")).toLongLong();
+}
 
-InjectablesWidget::InjectablesWidget(QWidget* parent) : QWidget(parent)
-{
+InjectablesWidget::InjectablesWidget(QWidget* parent) : QWidget(parent) {
     setStyleSheet(SCREEN_STYLE);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -207,7 +205,8 @@ InjectablesWidget::InjectablesWidget(QWidget* parent) : QWidget(parent)
     auto* title = new QLabel(QStringLiteral("💉 Injectable Medications"), this);
     title->setObjectName(QStringLiteral("AppTitle"));
     auto* subtitle = new QLabel(
-        QStringLiteral("Track Lipo C now, with room for B12, MIC, Bioboost, and other injectable vitamins later."), this);
+        QStringLiteral("Track Lipo C now, with room for B12, MIC, Bioboost, and other injectable vitamins later."),
+        this);
     subtitle->setObjectName(QStringLiteral("Subtitle"));
     subtitle->setWordWrap(true);
     titles->addWidget(title);
@@ -244,8 +243,7 @@ InjectablesWidget::InjectablesWidget(QWidget* parent) : QWidget(parent)
     refresh();
 }
 
-QList<InjectableCard*> InjectablesWidget::cards() const
-{
+QList<InjectableCard*> InjectablesWidget::cards() const {
     QList<InjectableCard*> found;
     for (int i = 0; i < m_grid->count(); ++i) {
         if (auto* c = qobject_cast<InjectableCard*>(m_grid->itemAt(i)->widget()))
@@ -254,8 +252,7 @@ QList<InjectableCard*> InjectablesWidget::cards() const
     return found;
 }
 
-void InjectablesWidget::refresh()
-{
+void InjectablesWidget::refresh() {
     ui::clear_layout(m_grid);
     for (int row = 0; row < m_grid->rowCount(); ++row)
         m_grid->setRowStretch(row, 0);
@@ -266,9 +263,9 @@ void InjectablesWidget::refresh()
     } catch (const std::exception& error) {
         // A refresh runs on every activation; a message box here would come back
         // each time it closes, so the problem is shown in place of the cards.
-        m_grid->addWidget(muted(QStringLiteral("Could not load injectables: ") + QString::fromUtf8(error.what()),
-                                m_grid_host),
-                          0, 0, 1, 2);
+        m_grid->addWidget(
+            muted(QStringLiteral("Could not load injectables: ") + QString::fromUtf8(error.what()), m_grid_host), 0, 0,
+            1, 2);
         m_grid->setRowStretch(1, 1);
         return;
     }
@@ -282,8 +279,8 @@ void InjectablesWidget::refresh()
     m_low_card->set_value(low);
 
     if (injectables.isEmpty()) {
-        auto* empty =
-            muted(QStringLiteral("No injectable medications yet. Click ➕ Add Injectable to enter Lipo C."), m_grid_host);
+        auto* empty = muted(QStringLiteral("No injectable medications yet. Click ➕ Add Injectable to enter Lipo C."),
+                            m_grid_host);
         empty->setObjectName(QStringLiteral("MutedText"));
         m_grid->addWidget(empty, 0, 0, 1, 2);
         m_grid->setRowStretch(1, 1);
@@ -302,8 +299,7 @@ void InjectablesWidget::refresh()
     m_grid->setRowStretch((index + 1) / 2, 1);
 }
 
-int InjectablesWidget::active_count() const
-{
+int InjectablesWidget::active_count() const {
     try {
         return static_cast<int>(db::get_injectable_medications().size());
     } catch (const std::exception&) {
@@ -311,8 +307,7 @@ int InjectablesWidget::active_count() const
     }
 }
 
-void InjectablesWidget::add_injectable()
-{
+void InjectablesWidget::add_injectable() {
     const int before = active_count();
     InjectableDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
@@ -322,15 +317,13 @@ void InjectablesWidget::add_injectable()
         Q_EMIT inventory_item_added();
 }
 
-void InjectablesWidget::edit_injectable(const db::Record& injectable)
-{
+void InjectablesWidget::edit_injectable(const db::Record& injectable) {
     InjectableDialog dialog(this, injectable);
     if (dialog.exec() == QDialog::Accepted)
         refresh();
 }
 
-void InjectablesWidget::archive_injectable(const db::Record& injectable)
-{
+void InjectablesWidget::archive_injectable(const db::Record& injectable) {
     const QString name = injectable.value(key("name")).toString();
     if (!prompts::question(this, QStringLiteral("Archive injectable?"),
                            QStringLiteral("Archive %1? It will be moved to Records → Archived Vials and all data will "
@@ -345,8 +338,7 @@ void InjectablesWidget::archive_injectable(const db::Record& injectable)
     refresh();
 }
 
-void InjectablesWidget::delete_injectable(const db::Record& injectable)
-{
+void InjectablesWidget::delete_injectable(const db::Record& injectable) {
     const QString name = injectable.value(key("name")).toString();
     if (!prompts::question(this, QStringLiteral("Delete injectable?"), QStringLiteral("Delete %1?").arg(name)))
         return;
