@@ -37,6 +37,10 @@ QDialog QPushButton {
     background-color: #171b33; color: #f2f2f2; border: 1px solid #30385f; border-radius: 10px; padding: 8px 12px;
 }
 QDialog QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
+QDialog QScrollBar:vertical { background: #0b0d18; width: 10px; margin: 0; border: none; }
+QDialog QScrollBar::handle:vertical { background: #2d3565; border-radius: 5px; min-height: 32px; }
+QDialog QScrollBar::add-line:vertical, QDialog QScrollBar::sub-line:vertical { height: 0; }
+QDialog QScrollBar::add-page:vertical, QDialog QScrollBar::sub-page:vertical { background: none; }
 )");
 
 // Marks the "➕ Add New Injectable..." entry of the compound list.
@@ -102,6 +106,28 @@ std::optional<double> liquid_value(const QLineEdit* field) {
     if (!ok || !std::isfinite(value) || value < 0)
         return std::nullopt;
     return value;
+}
+
+// Form labels sit level with their single-line fields instead of at the row's top.
+void align_form_labels(QFormLayout* form) {
+    for (int row = 0; row < form->rowCount(); ++row) {
+        QLayoutItem* label_item = form->itemAt(row, QFormLayout::LabelRole);
+        QLayoutItem* field_item = form->itemAt(row, QFormLayout::FieldRole);
+        auto* label = label_item ? qobject_cast<QLabel*>(label_item->widget()) : nullptr;
+        if (!label || !field_item)
+            continue;
+        int height = 0;
+        if (QWidget* field = field_item->widget()) {
+            if (qobject_cast<QTextEdit*>(field))
+                continue;
+            field->ensurePolished();
+            height = field->sizeHint().height();
+        } else if (field_item->layout()) {
+            height = field_item->layout()->sizeHint().height();
+        }
+        label->setMinimumHeight(height);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
 }
 
 } // namespace
@@ -191,6 +217,7 @@ FreezerVialDialog::FreezerVialDialog(QWidget* parent, const db::Record& vial) : 
 
     m_notes = notes_field(this, QStringLiteral("freezer_notes"), 90);
     form->addRow(QStringLiteral("Notes"), m_notes);
+    align_form_labels(form);
     layout->addStretch(1);
     QPushButton* save_button = add_buttons(this, layout, QStringLiteral("Save"), QStringLiteral("freezer_save"));
 
@@ -482,6 +509,7 @@ AddInjectableDialog::AddInjectableDialog(QWidget* parent) : QDialog(parent) {
     m_form->addRow(QStringLiteral("Benefit / Category"), m_other);
     m_notes = notes_field(this, QStringLiteral("quick_notes"), 80);
     m_form->addRow(QStringLiteral("Notes"), m_notes);
+    align_form_labels(m_form);
     layout->addStretch(1);
     QPushButton* save_button =
         add_buttons(this, layout, QStringLiteral("Save Injectable"), QStringLiteral("quick_save"));
@@ -581,6 +609,7 @@ MixVialDialog::MixVialDialog(const db::Record& vial, QWidget* parent) : QDialog(
     form->addRow(QStringLiteral("Discard date"), m_discard);
     m_notes = notes_field(this, QStringLiteral("mix_notes"), 85);
     form->addRow(QStringLiteral("Notes"), m_notes);
+    align_form_labels(form);
     layout->addStretch(1);
     QPushButton* save_button = add_buttons(this, layout, QStringLiteral("Mix Vial"), QStringLiteral("mix_save"));
     connect(save_button, &QPushButton::clicked, this, &MixVialDialog::save);

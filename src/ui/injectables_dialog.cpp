@@ -35,9 +35,12 @@ QDialog QPushButton {
 }
 QDialog QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
 QFrame#ShelfCard { background-color: #0e1020; border: 1px solid #23284a; border-radius: 18px; }
-QFrame#ShelfCard:hover { border: 1px solid #00eaff; background-color: #12162b; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget#DialogScrollBody { background: transparent; }
+QDialog QScrollBar:vertical { background: #0b0d18; width: 10px; margin: 0; border: none; }
+QDialog QScrollBar::handle:vertical { background: #2d3565; border-radius: 5px; min-height: 32px; }
+QDialog QScrollBar::add-line:vertical, QDialog QScrollBar::sub-line:vertical { height: 0; }
+QDialog QScrollBar::add-page:vertical, QDialog QScrollBar::sub-page:vertical { background: none; }
 )");
 
 const QString READY_LIQUID = QStringLiteral("ready_liquid");
@@ -83,6 +86,28 @@ QLabel* help_label(QWidget* parent) {
     label->setObjectName(QStringLiteral("MutedText"));
     label->setWordWrap(true);
     return label;
+}
+
+// Form labels sit level with their single-line fields instead of at the row's top.
+void align_form_labels(QFormLayout* form) {
+    for (int row = 0; row < form->rowCount(); ++row) {
+        QLayoutItem* label_item = form->itemAt(row, QFormLayout::LabelRole);
+        QLayoutItem* field_item = form->itemAt(row, QFormLayout::FieldRole);
+        auto* label = label_item ? qobject_cast<QLabel*>(label_item->widget()) : nullptr;
+        if (!label || !field_item)
+            continue;
+        int height = 0;
+        if (QWidget* field = field_item->widget()) {
+            if (qobject_cast<QTextEdit*>(field))
+                continue;
+            field->ensurePolished();
+            height = field->sizeHint().height();
+        } else if (field_item->layout()) {
+            height = field_item->layout()->sizeHint().height();
+        }
+        label->setMinimumHeight(height);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
 }
 
 } // namespace
@@ -197,6 +222,8 @@ void InjectableDialog::build() {
     m_notes->setPlaceholderText(QStringLiteral("Optional notes"));
     inventory->addRow(QStringLiteral("Notes"), m_notes);
     sections->addStretch(1);
+    for (QFormLayout* form : {setup, prep, comps, inventory})
+        align_form_labels(form);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);

@@ -26,6 +26,11 @@ QPushButton {
 }
 QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
 QScrollArea { border: none; }
+QScrollBar:vertical { background: #0b0d18; width: 10px; margin: 0; border: none; }
+QScrollBar::handle:vertical { background: #2d3565; border-radius: 5px; min-height: 32px; }
+QScrollBar::handle:vertical:hover { background: #00eaff; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
 )");
 
 const QString BENEFIT_CHIP_STYLE =
@@ -105,10 +110,17 @@ InjectableCard::InjectableCard(const db::Record& injectable, QWidget* parent)
 
     const QString benefit = injectable.value(key("benefit_tag")).toString().trimmed();
     if (!benefit.isEmpty()) {
-        m_benefit = new QLabel(QStringLiteral("✦ ") + benefit, this);
+        const QString chip = QStringLiteral("✦ ") + benefit;
+        m_benefit = new QLabel(chip, this);
         m_benefit->setStyleSheet(BENEFIT_CHIP_STYLE);
         m_benefit->setMaximumWidth(260);
-        m_benefit->setWordWrap(true);
+        // A long benefit is shortened to the chip's width; the full text is the tooltip.
+        m_benefit->ensurePolished();
+        const QString shown = m_benefit->fontMetrics().elidedText(chip, Qt::ElideRight, 260 - 2 * 8 - 2 - 4);
+        if (shown != chip) {
+            m_benefit->setText(shown);
+            m_benefit->setToolTip(chip);
+        }
         layout->addWidget(m_benefit, 0, Qt::AlignLeft);
     }
 
