@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include "clock.h"
+#include "main_window.h"
 #include "ui/display.h"
 #include "ui/freezer_dialogs.h"
 #include "ui/freezer_widget.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -599,6 +601,22 @@ private Q_SLOTS:
         quantity->setValue(999);
         plus->click();
         QCOMPARE(quantity->value(), 999);
+    }
+
+    void main_window_follows_the_freezer_signals() {
+        MainWindow window;
+        auto* freezer = qobject_cast<FreezerWidget*>(window.screen(Screen::Freezer));
+        QVERIFY(freezer);
+        QCOMPARE(window.screen_at(2, 1), freezer);
+        window.begin_guided_setup(3);
+        Q_EMIT freezer->freezer_vial_added();
+        window.workflow_timer()->stop();
+        QCOMPARE(get_app_setting(k("getting_started_stage")), QStringLiteral("4"));
+        QCOMPARE(window.main_tabs()->currentIndex(), 2);
+        Q_EMIT freezer->vial_mixed();
+        window.workflow_timer()->stop();
+        QCOMPARE(get_app_setting(k("getting_started_stage")), QStringLiteral("5"));
+        QCOMPARE(window.workspace(2)->tabs()->currentIndex(), 2);
     }
 };
 

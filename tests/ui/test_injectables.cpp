@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include "clock.h"
+#include "main_window.h"
 #include "ui/display.h"
 #include "ui/injectables_dialog.h"
 #include "ui/injectables_widget.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -388,6 +390,19 @@ private Q_SLOTS:
         QCOMPARE(prompts::last_shown().text, QStringLiteral("Delete MIC?"));
         QCOMPARE(tvx_test::scalar(k("SELECT COUNT(*) FROM injectable_medications WHERE name = 'MIC'")).toInt(), 0);
         QVERIFY(widget.cards().isEmpty());
+    }
+
+    void main_window_follows_the_added_signal() {
+        MainWindow window;
+        auto* screen = qobject_cast<InjectablesWidget*>(window.screen(Screen::Injectables));
+        QVERIFY(screen);
+        QCOMPARE(window.screen_at(2, 0), screen);
+        window.begin_guided_setup(2);
+        Q_EMIT screen->inventory_item_added();
+        window.workflow_timer()->stop();
+        QCOMPARE(get_app_setting(k("getting_started_stage")), QStringLiteral("3"));
+        QCOMPARE(window.main_tabs()->currentIndex(), 2);
+        QCOMPARE(window.workspace(2)->tabs()->currentIndex(), 1);
     }
 
 private:
