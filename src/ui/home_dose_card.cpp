@@ -327,10 +327,9 @@ void DoseCard::read_injection_sites() {
     const db::Record& source = schedule ? *schedule : m_item;
     if (!source.contains(QStringLiteral("injection_sites"))) {
         try {
-            if (const std::optional<QString> site =
-                    db::get_current_injection_site(m_item.value(QStringLiteral("id")).toLongLong()))
-                m_current_site = *site;
+            m_current_site = db::get_current_injection_site(m_item.value(QStringLiteral("id")).toLongLong());
         } catch (const std::exception&) {
+            m_current_site.clear();
         }
         return;
     }

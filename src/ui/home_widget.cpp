@@ -93,6 +93,14 @@ QString plain_number(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+// Every titration step of every schedule in one read, in the store's step order
+// (first week, then id), so that no dose card has to ask for its own.
+db::Records read_all_titration_steps() {
+    db::Connection conn;
+    return db::_select_records(
+        conn, QStringLiteral("SELECT * FROM titration_steps ORDER BY schedule_id ASC, weeks_from_start ASC, id ASC"));
+}
+
 // Python-style round(): to the nearest integer, an exact half to the even neighbour.
 int round_half_even(double value) {
     return static_cast<int>(std::nearbyint(value));
@@ -510,7 +518,7 @@ void HomeWidget::refresh() {
         });
         if (any_due) {
             try {
-                for (const db::Record& step : db::get_all_titration_steps())
+                for (const db::Record& step : read_all_titration_steps())
                     m_steps[step.value(QStringLiteral("schedule_id")).toLongLong()].append(step);
                 m_steps_loaded = true;
             } catch (const std::exception&) {

@@ -28,10 +28,11 @@ inline qint64 person(const QString& name) {
     return db::add_person(name).value(QStringLiteral("id")).toLongLong();
 }
 
-inline qint64 peptide(const QString& name, const QString& category = QStringLiteral("Healing"),
-                      int requires_recon = 1) {
-    tvx_test::exec(QStringLiteral("INSERT INTO peptides (name, category, requires_reconstitution) VALUES (?, ?, ?)"),
-                   {name, category, requires_recon});
+// A compound by name (the built-in ones exist already), with this category and flag.
+inline qint64 peptide(const QString& name, const QString& category = QStringLiteral("Repair"), int requires_recon = 1) {
+    tvx_test::exec(QStringLiteral("INSERT OR IGNORE INTO peptides (name) VALUES (?)"), {name});
+    tvx_test::exec(QStringLiteral("UPDATE peptides SET category = ?, requires_reconstitution = ? WHERE name = ?"),
+                   {category, requires_recon, name});
     return tvx_test::scalar(QStringLiteral("SELECT id FROM peptides WHERE name = ?"), {name}).toLongLong();
 }
 

@@ -332,7 +332,7 @@ private Q_SLOTS:
         CompactDoseRow* row = rows(board, QStringLiteral("no_schedule")).value(0);
         QVERIFY(row);
         const QStringList shown = texts(row);
-        QCOMPARE(shown, (QStringList{"Any time", "🧬 Aaa", "🌙 In Washout"}));
+        QCOMPARE(shown, (QStringList{"Any time", "💚 Aaa", "🌙 In Washout"}));
         QVERIFY(!row->findChild<QCheckBox*>());
     }
 
@@ -401,8 +401,7 @@ private Q_SLOTS:
 
     void mark_taken_failure_clears_the_box_and_keeps_the_board() {
         const qint64 ana = person(QStringLiteral("Ana"));
-        const qint64 id =
-            schedule(ana, peptide(QStringLiteral("Aaa")), 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"));
+        qint64 id = schedule(ana, peptide(QStringLiteral("Aaa")), 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"));
         for (bool compact : {false, true}) {
             HomeWidget board;
             board.set_compact_view(compact);
@@ -418,8 +417,7 @@ private Q_SLOTS:
             QVERIFY(guard); // not rebuilt
             QVERIFY(!check->isChecked());
             QCOMPARE(log_count(), 0);
-            schedule(ana, peptide(compact ? QStringLiteral("Bbb") : QStringLiteral("Ccc")), 1, QStringLiteral("mg"),
-                     QStringLiteral("8:00 AM"));
+            id = schedule(ana, peptide(QStringLiteral("Bbb")), 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"));
         }
     }
 
@@ -505,8 +503,9 @@ private Q_SLOTS:
             board.refresh();
             QMetaObject::invokeMethod(&board, "refresh");
             settle();
-            survived = open && card && !card->isHidden() && dialog->isVisible();
-            dialog->reject();
+            survived = open && card && !card->isHidden() && open->isVisible();
+            if (open)
+                open->reject();
             return false;
         };
         button(card.data(), QStringLiteral("💉 Log Dose"))->click();

@@ -133,11 +133,15 @@ private Q_SLOTS:
         QCOMPARE(window.current_sub(), sub);
         QVERIFY(target->refreshes > before);
 
-        // Until a screen's own module arrives, its page carries its title.
+        // Until a screen's own module arrives, its page carries its title; a
+        // screen that has arrived is refreshed through its refresh() slot.
         MainWindow plain;
-        auto* placeholder = qobject_cast<PlaceholderPage*>(plain.screen_at(top, sub));
-        QVERIFY(placeholder);
-        QCOMPARE(placeholder->title(), label);
+        QWidget* real = plain.screen_at(top, sub);
+        QVERIFY(real);
+        if (auto* placeholder = qobject_cast<PlaceholderPage*>(real))
+            QCOMPARE(placeholder->title(), label);
+        else
+            QVERIFY(real->metaObject()->indexOfSlot("refresh()") >= 0);
     }
 
     void workspace_headers_data() {
