@@ -479,9 +479,11 @@ void DoseCard::add_syringe_ticker(QVBoxLayout* layout, double strength_mg) {
     const bool has_site = !m_current_site.isEmpty();
     QLabel* site_label =
         add_label(row, QStringLiteral("📍 Injection site: ") + (has_site ? m_current_site : QStringLiteral("Not set")),
-                  QStringLiteral("InjectionSite"), false,
+                  QStringLiteral("InjectionSite"), true,
                   has_site ? QStringLiteral("color: #00eaff; font-weight: bold;")
                            : QStringLiteral("color: #ffb86c; font-weight: bold;"));
+    // The site may wrap: a long site name must not force the column (and with it
+    // the whole board) wider than the window.
     row->setStretchFactor(site_label, 1);
     layout->addLayout(row);
 

@@ -53,13 +53,22 @@ QPushButton {
     background-color: #171b33; color: #f2f2f2; border: 1px solid #30385f; border-radius: 10px; padding: 8px 12px;
 }
 QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
+QFrame#DoseCard QPushButton { padding: 8px 8px; }
 QPushButton#SelectedToggle { background-color: #1d2444; border: 1px solid #00eaff; }
 QPushButton#PrimaryButton { background-color: #ff3df2; color: #05060a; border: none; }
 QPushButton#PrimaryButton:hover { background-color: #ff73f7; }
 QPushButton#SkipButton { background-color: #332b12; border: 1px solid #d3b122; }
 QPushButton#DeleteButton { background-color: #331212; border: 1px solid #d35b5b; }
-QPushButton#UndoButton { color: #ff9966; border: 1px solid #ff9966; padding: 4px 8px; }
+QPushButton#UndoButton { color: #ff9966; border: 1px solid #ff9966; padding: 4px 8px; font-size: 12px; }
 QPushButton#UndoButton:hover { background-color: #2a1510; }
+QPushButton#CompactUndoButton { padding: 4px 6px; font-size: 12px; }
+QScrollBar:vertical, QScrollBar:horizontal { background: #0b0d1a; border: none; margin: 0; }
+QScrollBar:vertical { width: 10px; }
+QScrollBar:horizontal { height: 10px; }
+QScrollBar::handle { background: #2d3565; border-radius: 5px; min-height: 24px; min-width: 24px; }
+QScrollBar::handle:hover { background: #00eaff; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QCheckBox#TakenCheck { color: #f2f2f2; font-size: 16px; font-weight: bold; spacing: 10px; }
 QCheckBox#TakenCheck::indicator { width: 24px; height: 24px; }
 QProgressBar {
