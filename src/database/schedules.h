@@ -95,10 +95,6 @@ int _apply_titration_updates(Connection& conn, const QDate& as_of, std::optional
 // when some dose actually changes (so reads stay lock-free).
 int _apply_titration_updates_if_needed(Connection& conn, const QDate& as_of,
                                        std::optional<qint64> schedule_id = std::nullopt);
-// The room-temperature ensure step, run only when the catalogue lacks one of its
-// columns or a supply row is waiting to be linked to its injectable: the same
-// outcome as running it, without its many catalogue reads on every board refresh.
-void _ensure_room_temp_schema_if_needed(Connection& conn);
 QString _current_injection_site(Connection& conn, qint64 schedule_id);
 void _advance_injection_site(Connection& conn, qint64 schedule_id);
 // Moves the schedule's next dose date on from `base`; returns the new ISO date,
@@ -115,8 +111,5 @@ QString _text_of(const QVariant& value);
 // its floor). Due candidates bind: date, its weekday code, date.
 extern const QString _DUE_CANDIDATES_SQL;
 QString _schedules_sql(bool include_inactive);
-
-// Rows as records, with the column names read once per statement.
-Records _select_records(Connection& conn, const QString& sql, const Binds& binds = {});
 
 } // namespace db
