@@ -445,13 +445,14 @@ LogDoseDialog::LogDoseDialog(const db::Record& vial, QWidget* parent) : QDialog(
     auto* form = new QFormLayout();
     m_person = new ui::NoWheelComboBox(this);
     m_person->setObjectName(QStringLiteral("PersonCombo"));
-    m_person->setPlaceholderText(QStringLiteral("No profiles yet"));
     try {
         for (const db::Record& person : db::get_people())
             m_person->addItem(person.value(QStringLiteral("name")).toString(), person.value(QStringLiteral("id")));
     } catch (const std::exception& error) {
         prompts::warning(this, QStringLiteral("Could not read profiles"), QString::fromUtf8(error.what()));
     }
+    if (m_person->count() == 0)
+        m_person->setPlaceholderText(QStringLiteral("No profiles yet"));
     form->addRow(QStringLiteral("Person"), m_person);
 
     m_amount = line_field(QStringLiteral("DoseAmountEdit"), QStringLiteral("Example: 200 or 2.5"), this);
