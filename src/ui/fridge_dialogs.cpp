@@ -42,6 +42,11 @@ QLineEdit:focus, QComboBox:focus, QTextEdit:focus, QDateEdit:focus, QSpinBox:foc
 QLineEdit:disabled {
     color: #6b7299;
 }
+QComboBox QAbstractItemView {
+    background-color: #111426;
+    color: #f2f2f2;
+    selection-background-color: #1d2444;
+}
 QPushButton {
     background-color: #171b33;
     color: #f2f2f2;

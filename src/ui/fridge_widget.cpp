@@ -194,7 +194,6 @@ FridgeCard::FridgeCard(const db::Record& vial, QWidget* parent) : QFrame(parent)
     m_bar->setFormat(QStringLiteral("%1%").arg(f.shown_percent));
     m_bar->setTextVisible(true);
     m_bar->setAlignment(Qt::AlignCenter);
-    m_bar->setFixedHeight(15);
     layout->addWidget(m_bar);
 
     m_details = make_label(details_text(vial, f), QStringLiteral("MutedText"), this);
