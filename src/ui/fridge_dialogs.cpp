@@ -64,8 +64,7 @@ const QString ISO = QStringLiteral("yyyy-MM-dd");
 const QString SHOWN_DATE = QStringLiteral("MM/dd/yyyy");
 
 // A typed number: empty is 0, anything that is not a finite number is no value.
-std::optional<double> typed_number(const QString& text)
-{
+std::optional<double> typed_number(const QString& text) {
     if (text.trimmed().isEmpty())
         return 0.0;
     const double value = ui::safe_float(text, std::nan(""));
@@ -74,16 +73,14 @@ std::optional<double> typed_number(const QString& text)
     return value;
 }
 
-QLabel* heading_label(const QString& text, QWidget* parent)
-{
+QLabel* heading_label(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("SectionTitle"));
     label->setWordWrap(true);
     return label;
 }
 
-QDateEdit* date_field(const QDate& date, const QString& object_name, QWidget* parent)
-{
+QDateEdit* date_field(const QDate& date, const QString& object_name, QWidget* parent) {
     auto* edit = new ui::NoWheelDateEdit(parent);
     edit->setObjectName(object_name);
     edit->setCalendarPopup(true);
@@ -92,8 +89,7 @@ QDateEdit* date_field(const QDate& date, const QString& object_name, QWidget* pa
     return edit;
 }
 
-QLineEdit* line_field(const QString& object_name, const QString& placeholder, QWidget* parent)
-{
+QLineEdit* line_field(const QString& object_name, const QString& placeholder, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(object_name);
     edit->setPlaceholderText(placeholder);
@@ -101,8 +97,7 @@ QLineEdit* line_field(const QString& object_name, const QString& placeholder, QW
 }
 
 // Cancel and a default action button, right-aligned.
-QHBoxLayout* button_row(QDialog* dialog, const QString& save_text, QPushButton** save)
-{
+QHBoxLayout* button_row(QDialog* dialog, const QString& save_text, QPushButton** save) {
     auto* row = new QHBoxLayout();
     row->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
@@ -116,8 +111,7 @@ QHBoxLayout* button_row(QDialog* dialog, const QString& save_text, QPushButton**
     return row;
 }
 
-void set_iso_date(QDateEdit* edit, const QVariant& value)
-{
+void set_iso_date(QDateEdit* edit, const QVariant& value) {
     const QDate date = QDate::fromString(value.toString().trimmed(), ISO);
     if (date.isValid())
         edit->setDate(date);
@@ -127,8 +121,7 @@ void set_iso_date(QDateEdit* edit, const QVariant& value)
 
 // --- FridgeVialDialog --------------------------------------------------------
 
-FridgeVialDialog::FridgeVialDialog(const db::Record& vial, QWidget* parent) : QDialog(parent), m_vial(vial)
-{
+FridgeVialDialog::FridgeVialDialog(const db::Record& vial, QWidget* parent) : QDialog(parent), m_vial(vial) {
     setWindowTitle(is_editing() ? QStringLiteral("Edit Fridge Item") : QStringLiteral("Add Fridge Item"));
     resize(470, 590);
     setStyleSheet(DIALOG_STYLE);
@@ -208,8 +201,7 @@ FridgeVialDialog::FridgeVialDialog(const db::Record& vial, QWidget* parent) : QD
     }
 }
 
-void FridgeVialDialog::fill_compounds()
-{
+void FridgeVialDialog::fill_compounds() {
     const QSignalBlocker blocker(m_compound);
     m_compound->clear();
     m_choices.clear();
@@ -235,9 +227,8 @@ void FridgeVialDialog::fill_compounds()
         own.insert(QStringLiteral("name"), m_vial.value(QStringLiteral("peptide_name")));
         own.insert(QStringLiteral("requires_reconstitution"), m_vial.value(QStringLiteral("requires_reconstitution")));
         own.insert(QStringLiteral("inventory_type"), m_vial.value(QStringLiteral("inventory_type")));
-        m_compound->addItem(own.value(QStringLiteral("name")).toString() +
-                                QStringLiteral("  •  no longer in inventory"),
-                            own_id);
+        m_compound->addItem(
+            own.value(QStringLiteral("name")).toString() + QStringLiteral("  •  no longer in inventory"), own_id);
         m_choices.append(own);
     }
     for (const db::Record& compound : offered) {
@@ -265,24 +256,21 @@ void FridgeVialDialog::fill_compounds()
     m_compound->setCurrentIndex(selected);
 }
 
-const db::Record* FridgeVialDialog::selected_compound() const
-{
+const db::Record* FridgeVialDialog::selected_compound() const {
     const int index = m_compound->currentIndex();
     if (index < 0 || index >= m_choices.size() || m_choices[index].isEmpty())
         return nullptr;
     return &m_choices[index];
 }
 
-bool FridgeVialDialog::reconstituted_mode() const
-{
+bool FridgeVialDialog::reconstituted_mode() const {
     const db::Record* compound = selected_compound();
     if (!compound)
         return true;
     return ui::safe_float(compound->value(QStringLiteral("requires_reconstitution"))) == 1.0;
 }
 
-void FridgeVialDialog::update_item_mode()
-{
+void FridgeVialDialog::update_item_mode() {
     const bool recon = reconstituted_mode();
     if (recon) {
         m_hint->setText(
@@ -316,8 +304,7 @@ void FridgeVialDialog::update_item_mode()
     m_acetic->setEnabled(recon);
 }
 
-void FridgeVialDialog::load_item()
-{
+void FridgeVialDialog::load_item() {
     update_item_mode();
     m_label->setText(m_vial.value(QStringLiteral("label")).toString());
     m_loaded_strength = ui::fmt_num(m_vial.value(QStringLiteral("original_strength_mg")));
@@ -340,15 +327,13 @@ void FridgeVialDialog::load_item()
 }
 
 std::optional<double> FridgeVialDialog::read_amount(const QLineEdit* edit, const QString& loaded_text,
-                                                    double loaded_value) const
-{
+                                                    double loaded_value) const {
     if (is_editing() && !loaded_text.isEmpty() && edit->text() == loaded_text)
         return loaded_value;
     return typed_number(edit->text());
 }
 
-void FridgeVialDialog::save()
-{
+void FridgeVialDialog::save() {
     const db::Record* compound = selected_compound();
     const bool recon = reconstituted_mode();
     const QString unit = recon ? QStringLiteral("mg") : QStringLiteral("ml");
@@ -432,8 +417,7 @@ void FridgeVialDialog::save()
 
 // --- LogDoseDialog -----------------------------------------------------------
 
-LogDoseDialog::LogDoseDialog(const db::Record& vial, QWidget* parent) : QDialog(parent), m_vial(vial)
-{
+LogDoseDialog::LogDoseDialog(const db::Record& vial, QWidget* parent) : QDialog(parent), m_vial(vial) {
     setWindowTitle(QStringLiteral("Log Dose"));
     resize(420, 390);
     setStyleSheet(DIALOG_STYLE);
@@ -483,8 +467,7 @@ LogDoseDialog::LogDoseDialog(const db::Record& vial, QWidget* parent) : QDialog(
     connect(save_button, &QPushButton::clicked, this, &LogDoseDialog::save);
 }
 
-void LogDoseDialog::save()
-{
+void LogDoseDialog::save() {
     const QVariant person = m_person->currentData();
     if (!person.isValid()) {
         prompts::warning(this, QStringLiteral("No profile"), QStringLiteral("Add a profile in Settings first."));

@@ -38,7 +38,7 @@ private:
     std::optional<double> read_amount(const QLineEdit* edit, const QString& loaded_text, double loaded_value) const;
 
     db::Record m_vial;
-    QList<db::Record> m_choices;  // one per entry of m_compound, same order
+    QList<db::Record> m_choices; // one per entry of m_compound, same order
 
     QLabel* m_hint = nullptr;
     QComboBox* m_compound = nullptr;

@@ -70,24 +70,25 @@ const QString RED = QStringLiteral("#ff6b6b");
 const QString AMBER = QStringLiteral("#ffd166");
 const QString BULLET = QStringLiteral("   •   ");
 
-bool is_blank(const QVariant& value) { return value.isNull() || value.toString().trimmed().isEmpty(); }
+bool is_blank(const QVariant& value) {
+    return value.isNull() || value.toString().trimmed().isEmpty();
+}
 
-QString text_or(const QVariant& value, const QString& fallback)
-{
+QString text_or(const QVariant& value, const QString& fallback) {
     return is_blank(value) ? fallback : value.toString().trimmed();
 }
 
-QString compound_name(const db::Record& vial) { return vial.value(QStringLiteral("peptide_name")).toString(); }
+QString compound_name(const db::Record& vial) {
+    return vial.value(QStringLiteral("peptide_name")).toString();
+}
 
 // Bottles on hand; an empty or zero count is one bottle.
-int bottle_count(const db::Record& vial)
-{
+int bottle_count(const db::Record& vial) {
     const int n = static_cast<int>(ui::safe_float(vial.value(QStringLiteral("quantity"))));
     return n <= 0 ? 1 : n;
 }
 
-QString details_text(const db::Record& vial, const FridgeFigures& f)
-{
+QString details_text(const db::Record& vial, const FridgeFigures& f) {
     const QString supplier_line = QStringLiteral("🏭 ") +
                                   text_or(vial.value(QStringLiteral("supplier")), QStringLiteral("Supplier not set")) +
                                   BULLET + QStringLiteral("🔖 Lot: ") +
@@ -109,8 +110,7 @@ QString details_text(const db::Record& vial, const FridgeFigures& f)
            f.discard_text + QLatin1Char('\n') + supplier_line;
 }
 
-QLabel* make_label(const QString& text, const QString& object_name, QWidget* parent)
-{
+QLabel* make_label(const QString& text, const QString& object_name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(object_name);
     label->setWordWrap(true);
@@ -119,10 +119,11 @@ QLabel* make_label(const QString& text, const QString& object_name, QWidget* par
 
 } // namespace
 
-QString FridgeFigures::unit() const { return reconstituted ? QStringLiteral("mg") : QStringLiteral("ml"); }
+QString FridgeFigures::unit() const {
+    return reconstituted ? QStringLiteral("mg") : QStringLiteral("ml");
+}
 
-QString FridgeFigures::status_text() const
-{
+QString FridgeFigures::status_text() const {
     if (is_empty())
         return QStringLiteral("⚠️ Empty vial");
     if (discard_state == QStringLiteral("expired"))
@@ -136,8 +137,7 @@ QString FridgeFigures::status_text() const
     return QStringLiteral("✅ Active vial");
 }
 
-QString FridgeFigures::status_colour() const
-{
+QString FridgeFigures::status_colour() const {
     if (is_empty() || discard_state == QStringLiteral("expired"))
         return RED;
     if (shown_percent <= 20 || discard_state == QStringLiteral("soon"))
@@ -145,8 +145,7 @@ QString FridgeFigures::status_colour() const
     return QString();
 }
 
-FridgeFigures fridge_figures(const db::Record& vial)
-{
+FridgeFigures fridge_figures(const db::Record& vial) {
     FridgeFigures f;
     // An empty flag counts as ready to use here: only an explicit 1 is measured in mg.
     f.reconstituted = ui::safe_float(vial.value(QStringLiteral("requires_reconstitution"))) == 1.0;
@@ -163,8 +162,7 @@ FridgeFigures fridge_figures(const db::Record& vial)
     return f;
 }
 
-FridgeCard::FridgeCard(const db::Record& vial, QWidget* parent) : QFrame(parent), m_vial(vial)
-{
+FridgeCard::FridgeCard(const db::Record& vial, QWidget* parent) : QFrame(parent), m_vial(vial) {
     setObjectName(QStringLiteral("FridgeCard"));
     setMinimumHeight(265);
     const FridgeFigures f = fridge_figures(vial);
@@ -174,8 +172,8 @@ FridgeCard::FridgeCard(const db::Record& vial, QWidget* parent) : QFrame(parent)
     layout->setSpacing(9);
 
     const QString category = vial.value(QStringLiteral("category")).toString();
-    layout->addWidget(
-        make_label(ui::get_icon(category) + QLatin1Char(' ') + compound_name(vial), QStringLiteral("SectionTitle"), this));
+    layout->addWidget(make_label(ui::get_icon(category) + QLatin1Char(' ') + compound_name(vial),
+                                 QStringLiteral("SectionTitle"), this));
     QString label = vial.value(QStringLiteral("label")).toString().trimmed();
     if (label.isEmpty())
         label = category.trimmed().isEmpty() ? QStringLiteral("Mixed vial") : category.trimmed();
@@ -208,7 +206,8 @@ FridgeCard::FridgeCard(const db::Record& vial, QWidget* parent) : QFrame(parent)
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
-    auto* dose = new QPushButton(f.reconstituted ? QStringLiteral("💉 Log Dose") : QStringLiteral("Inventory Item"), this);
+    auto* dose =
+        new QPushButton(f.reconstituted ? QStringLiteral("💉 Log Dose") : QStringLiteral("Inventory Item"), this);
     dose->setObjectName(QStringLiteral("LogDoseButton"));
     dose->setEnabled(f.reconstituted && !f.is_empty());
     auto* edit = new QPushButton(QStringLiteral("✏️ Edit"), this);
@@ -227,8 +226,7 @@ FridgeCard::FridgeCard(const db::Record& vial, QWidget* parent) : QFrame(parent)
     connect(remove, &QPushButton::clicked, this, [this] { Q_EMIT delete_requested(m_vial); });
 }
 
-FridgeWidget::FridgeWidget(QWidget* parent) : QWidget(parent)
-{
+FridgeWidget::FridgeWidget(QWidget* parent) : QWidget(parent) {
     setStyleSheet(FRIDGE_STYLE);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(20, 20, 20, 20);
@@ -280,15 +278,13 @@ FridgeWidget::FridgeWidget(QWidget* parent) : QWidget(parent)
     refresh();
 }
 
-void FridgeWidget::show_grid_message(const QString& text)
-{
+void FridgeWidget::show_grid_message(const QString& text) {
     auto* label = make_label(text, QStringLiteral("MutedText"), m_grid->parentWidget());
     m_grid->addWidget(label, 0, 0, 1, 2, Qt::AlignTop);
     m_grid->setRowStretch(1, 1);
 }
 
-void FridgeWidget::refresh()
-{
+void FridgeWidget::refresh() {
     ui::clear_layout(m_grid);
     for (int row = 0; row < m_grid->rowCount(); ++row)
         m_grid->setRowStretch(row, 0);
@@ -336,8 +332,7 @@ void FridgeWidget::refresh()
     m_grid->setRowStretch(static_cast<int>((vials.size() + 1) / 2), 1);
 }
 
-void FridgeWidget::add_item()
-{
+void FridgeWidget::add_item() {
     db::Records offered;
     try {
         offered = db::get_inventory_peptides();
@@ -355,22 +350,19 @@ void FridgeWidget::add_item()
         refresh();
 }
 
-void FridgeWidget::log_dose(const db::Record& vial)
-{
+void FridgeWidget::log_dose(const db::Record& vial) {
     LogDoseDialog dialog(vial, this);
     if (dialog.exec() == QDialog::Accepted)
         refresh();
 }
 
-void FridgeWidget::edit_item(const db::Record& vial)
-{
+void FridgeWidget::edit_item(const db::Record& vial) {
     FridgeVialDialog dialog(vial, this);
     if (dialog.exec() == QDialog::Accepted)
         refresh();
 }
 
-void FridgeWidget::archive_item(const db::Record& vial)
-{
+void FridgeWidget::archive_item(const db::Record& vial) {
     if (!prompts::question(this, QStringLiteral("Archive vial?"),
                            QStringLiteral("Archive this %1? It will be moved to Records → Archived Vials and all "
                                           "history will be kept.")
@@ -384,8 +376,7 @@ void FridgeWidget::archive_item(const db::Record& vial)
     refresh();
 }
 
-void FridgeWidget::delete_item(const db::Record& vial)
-{
+void FridgeWidget::delete_item(const db::Record& vial) {
     if (!prompts::question(this, QStringLiteral("Delete vial?"),
                            QStringLiteral("Delete this %1 from the refrigerator?").arg(compound_name(vial))))
         return;

@@ -17,12 +17,12 @@ class SummaryCard;
 // What a fridge card shows, worked out once from its row so that the card and
 // the summary row agree on every number.
 struct FridgeFigures {
-    bool reconstituted = true;  // measured in mg; otherwise a fridge inventory item in ml
+    bool reconstituted = true; // measured in mg; otherwise a fridge inventory item in ml
     double original = 0.0;
     double remaining = 0.0;
-    double fill_percent = 0.0;  // not rounded
-    int shown_percent = 0;      // rounded half to even, limited to 0..100
-    QString discard_state;      // "", "ok", "soon" or "expired"
+    double fill_percent = 0.0; // not rounded
+    int shown_percent = 0;     // rounded half to even, limited to 0..100
+    QString discard_state;     // "", "ok", "soon" or "expired"
     QString discard_text;
 
     bool is_empty() const { return remaining <= 0.0; }

@@ -29,8 +29,7 @@ const QColor AMBER(QStringLiteral("#ffd166"));
 
 // A compound the fridge offers: its peptide row plus an active injectable of the same name.
 qint64 offer(const QString& name, bool recon = true, const QString& type = QStringLiteral("Peptide"),
-             const QString& category = QStringLiteral("Repair"))
-{
+             const QString& category = QStringLiteral("Repair")) {
     tvx_test::exec(QStringLiteral("INSERT OR IGNORE INTO peptides (name) VALUES (?)"), {name});
     tvx_test::exec(QStringLiteral("UPDATE peptides SET category = ?, requires_reconstitution = ?, inventory_type = ? "
                                   "WHERE name = ?"),
@@ -40,8 +39,7 @@ qint64 offer(const QString& name, bool recon = true, const QString& type = QStri
     return tvx_test::scalar(QStringLiteral("SELECT id FROM peptides WHERE name = ?"), {name}).toLongLong();
 }
 
-qint64 vial(qint64 peptide_id, double original, double remaining, Record extra = {})
-{
+qint64 vial(qint64 peptide_id, double original, double remaining, Record extra = {}) {
     extra.insert(QStringLiteral("peptide_id"), peptide_id);
     extra.insert(QStringLiteral("original_strength_mg"), original);
     extra.insert(QStringLiteral("remaining_mg"), remaining);
@@ -50,13 +48,11 @@ qint64 vial(qint64 peptide_id, double original, double remaining, Record extra =
     return add_fridge_vial(extra);
 }
 
-Record vial_row(qint64 id)
-{
+Record vial_row(qint64 id) {
     return tvx_test::query(QStringLiteral("SELECT * FROM fridge_vials WHERE id = ?"), {id}).value(0);
 }
 
-Record listed_row(qint64 id)
-{
+Record listed_row(qint64 id) {
     for (const Record& row : get_fridge_vials()) {
         if (row.value(QStringLiteral("id")).toLongLong() == id)
             return row;
@@ -64,8 +60,7 @@ Record listed_row(qint64 id)
     return {};
 }
 
-QString summary_value(FridgeWidget& widget, const QString& title)
-{
+QString summary_value(FridgeWidget& widget, const QString& title) {
     for (ui::SummaryCard* card : widget.findChildren<ui::SummaryCard*>()) {
         const QLabel* caption = card->findChild<QLabel*>(QStringLiteral("MutedText"));
         if (caption && caption->text() == title)
@@ -75,8 +70,7 @@ QString summary_value(FridgeWidget& widget, const QString& title)
 }
 
 // The cards in the grid, in grid order (a refresh takes the old ones out at once).
-QList<FridgeCard*> cards(FridgeWidget& widget)
-{
+QList<FridgeCard*> cards(FridgeWidget& widget) {
     QLayout* grid = widget.findChild<QWidget*>(QStringLiteral("FridgeGrid"))->layout();
     QList<FridgeCard*> live;
     for (int i = 0; i < grid->count(); ++i) {
@@ -86,14 +80,12 @@ QList<FridgeCard*> cards(FridgeWidget& widget)
     return live;
 }
 
-QColor text_colour(QLabel* label)
-{
+QColor text_colour(QLabel* label) {
     label->ensurePolished();
     return label->palette().color(QPalette::WindowText);
 }
 
-QString grid_text(FridgeWidget& widget)
-{
+QString grid_text(FridgeWidget& widget) {
     QWidget* grid = widget.findChild<QWidget*>(QStringLiteral("FridgeGrid"));
     for (QLabel* label : grid->findChildren<QLabel*>(QStringLiteral("MutedText"), Qt::FindDirectChildrenOnly)) {
         if (grid->layout()->indexOf(label) >= 0)
@@ -103,8 +95,7 @@ QString grid_text(FridgeWidget& widget)
 }
 
 // Runs the action on the modal dialog that the click opens, then closes it if it is still open.
-template <typename Dialog> bool drive_modal(QPushButton* opener, const std::function<void(Dialog*)>& action)
-{
+template <typename Dialog> bool drive_modal(QPushButton* opener, const std::function<void(Dialog*)>& action) {
     bool seen = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
@@ -119,8 +110,7 @@ template <typename Dialog> bool drive_modal(QPushButton* opener, const std::func
     return seen;
 }
 
-template <typename T> T* field(QWidget* dialog, const char* name)
-{
+template <typename T> T* field(QWidget* dialog, const char* name) {
     T* widget = dialog->findChild<T*>(QString::fromLatin1(name));
     if (!widget)
         qFatal("no field %s", name);
@@ -134,20 +124,18 @@ class TestFridge : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { tvx_test::init_test_environment(); }
-    void init()
-    {
+    void init() {
         tvx_test::reset_database();
         tvx::pin_clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
     }
 
-    void summary_counts_split_mg_and_ml()
-    {
+    void summary_counts_split_mg_and_ml() {
         const qint64 bpc = offer(QStringLiteral("BPC-157"));
         const qint64 water = offer(QStringLiteral("BAC Water"), false, QStringLiteral("Reconstitution Supply"));
-        vial(bpc, 10, 2);     // low at exactly a fifth
-        vial(bpc, 10, 7.75);  // fine
-        vial(water, 30, 12, {{QStringLiteral("quantity"), 3}});  // bottles are not multiplied in
-        vial(water, 0, 5);    // no original amount counts as low
+        vial(bpc, 10, 2);                                       // low at exactly a fifth
+        vial(bpc, 10, 7.75);                                    // fine
+        vial(water, 30, 12, {{QStringLiteral("quantity"), 3}}); // bottles are not multiplied in
+        vial(water, 0, 5);                                      // no original amount counts as low
         FridgeWidget widget;
         QCOMPARE(summary_value(widget, QStringLiteral("Fridge Items")), QStringLiteral("4"));
         QCOMPARE(summary_value(widget, QStringLiteral("Injectable mg")), QStringLiteral("9.75"));
@@ -156,43 +144,41 @@ private Q_SLOTS:
         QCOMPARE(cards(widget).size(), 4);
     }
 
-    void card_amounts_and_status_data()
-    {
+    void card_amounts_and_status_data() {
         QTest::addColumn<bool>("recon");
         QTest::addColumn<double>("original");
         QTest::addColumn<double>("remaining");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<int>("percent");
         QTest::addColumn<QString>("status");
-        QTest::addColumn<QColor>("colour");  // invalid = theme colour
+        QTest::addColumn<QColor>("colour"); // invalid = theme colour
         QTest::addColumn<bool>("dose_enabled");
 
         QTest::newRow("full") << true << 10.0 << 10.0 << "💉 Remaining: 10 mg / 10 mg" << 100 << "✅ Active vial"
                               << QColor() << true;
-        QTest::newRow("half") << true << 10.0 << 5.0 << "💉 Remaining: 5 mg / 10 mg" << 50 << "✅ Active vial"
-                              << QColor() << true;
+        QTest::newRow("half") << true << 10.0 << 5.0 << "💉 Remaining: 5 mg / 10 mg" << 50 << "✅ Active vial" << QColor()
+                              << true;
         QTest::newRow("a fifth is low") << true << 10.0 << 2.0 << "💉 Remaining: 2 mg / 10 mg" << 20
                                         << "⚠️ Low remaining" << AMBER << true;
         QTest::newRow("text uses the unrounded fill")
             << true << 10.0 << 2.05 << "💉 Remaining: 2.05 mg / 10 mg" << 20 << "✅ Active vial" << AMBER << true;
-        QTest::newRow("tie rounds to even") << true << 8.0 << 1.0 << "💉 Remaining: 1 mg / 8 mg" << 12
-                                            << "⚠️ Low remaining" << AMBER << true;
+        QTest::newRow("tie rounds to even")
+            << true << 8.0 << 1.0 << "💉 Remaining: 1 mg / 8 mg" << 12 << "⚠️ Low remaining" << AMBER << true;
         QTest::newRow("empty") << true << 10.0 << 0.0 << "💉 Remaining: 0 mg / 10 mg" << 0 << "⚠️ Empty vial" << RED
                                << false;
-        QTest::newRow("above original is capped") << true << 10.0 << 12.5 << "💉 Remaining: 12.5 mg / 10 mg" << 100
-                                                  << "✅ Active vial" << QColor() << true;
-        QTest::newRow("no original") << true << 0.0 << 3.0 << "💉 Remaining: 3 mg / 0 mg" << 0
-                                     << "⚠️ Low remaining" << AMBER << true;
+        QTest::newRow("above original is capped")
+            << true << 10.0 << 12.5 << "💉 Remaining: 12.5 mg / 10 mg" << 100 << "✅ Active vial" << QColor() << true;
+        QTest::newRow("no original") << true << 0.0 << 3.0 << "💉 Remaining: 3 mg / 0 mg" << 0 << "⚠️ Low remaining"
+                                     << AMBER << true;
         QTest::newRow("bottle") << false << 30.0 << 15.0 << "💧 Remaining: 15 ml / 30 ml" << 50
                                 << "✅ In fridge inventory" << QColor() << false;
-        QTest::newRow("nearly empty bottle") << false << 30.0 << 1.5 << "💧 Remaining: 1.5 ml / 30 ml" << 5
-                                             << "⚠️ Low remaining" << AMBER << false;
-        QTest::newRow("empty bottle") << false << 30.0 << 0.0 << "💧 Remaining: 0 ml / 30 ml" << 0
-                                      << "⚠️ Empty vial" << RED << false;
+        QTest::newRow("nearly empty bottle")
+            << false << 30.0 << 1.5 << "💧 Remaining: 1.5 ml / 30 ml" << 5 << "⚠️ Low remaining" << AMBER << false;
+        QTest::newRow("empty bottle") << false << 30.0 << 0.0 << "💧 Remaining: 0 ml / 30 ml" << 0 << "⚠️ Empty vial"
+                                      << RED << false;
     }
 
-    void card_amounts_and_status()
-    {
+    void card_amounts_and_status() {
         QFETCH(bool, recon);
         QFETCH(double, original);
         QFETCH(double, remaining);
@@ -202,9 +188,9 @@ private Q_SLOTS:
         QFETCH(QColor, colour);
         QFETCH(bool, dose_enabled);
 
-        const qint64 compound = recon ? offer(QStringLiteral("Tirzepatide"), true, QStringLiteral("Peptide"))
-                                      : offer(QStringLiteral("BAC Water"), false,
-                                              QStringLiteral("Reconstitution Supply"));
+        const qint64 compound =
+            recon ? offer(QStringLiteral("Tirzepatide"), true, QStringLiteral("Peptide"))
+                  : offer(QStringLiteral("BAC Water"), false, QStringLiteral("Reconstitution Supply"));
         vial(compound, original, remaining);
         FridgeWidget widget;
         const QList<FridgeCard*> list = cards(widget);
@@ -224,8 +210,7 @@ private Q_SLOTS:
         QCOMPARE(dose->isEnabled(), dose_enabled);
     }
 
-    void discard_window_data()
-    {
+    void discard_window_data() {
         QTest::addColumn<QString>("discard");
         QTest::addColumn<double>("remaining");
         QTest::addColumn<QString>("discard_text");
@@ -233,23 +218,27 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("colour");
 
         // Today is 2026-03-10.
-        QTest::newRow("yesterday") << "2026-03-09" << 8.0 << "03/09/26  ⚠️ Past discard" << "⚠️ Past discard date"
-                                   << RED;
-        QTest::newRow("today") << "2026-03-10" << 8.0 << "03/10/26  ⚠️ 0 day(s)" << "⚠️ Discard date soon" << AMBER;
-        QTest::newRow("7 days") << "2026-03-17" << 8.0 << "03/17/26  ⚠️ 7 day(s)" << "⚠️ Discard date soon" << AMBER;
-        QTest::newRow("8 days") << "2026-03-18" << 8.0 << "03/18/26" << "✅ Active vial" << QColor();
-        QTest::newRow("not set") << "" << 8.0 << "Not set" << "✅ Active vial" << QColor();
-        QTest::newRow("not a date") << "next month" << 8.0 << "next month" << "✅ Active vial" << QColor();
+        QTest::newRow("yesterday") << "2026-03-09" << 8.0 << "03/09/26  ⚠️ Past discard"
+                                   << "⚠️ Past discard date" << RED;
+        QTest::newRow("today") << "2026-03-10" << 8.0 << "03/10/26  ⚠️ 0 day(s)"
+                               << "⚠️ Discard date soon" << AMBER;
+        QTest::newRow("7 days") << "2026-03-17" << 8.0 << "03/17/26  ⚠️ 7 day(s)"
+                                << "⚠️ Discard date soon" << AMBER;
+        QTest::newRow("8 days") << "2026-03-18" << 8.0 << "03/18/26"
+                                << "✅ Active vial" << QColor();
+        QTest::newRow("not set") << "" << 8.0 << "Not set"
+                                 << "✅ Active vial" << QColor();
+        QTest::newRow("not a date") << "next month" << 8.0 << "next month"
+                                    << "✅ Active vial" << QColor();
         QTest::newRow("past discard beats low") << "2026-03-01" << 1.0 << "03/01/26  ⚠️ Past discard"
                                                 << "⚠️ Past discard date" << RED;
-        QTest::newRow("soon beats low") << "2026-03-12" << 1.0 << "03/12/26  ⚠️ 2 day(s)" << "⚠️ Discard date soon"
-                                        << AMBER;
+        QTest::newRow("soon beats low") << "2026-03-12" << 1.0 << "03/12/26  ⚠️ 2 day(s)"
+                                        << "⚠️ Discard date soon" << AMBER;
         QTest::newRow("empty beats past discard") << "2026-03-01" << 0.0 << "03/01/26  ⚠️ Past discard"
                                                   << "⚠️ Empty vial" << RED;
     }
 
-    void discard_window()
-    {
+    void discard_window() {
         QFETCH(QString, discard);
         QFETCH(double, remaining);
         QFETCH(QString, discard_text);
@@ -272,24 +261,27 @@ private Q_SLOTS:
             QVERIFY2(shown != RED && shown != AMBER, qPrintable(shown.name()));
     }
 
-    void card_details_of_both_forms()
-    {
-        const qint64 tirz = offer(QStringLiteral("Tirzepatide"), true, QStringLiteral("Peptide"),
-                                  QStringLiteral("Fat Loss / GLP"));
-        const qint64 water = offer(QStringLiteral("BAC Water"), false, QStringLiteral("Reconstitution Supply"),
-                                   QString());
+    void card_details_of_both_forms() {
+        const qint64 tirz =
+            offer(QStringLiteral("Tirzepatide"), true, QStringLiteral("Peptide"), QStringLiteral("Fat Loss / GLP"));
+        const qint64 water =
+            offer(QStringLiteral("BAC Water"), false, QStringLiteral("Reconstitution Supply"), QString());
         vial(tirz, 30, 22.5,
-             {{QStringLiteral("bac_ml"), 2.0}, {QStringLiteral("acetic_ml"), 0.5},
-              {QStringLiteral("mixed_date"), QStringLiteral("2026-03-05")}, {QStringLiteral("supplier"), "Acme Labs"},
+             {{QStringLiteral("bac_ml"), 2.0},
+              {QStringLiteral("acetic_ml"), 0.5},
+              {QStringLiteral("mixed_date"), QStringLiteral("2026-03-05")},
+              {QStringLiteral("supplier"), "Acme Labs"},
               {QStringLiteral("lot_number"), "T-118"}});
         vial(water, 30, 20,
-             {{QStringLiteral("quantity"), 3}, {QStringLiteral("mixed_date"), QStringLiteral("2026-03-01")},
-              {QStringLiteral("discard_date"), QString()}, {QStringLiteral("label"), QStringLiteral("Hospira 30 ml")}});
+             {{QStringLiteral("quantity"), 3},
+              {QStringLiteral("mixed_date"), QStringLiteral("2026-03-01")},
+              {QStringLiteral("discard_date"), QString()},
+              {QStringLiteral("label"), QStringLiteral("Hospira 30 ml")}});
         vial(water, 10, 10, {{QStringLiteral("mixed_date"), QStringLiteral("2026-02-01")}});
 
         FridgeWidget widget;
         const QList<FridgeCard*> list = cards(widget);
-        QCOMPARE(list.size(), 3);  // newest mixed date first
+        QCOMPARE(list.size(), 3); // newest mixed date first
 
         auto label_texts = [](FridgeCard* card) {
             QStringList texts;
@@ -299,11 +291,10 @@ private Q_SLOTS:
         };
         const QStringList recon = label_texts(list[0]);
         QCOMPARE(recon.value(0), QStringLiteral("🩷 Tirzepatide"));
-        QCOMPARE(recon.value(1), QStringLiteral("Fat Loss / GLP"));  // no label: the category
-        QCOMPARE(list[0]->details_label()->text(),
-                 QStringLiteral("💧 Liquid: 2.5 ml   •   BAC: 2 ml   •   AA: 0.5 ml\n"
-                                "📅 Mixed: 03/05/26   •   Discard: 01/01/99\n"
-                                "🏭 Acme Labs   •   🔖 Lot: T-118"));
+        QCOMPARE(recon.value(1), QStringLiteral("Fat Loss / GLP")); // no label: the category
+        QCOMPARE(list[0]->details_label()->text(), QStringLiteral("💧 Liquid: 2.5 ml   •   BAC: 2 ml   •   AA: 0.5 ml\n"
+                                                                  "📅 Mixed: 03/05/26   •   Discard: 01/01/99\n"
+                                                                  "🏭 Acme Labs   •   🔖 Lot: T-118"));
 
         const QStringList bottles = label_texts(list[1]);
         QCOMPARE(bottles.value(0), QStringLiteral("🧬 BAC Water"));
@@ -314,11 +305,10 @@ private Q_SLOTS:
                                 "🏭 Supplier not set   •   🔖 Lot: Not set"));
         QVERIFY(list[2]->details_label()->text().startsWith(
             QStringLiteral("🏷️ Type: Reconstitution Supply   •   📦 Qty: 1 bottle\n")));
-        QCOMPARE(label_texts(list[2]).value(1), QStringLiteral("Mixed vial"));  // neither label nor category
+        QCOMPARE(label_texts(list[2]).value(1), QStringLiteral("Mixed vial")); // neither label nor category
     }
 
-    void empty_screen_texts()
-    {
+    void empty_screen_texts() {
         FridgeWidget widget;
         QCOMPARE(cards(widget).size(), 0);
         QCOMPARE(grid_text(widget),
@@ -336,20 +326,22 @@ private Q_SLOTS:
                  QStringLiteral("Add an injectable on the Inventory tab before adding it to the Fridge."));
     }
 
-    void dose_against_remaining_data()
-    {
+    void dose_against_remaining_data() {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("unit");
         QTest::addColumn<bool>("accepted");
 
-        QTest::newRow("2.5 mg from 2 mg") << "2.5" << "mg" << false;
-        QTest::newRow("2001 mcg from 2 mg") << "2001" << "mcg" << false;
-        QTest::newRow("exactly 2 mg") << "2" << "mg" << true;
-        QTest::newRow("exactly 2000 mcg") << "2000" << "mcg" << true;
+        QTest::newRow("2.5 mg from 2 mg") << "2.5"
+                                          << "mg" << false;
+        QTest::newRow("2001 mcg from 2 mg") << "2001"
+                                            << "mcg" << false;
+        QTest::newRow("exactly 2 mg") << "2"
+                                      << "mg" << true;
+        QTest::newRow("exactly 2000 mcg") << "2000"
+                                          << "mcg" << true;
     }
 
-    void dose_against_remaining()
-    {
+    void dose_against_remaining() {
         QFETCH(QString, amount);
         QFETCH(QString, unit);
         QFETCH(bool, accepted);
@@ -389,23 +381,35 @@ private Q_SLOTS:
         QCOMPARE(after.value(QStringLiteral("is_archived")).toLongLong(), 1);
     }
 
-    void dose_dialog_refusals_data()
-    {
+    void dose_dialog_refusals_data() {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("units");
         QTest::addColumn<QString>("title");
 
-        QTest::newRow("empty amount") << "" << "" << "Missing dose";
-        QTest::newRow("zero") << "0" << "" << "Missing dose";
-        QTest::newRow("negative") << "-250" << "" << "Missing dose";
-        QTest::newRow("not a number") << "abc" << "" << "Missing dose";
-        QTest::newRow("nan") << "nan" << "" << "Missing dose";
-        QTest::newRow("units not a number") << "250" << "ten" << "Invalid units drawn";
-        QTest::newRow("negative units") << "250" << "-5" << "Invalid units drawn";
+        QTest::newRow("empty amount") << ""
+                                      << ""
+                                      << "Missing dose";
+        QTest::newRow("zero") << "0"
+                              << ""
+                              << "Missing dose";
+        QTest::newRow("negative") << "-250"
+                                  << ""
+                                  << "Missing dose";
+        QTest::newRow("not a number") << "abc"
+                                      << ""
+                                      << "Missing dose";
+        QTest::newRow("nan") << "nan"
+                             << ""
+                             << "Missing dose";
+        QTest::newRow("units not a number") << "250"
+                                            << "ten"
+                                            << "Invalid units drawn";
+        QTest::newRow("negative units") << "250"
+                                        << "-5"
+                                        << "Invalid units drawn";
     }
 
-    void dose_dialog_refusals()
-    {
+    void dose_dialog_refusals() {
         QFETCH(QString, amount);
         QFETCH(QString, units);
         QFETCH(QString, title);
@@ -419,11 +423,10 @@ private Q_SLOTS:
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(prompts::last_shown().title, title);
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT COUNT(*) FROM dose_logs")).toInt(), 0);
-        QCOMPARE(field<QLineEdit>(&dialog, "DoseAmountEdit")->text(), amount);  // input kept
+        QCOMPARE(field<QLineEdit>(&dialog, "DoseAmountEdit")->text(), amount); // input kept
     }
 
-    void dose_equal_to_a_drifted_remaining_is_accepted()
-    {
+    void dose_equal_to_a_drifted_remaining_is_accepted() {
         // 0.7 - 0.4 is stored as 0.29999999999999993; the card shows 0.3 and a 300 mcg dose must pass.
         add_person(QStringLiteral("Miravel"));
         const qint64 id = vial(offer(QStringLiteral("BPC-157")), 10, 0.7 - 0.4);
@@ -437,8 +440,7 @@ private Q_SLOTS:
         QCOMPARE(vial_row(id).value(QStringLiteral("is_archived")).toLongLong(), 1);
     }
 
-    void dose_without_profiles_says_so()
-    {
+    void dose_without_profiles_says_so() {
         const qint64 id = vial(offer(QStringLiteral("BPC-157")), 10, 5);
         LogDoseDialog dialog(listed_row(id));
         field<QLineEdit>(&dialog, "DoseAmountEdit")->setText(QStringLiteral("250"));
@@ -448,15 +450,14 @@ private Q_SLOTS:
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT COUNT(*) FROM dose_logs")).toInt(), 0);
     }
 
-    void logged_dose_that_empties_the_vial_leaves_the_list()
-    {
+    void logged_dose_that_empties_the_vial_leaves_the_list() {
         add_person(QStringLiteral("Miravel"));
         const qint64 bpc = offer(QStringLiteral("BPC-157"));
         const qint64 other = vial(bpc, 10, 9, {{QStringLiteral("mixed_date"), QStringLiteral("2026-03-01")}});
         vial(bpc, 10, 2, {{QStringLiteral("mixed_date"), QStringLiteral("2026-03-08")}});
         FridgeWidget widget;
         QCOMPARE(cards(widget).size(), 2);
-        FridgeCard* card = cards(widget).first();  // newest mixed date first
+        FridgeCard* card = cards(widget).first(); // newest mixed date first
         QCOMPARE(card->vial().value(QStringLiteral("remaining_mg")).toDouble(), 2.0);
 
         const bool opened = drive_modal<LogDoseDialog>(
@@ -472,8 +473,7 @@ private Q_SLOTS:
         QCOMPARE(summary_value(widget, QStringLiteral("Fridge Items")), QStringLiteral("1"));
     }
 
-    void add_dialog_remaining_follows_strength_until_edited()
-    {
+    void add_dialog_remaining_follows_strength_until_edited() {
         offer(QStringLiteral("Tirzepatide"));
         FridgeVialDialog dialog;
         auto* strength = field<QLineEdit>(&dialog, "StrengthEdit");
@@ -503,8 +503,7 @@ private Q_SLOTS:
         QCOMPARE(stored.value(QStringLiteral("remaining_mg")).toDouble(), 35.0);
     }
 
-    void add_dialog_modes()
-    {
+    void add_dialog_modes() {
         const qint64 tirz = offer(QStringLiteral("Tirzepatide"));
         const qint64 water = offer(QStringLiteral("BAC Water"), false, QStringLiteral("Reconstitution Supply"));
         FridgeVialDialog dialog;
@@ -554,8 +553,7 @@ private Q_SLOTS:
         Q_UNUSED(tirz);
     }
 
-    void add_dialog_refusals_data()
-    {
+    void add_dialog_refusals_data() {
         QTest::addColumn<bool>("recon");
         QTest::addColumn<QString>("strength");
         QTest::addColumn<QString>("remaining");
@@ -563,26 +561,49 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("no strength") << true << "" << "" << "" << "Missing strength"
+        QTest::newRow("no strength") << true << ""
+                                     << ""
+                                     << ""
+                                     << "Missing strength"
                                      << "Please enter the original vial strength in mg.";
-        QTest::newRow("strength not a number") << true << "nan" << "5" << "" << "Missing strength"
+        QTest::newRow("strength not a number") << true << "nan"
+                                               << "5"
+                                               << ""
+                                               << "Missing strength"
                                                << "Please enter the original vial strength in mg.";
-        QTest::newRow("no volume") << false << "0" << "" << "" << "Missing volume"
+        QTest::newRow("no volume") << false << "0"
+                                   << ""
+                                   << ""
+                                   << "Missing volume"
                                    << "Please enter the original bottle volume in ml.";
-        QTest::newRow("negative remaining mg") << true << "10" << "-1" << "" << "Invalid remaining amount"
+        QTest::newRow("negative remaining mg") << true << "10"
+                                               << "-1"
+                                               << ""
+                                               << "Invalid remaining amount"
                                                << "Remaining mg cannot be negative.";
-        QTest::newRow("negative remaining ml") << false << "30" << "-0.5" << "" << "Invalid remaining amount"
+        QTest::newRow("negative remaining ml") << false << "30"
+                                               << "-0.5"
+                                               << ""
+                                               << "Invalid remaining amount"
                                                << "Remaining ml cannot be negative.";
-        QTest::newRow("remaining not a number") << true << "10" << "five" << "" << "Invalid remaining amount"
+        QTest::newRow("remaining not a number") << true << "10"
+                                                << "five"
+                                                << ""
+                                                << "Invalid remaining amount"
                                                 << "Please enter the remaining mg as a number.";
-        QTest::newRow("water not a number") << true << "10" << "10" << "2ml" << "Invalid liquid amount"
+        QTest::newRow("water not a number") << true << "10"
+                                            << "10"
+                                            << "2ml"
+                                            << "Invalid liquid amount"
                                             << "Please enter BAC water ml and acetic acid ml as numbers.";
-        QTest::newRow("negative water") << true << "10" << "10" << "-2" << "Invalid liquid amount"
+        QTest::newRow("negative water") << true << "10"
+                                        << "10"
+                                        << "-2"
+                                        << "Invalid liquid amount"
                                         << "BAC water ml and acetic acid ml cannot be negative.";
     }
 
-    void add_dialog_refusals()
-    {
+    void add_dialog_refusals() {
         QFETCH(bool, recon);
         QFETCH(QString, strength);
         QFETCH(QString, remaining);
@@ -605,8 +626,7 @@ private Q_SLOTS:
         QCOMPARE(get_fridge_vials().size(), 0);
     }
 
-    void add_dialog_without_compounds()
-    {
+    void add_dialog_without_compounds() {
         FridgeVialDialog dialog;
         auto* combo = field<QComboBox>(&dialog, "CompoundCombo");
         QCOMPARE(combo->count(), 1);
@@ -620,8 +640,7 @@ private Q_SLOTS:
         QCOMPARE(prompts::last_shown().text, QStringLiteral("Please choose an injectable or inventory item."));
     }
 
-    void store_error_keeps_the_dialog_and_its_input()
-    {
+    void store_error_keeps_the_dialog_and_its_input() {
         const qint64 tirz = offer(QStringLiteral("Tirzepatide"));
         FridgeVialDialog dialog;
         field<QLineEdit>(&dialog, "StrengthEdit")->setText(QStringLiteral("30"));
@@ -638,13 +657,15 @@ private Q_SLOTS:
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT COUNT(*) FROM fridge_vials")).toInt(), 0);
     }
 
-    void edit_keeps_a_compound_no_longer_offered()
-    {
-        const qint64 semax = offer(QStringLiteral("Semax"), true, QStringLiteral("Peptide"), QStringLiteral("Cognitive"));
+    void edit_keeps_a_compound_no_longer_offered() {
+        const qint64 semax =
+            offer(QStringLiteral("Semax"), true, QStringLiteral("Peptide"), QStringLiteral("Cognitive"));
         offer(QStringLiteral("BPC-157"));
         const qint64 id = vial(semax, 10, 4.875,
-                               {{QStringLiteral("bac_ml"), 2.0}, {QStringLiteral("mixed_date"), "2026-03-01"},
-                                {QStringLiteral("discard_date"), "2026-03-29"}, {QStringLiteral("notes"), "left door"}});
+                               {{QStringLiteral("bac_ml"), 2.0},
+                                {QStringLiteral("mixed_date"), "2026-03-01"},
+                                {QStringLiteral("discard_date"), "2026-03-29"},
+                                {QStringLiteral("notes"), "left door"}});
         tvx_test::exec(QStringLiteral("UPDATE injectable_medications SET is_archived = 1 WHERE name = 'Semax'"));
 
         FridgeVialDialog dialog(listed_row(id));
@@ -670,8 +691,7 @@ private Q_SLOTS:
         QCOMPARE(stored.value(QStringLiteral("is_archived")).toLongLong(), 0);
     }
 
-    void edit_to_zero_keeps_the_vial_active()
-    {
+    void edit_to_zero_keeps_the_vial_active() {
         const qint64 id = vial(offer(QStringLiteral("BPC-157")), 10, 4);
         FridgeVialDialog dialog(listed_row(id));
         QCOMPARE(field<QComboBox>(&dialog, "CompoundCombo")->currentText(), QStringLiteral("BPC-157"));
@@ -682,8 +702,7 @@ private Q_SLOTS:
         QCOMPARE(vial_row(id).value(QStringLiteral("is_archived")).toLongLong(), 0);
     }
 
-    void archive_and_delete_ask_first_data()
-    {
+    void archive_and_delete_ask_first_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("yes");
         QTest::addColumn<QString>("title");
@@ -700,8 +719,7 @@ private Q_SLOTS:
         QTest::newRow("delete no") << "DeleteButton" << false << "Delete vial?" << delete_text << 0 << 1;
     }
 
-    void archive_and_delete_ask_first()
-    {
+    void archive_and_delete_ask_first() {
         QFETCH(QString, button);
         QFETCH(bool, yes);
         QFETCH(QString, title);
@@ -709,9 +727,8 @@ private Q_SLOTS:
         QFETCH(int, archived);
         QFETCH(int, rows);
 
-        const qint64 id = vial(offer(QStringLiteral("KPV"), true, QStringLiteral("Peptide"),
-                                     QStringLiteral("Inflammation")),
-                               10, 6);
+        const qint64 id =
+            vial(offer(QStringLiteral("KPV"), true, QStringLiteral("Peptide"), QStringLiteral("Inflammation")), 10, 6);
         FridgeWidget widget;
         prompts::set_next_answer(yes);
         cards(widget).first()->findChild<QPushButton*>(button)->click();
