@@ -324,14 +324,35 @@ void _ensure_room_temp_schema(Connection& conn)
                       });
     if (!table_exists(conn, QStringLiteral("injectable_medications")))
         return;
-    // Link stock rows to the injectable of the same name (ignoring case);
-    // archived room-temperature rows keep whatever they had.
-    conn.exec(QStringLiteral(
-        "UPDATE supplies SET injectable_id = (SELECT m.id FROM injectable_medications m "
-        "WHERE lower(m.name) = lower(supplies.name) AND COALESCE(m.is_archived, 0) = 0 ORDER BY m.id LIMIT 1) "
-        "WHERE injectable_id IS NULL AND COALESCE(category, '') != 'archived_injectable' "
-        "AND EXISTS (SELECT 1 FROM injectable_medications m WHERE lower(m.name) = lower(supplies.name) "
-        "AND COALESCE(m.is_archived, 0) = 0)"));
+    // Link stock rows to the first active injectable of the same name, ignoring
+    // letter case; archived room-temperature rows keep whatever they had. Names are
+    // compared here rather than with SQL's lower(), which folds ASCII letters only.
+    // A file whose injectable table predates the archive flag counts every
+    // injectable as active; its ensure step adds the flag later.
+    const bool has_archive_flag =
+        column_exists(conn, QStringLiteral("injectable_medications"), QStringLiteral("is_archived"));
+    const Records injectables =
+        conn.select(has_archive_flag ? QStringLiteral("SELECT id, name FROM injectable_medications "
+                                                      "WHERE COALESCE(is_archived, 0) = 0 ORDER BY id")
+                                     : QStringLiteral("SELECT id, name FROM injectable_medications ORDER BY id"));
+    QMap<QString, QVariant> injectable_by_name;
+    for (const Record& m : injectables) {
+        const QString key = m.value(QStringLiteral("name")).toString().toCaseFolded();
+        if (!injectable_by_name.contains(key))
+            injectable_by_name.insert(key, m.value(QStringLiteral("id")));
+    }
+    if (!injectable_by_name.isEmpty()) {
+        const Records unlinked = conn.select(QStringLiteral(
+            "SELECT id, name FROM supplies WHERE injectable_id IS NULL "
+            "AND COALESCE(category, '') != 'archived_injectable'"));
+        for (const Record& row : unlinked) {
+            const QVariant injectable =
+                injectable_by_name.value(row.value(QStringLiteral("name")).toString().toCaseFolded());
+            if (injectable.isValid())
+                conn.exec(QStringLiteral("UPDATE supplies SET injectable_id = ?, category = 'injectable' WHERE id = ?"),
+                          {injectable, row.value(QStringLiteral("id"))});
+        }
+    }
     conn.exec(QStringLiteral("UPDATE supplies SET category = 'injectable' WHERE injectable_id IS NOT NULL "
                              "AND COALESCE(category, '') NOT IN ('injectable', 'archived_injectable')"));
 }
