@@ -3,6 +3,7 @@
 #include "app_info.h"
 #include "database/database.h"
 #include "ui/disclaimer_dialog.h"
+#include "ui/fridge_widget.h"
 #include "ui/placeholder_page.h"
 #include "ui/prompts.h"
 
@@ -163,7 +164,7 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
     case Screen::Watchlist:       return placeholder(which);
     case Screen::Injectables:     return placeholder(which);
     case Screen::Freezer:         return placeholder(which);
-    case Screen::Fridge:          return placeholder(which);
+    case Screen::Fridge:          return new FridgeWidget();
     case Screen::RoomTemp:        return placeholder(which);
     case Screen::Supplies:        return placeholder(which);
     case Screen::Calculator:      return placeholder(which);
