@@ -465,6 +465,7 @@ LogDoseDialog::LogDoseDialog(const db::Record& vial, QWidget* parent) : QDialog(
     QPushButton* save_button = nullptr;
     layout->addLayout(button_row(this, QStringLiteral("Save Dose"), &save_button));
     connect(save_button, &QPushButton::clicked, this, &LogDoseDialog::save);
+    m_amount->setFocus();
 }
 
 void LogDoseDialog::save() {
