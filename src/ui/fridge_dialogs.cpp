@@ -210,7 +210,7 @@ void FridgeVialDialog::fill_compounds() {
     try {
         offered = db::get_inventory_peptides();
     } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not read inventory"), QString::fromUtf8(error.what()));
+        prompts::warning(this, QStringLiteral("Could not load injectables"), QString::fromUtf8(error.what()));
     }
 
     const QVariant own_id = m_vial.value(QStringLiteral("peptide_id"));
@@ -227,8 +227,8 @@ void FridgeVialDialog::fill_compounds() {
         own.insert(QStringLiteral("name"), m_vial.value(QStringLiteral("peptide_name")));
         own.insert(QStringLiteral("requires_reconstitution"), m_vial.value(QStringLiteral("requires_reconstitution")));
         own.insert(QStringLiteral("inventory_type"), m_vial.value(QStringLiteral("inventory_type")));
-        m_compound->addItem(
-            own.value(QStringLiteral("name")).toString() + QStringLiteral("  •  no longer in inventory"), own_id);
+        m_compound->addItem(own.value(QStringLiteral("name")).toString() + QStringLiteral(" (no longer in inventory)"),
+                            own_id);
         m_choices.append(own);
     }
     for (const db::Record& compound : offered) {
@@ -438,7 +438,7 @@ LogDoseDialog::LogDoseDialog(const db::Record& vial, QWidget* parent) : QDialog(
         for (const db::Record& person : db::get_people())
             m_person->addItem(person.value(QStringLiteral("name")).toString(), person.value(QStringLiteral("id")));
     } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not read profiles"), QString::fromUtf8(error.what()));
+        prompts::warning(this, QStringLiteral("Could not load profiles"), QString::fromUtf8(error.what()));
     }
     if (m_person->count() == 0)
         m_person->setPlaceholderText(QStringLiteral("No profiles yet"));

@@ -297,7 +297,7 @@ void FridgeWidget::refresh() {
         // place rather than in a message box that would reappear each time.
         for (ui::SummaryCard* card : {m_count_card, m_injectable_card, m_supply_card, m_low_card})
             card->set_value(QStringLiteral("—"));
-        show_grid_message(QStringLiteral("Could not read the fridge: ") + QString::fromUtf8(error.what()));
+        show_grid_message(QStringLiteral("Could not load the fridge: ") + QString::fromUtf8(error.what()));
         return;
     }
 
@@ -337,7 +337,7 @@ void FridgeWidget::add_item() {
     try {
         offered = db::get_inventory_peptides();
     } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not read inventory"), QString::fromUtf8(error.what()));
+        prompts::warning(this, QStringLiteral("Could not load injectables"), QString::fromUtf8(error.what()));
         return;
     }
     if (offered.isEmpty()) {

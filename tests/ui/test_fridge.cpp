@@ -671,7 +671,7 @@ private Q_SLOTS:
         FridgeVialDialog dialog(listed_row(id));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit Fridge Item"));
         auto* combo = field<QComboBox>(&dialog, "CompoundCombo");
-        QCOMPARE(combo->currentText(), QStringLiteral("Semax  •  no longer in inventory"));
+        QCOMPARE(combo->currentText(), QStringLiteral("Semax (no longer in inventory)"));
         QCOMPARE(combo->count(), 2);
         QVERIFY(dialog.reconstituted_mode());
         QCOMPARE(field<QLineEdit>(&dialog, "RemainingEdit")->text(), QStringLiteral("4.88"));
