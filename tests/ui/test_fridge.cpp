@@ -702,6 +702,29 @@ private Q_SLOTS:
         QCOMPARE(vial_row(id).value(QStringLiteral("is_archived")).toLongLong(), 0);
     }
 
+    void add_and_edit_through_the_screen() {
+        offer(QStringLiteral("BPC-157"));
+        FridgeWidget widget;
+        auto* add = widget.findChild<QPushButton*>(QStringLiteral("AddFridgeItemButton"));
+        QVERIFY(drive_modal<FridgeVialDialog>(add, [](FridgeVialDialog* dialog) {
+            QTest::keyClicks(field<QLineEdit>(dialog, "StrengthEdit"), QStringLiteral("10"));
+            field<QLineEdit>(dialog, "BacEdit")->setText(QStringLiteral("2"));
+            dialog->save();
+        }));
+        QCOMPARE(cards(widget).size(), 1);
+        QCOMPARE(cards(widget).first()->amount_label()->text(), QStringLiteral("💉 Remaining: 10 mg / 10 mg"));
+
+        QVERIFY(drive_modal<FridgeVialDialog>(
+            cards(widget).first()->findChild<QPushButton*>(QStringLiteral("EditButton")), [](FridgeVialDialog* dialog) {
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit Fridge Item"));
+                field<QLineEdit>(dialog, "RemainingEdit")->setText(QStringLiteral("7.5"));
+                dialog->save();
+            }));
+        QCOMPARE(cards(widget).size(), 1);
+        QCOMPARE(cards(widget).first()->amount_label()->text(), QStringLiteral("💉 Remaining: 7.5 mg / 10 mg"));
+        QCOMPARE(summary_value(widget, QStringLiteral("Injectable mg")), QStringLiteral("7.5"));
+    }
+
     void archive_and_delete_ask_first_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("yes");
