@@ -4,6 +4,7 @@
 #include "database/database.h"
 #include "ui/disclaimer_dialog.h"
 #include "ui/freezer_widget.h"
+#include "ui/fridge_widget.h"
 #include "ui/injectables_widget.h"
 #include "ui/placeholder_page.h"
 #include "ui/prompts.h"
@@ -165,7 +166,7 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
     case Screen::Watchlist:       return placeholder(which);
     case Screen::Injectables:     return new InjectablesWidget();
     case Screen::Freezer:         return new FreezerWidget();
-    case Screen::Fridge:          return placeholder(which);
+    case Screen::Fridge:          return new FridgeWidget();
     case Screen::RoomTemp:        return placeholder(which);
     case Screen::Supplies:        return placeholder(which);
     case Screen::Calculator:      return placeholder(which);
