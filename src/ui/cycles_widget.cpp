@@ -9,7 +9,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
-#include <QMap>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -44,9 +44,76 @@ QPushButton {
     padding: 7px 10px;
 }
 QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
+QScrollBar:vertical, QScrollBar:horizontal { background: #0b0d18; border: none; margin: 0; }
+QScrollBar:vertical { width: 10px; }
+QScrollBar:horizontal { height: 10px; }
+QScrollBar::handle { background: #2d3565; border-radius: 5px; min-height: 30px; min-width: 30px; }
+QScrollBar::handle:hover { background: #00eaff; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )");
 
 const QString SEPARATOR = QStringLiteral("   •   ");
+
+// Lays the card's buttons out left to right and wraps them onto a second line
+// when three or more people share the width, instead of forcing a sideways scroll.
+class ButtonRow : public QLayout {
+public:
+    explicit ButtonRow(int spacing) { setSpacing(spacing); }
+    ~ButtonRow() override {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return static_cast<int>(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override {
+        QSize size;
+        for (const QLayoutItem* item : m_items)
+            size = QSize(size.width() + item->sizeHint().width() + spacing(),
+                         std::max(size.height(), item->sizeHint().height()));
+        return size;
+    }
+    QSize minimumSize() const override {
+        QSize size;
+        for (const QLayoutItem* item : m_items)
+            size = size.expandedTo(item->minimumSize());
+        return size;
+    }
+
+private:
+    int arrange(const QRect& rect, bool apply) const {
+        int x = rect.x();
+        int y = rect.y();
+        int line_height = 0;
+        for (QLayoutItem* item : m_items) {
+            const QSize hint = item->sizeHint();
+            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+                x = rect.x();
+                y += line_height + spacing();
+                line_height = 0;
+            }
+            if (apply)
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + spacing();
+            line_height = std::max(line_height, hint.height());
+        }
+        return y + line_height - rect.y();
+    }
+
+    QList<QLayoutItem*> m_items;
+};
 
 QString text_of(const db::Record& row, const char* key) {
     return row.value(QLatin1String(key)).toString();
@@ -164,8 +231,7 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
     layout->addWidget(label(titration_text, QStringLiteral("MutedText"), this));
     layout->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    auto* buttons = new ButtonRow(8);
     auto* toggle = new QPushButton(active ? QStringLiteral("Pause") : QStringLiteral("Activate"), this);
     toggle->setObjectName(QStringLiteral("ToggleActiveButton"));
     auto* copy = new QPushButton(QStringLiteral("📋 Duplicate"), this);
@@ -182,7 +248,6 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
     buttons->addWidget(copy);
     buttons->addWidget(change);
     buttons->addWidget(drop);
-    buttons->addStretch(1);
     layout->addLayout(buttons);
 }
 

@@ -7,17 +7,22 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QLocale>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -46,8 +51,8 @@ const QStringList INJECTION_SITES = {
 namespace {
 
 const QString SCHEDULE_DIALOG_STYLE = QStringLiteral(R"(
-QDialog { background-color: #0b0d1a; color: #f2f2f2; }
-QScrollArea, QScrollArea > QWidget > QWidget#ScheduleFormBody { background: transparent; }
+QDialog, QWidget#ScheduleFormBody { background-color: #0b0d1a; color: #f2f2f2; }
+QLabel, QCheckBox, QWidget#DaysBox, QWidget#TimeRow, QWidget#DoseTimes { background: transparent; }
 QLineEdit, QTextEdit, QComboBox, QSpinBox, QDateEdit, QTimeEdit {
     background-color: #111426;
     color: #f2f2f2;
@@ -59,6 +64,11 @@ QLineEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus, QDateEdit:foc
     border: 1px solid #00eaff;
 }
 QComboBox:disabled, QLineEdit:disabled { color: #6d7393; }
+QSpinBox::up-button, QSpinBox::down-button, QTimeEdit::up-button, QTimeEdit::down-button {
+    width: 16px;
+    border: none;
+    background: transparent;
+}
 QPushButton {
     background-color: #171b33;
     color: #f2f2f2;
@@ -69,6 +79,7 @@ QPushButton {
 QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
 QPushButton:disabled { color: #5c617d; border: 1px solid #23284a; }
 QPushButton#DayButton { padding: 8px 6px; }
+QPushButton#ClearTimeButton, QPushButton#RemoveTimeButton, QPushButton#StepRemoveButton { padding: 7px 2px; }
 QPushButton#DayButton:checked {
     background-color: #123327;
     border: 1px solid #22d38f;
@@ -83,7 +94,46 @@ QFrame#CycleCard {
 QFrame#CycleCard:hover { border: 1px solid #00eaff; background-color: #12162b; }
 QFrame#CycleCard QLabel, QFrame#CycleCard QCheckBox { background: transparent; }
 QCheckBox { font-weight: bold; spacing: 8px; }
+QScrollBar:vertical { background: #0b0d18; width: 10px; border: none; margin: 0; }
+QScrollBar::handle:vertical { background: #2d3565; border-radius: 5px; min-height: 30px; }
+QScrollBar::handle:vertical:hover { background: #00eaff; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )");
+
+// A style-sheeted spin box loses its arrows on this dark theme (they are drawn in
+// the colour of the frame), so the editor draws two small arrows of its own.
+QString spin_arrow_style() {
+    static QTemporaryDir folder;
+    static QString style;
+    if (!style.isEmpty() || !folder.isValid())
+        return style;
+    auto arrow = [](bool up, const QString& path) {
+        QImage image(10, 6, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xae, 0xb6, 0xd9));
+        QPolygonF shape;
+        if (up)
+            shape << QPointF(0, 6) << QPointF(10, 6) << QPointF(5, 0);
+        else
+            shape << QPointF(0, 0) << QPointF(10, 0) << QPointF(5, 6);
+        painter.drawPolygon(shape);
+        painter.end();
+        return image.save(path, "PNG");
+    };
+    const QString up = folder.filePath(QStringLiteral("spin_up.png"));
+    const QString down = folder.filePath(QStringLiteral("spin_down.png"));
+    if (!arrow(true, up) || !arrow(false, down))
+        return style;
+    style =
+        QStringLiteral("QSpinBox::up-arrow, QTimeEdit::up-arrow { image: url(%1); width: 10px; height: 6px; }\n"
+                       "QSpinBox::down-arrow, QTimeEdit::down-arrow { image: url(%2); width: 10px; height: 6px; }\n")
+            .arg(QDir::fromNativeSeparators(up), QDir::fromNativeSeparators(down));
+    return style;
+}
 
 const QString SOURCE_NONE = QStringLiteral("No linked inventory");
 const QString SOURCE_FRIDGE = QStringLiteral("Refrigerator vial");
@@ -491,7 +541,7 @@ ScheduleDialog::ScheduleDialog(QWidget* parent, const db::Record& schedule, bool
 
     setObjectName(QStringLiteral("ScheduleDialog"));
     setModal(true);
-    setStyleSheet(SCHEDULE_DIALOG_STYLE);
+    setStyleSheet(SCHEDULE_DIALOG_STYLE + spin_arrow_style());
     resize(900, 700);
     setMinimumSize(850, 650);
     QString heading;

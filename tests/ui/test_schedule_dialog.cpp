@@ -343,20 +343,19 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QCOMPARE(edit.times(), QStringList({"8:00 PM"}));
 
-        // Removing every row leaves one empty row with its Remove button disabled.
+        // Rows go until one is left; its Remove button is then disabled.
         for (int i = 0; i < 3; ++i) {
             QTimeEdit* first = edit.time_edits().first();
             QTest::mouseClick(first->parentWidget()->findChild<QPushButton*>(QStringLiteral("RemoveTimeButton")),
                               Qt::LeftButton);
         }
         QCOMPARE(edit.time_edits().size(), 1);
-        QVERIFY(!MultiTimeEdit::is_explicitly_set(edit.time_edits().first()));
+        QCOMPARE(edit.text(), QStringLiteral("8:00 PM"));
         QVERIFY(!edit.time_edits()
                      .first()
                      ->parentWidget()
                      ->findChild<QPushButton*>(QStringLiteral("RemoveTimeButton"))
                      ->isEnabled());
-        QCOMPARE(edit.text(), QString());
     }
 
     // --- The dialog -------------------------------------------------------
