@@ -18,22 +18,21 @@ namespace {
 const QString DB_NAME = QStringLiteral("peptide_tressvane.db");
 
 // Creates the folder, writes and deletes a probe file; true when all of it worked.
-bool folder_is_writable(const QString& folder)
-{
+bool folder_is_writable(const QString& folder) {
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return false;
     const QString probe = QDir(folder).filePath(QStringLiteral(".write_test"));
     QFile file(probe);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const bool written = file.write("test") == 4;
+    // flush, so that a full disk shows here and not only once the database grows.
+    const bool written = file.write("test") == 4 && file.flush();
     file.close();
     const bool removed = QFile::remove(probe);
     return written && removed;
 }
 
-QString expand_home(const QString& path, const QString& home)
-{
+QString expand_home(const QString& path, const QString& home) {
     if (path == QStringLiteral("~"))
         return home;
     if (path.startsWith(QStringLiteral("~/")) || path.startsWith(QStringLiteral("~\\")))
@@ -41,8 +40,7 @@ QString expand_home(const QString& path, const QString& home)
     return path;
 }
 
-QString driver_error(const QSqlError& error)
-{
+QString driver_error(const QSqlError& error) {
     QString text = error.driverText();
     const QString db_text = error.databaseText();
     if (!db_text.isEmpty() && db_text != text)
@@ -52,8 +50,7 @@ QString driver_error(const QSqlError& error)
 
 } // namespace
 
-DbFileInputs current_db_file_inputs()
-{
+DbFileInputs current_db_file_inputs() {
     DbFileInputs in;
     in.test_db = qEnvironmentVariable("TVX_TEST_DB");
     in.local_app_data = qEnvironmentVariable("LOCALAPPDATA");
@@ -67,8 +64,7 @@ DbFileInputs current_db_file_inputs()
     return in;
 }
 
-QString resolve_db_file(const DbFileInputs& in)
-{
+QString resolve_db_file(const DbFileInputs& in) {
     const QString test_db = in.test_db.trimmed();
     if (!test_db.isEmpty())
         return QFileInfo(expand_home(test_db, in.home)).absoluteFilePath();
@@ -95,22 +91,26 @@ QString resolve_db_file(const DbFileInputs& in)
     return QDir(data_dir).filePath(DB_NAME);
 }
 
-const QString& db_file()
-{
+const QString& db_file() {
     static const QString path = resolve_db_file(current_db_file_inputs());
     return path;
 }
 
 // ---------------------------------------------------------------------------
 
-Connection::Connection() { open(db_file()); }
+Connection::Connection() {
+    open(db_file());
+}
 
-Connection::Connection(const QString& path) { open(path); }
+Connection::Connection(const QString& path) {
+    open(path);
+}
 
-Connection::Connection(Connection&& other) noexcept : m_name(std::move(other.m_name)) { other.m_name.clear(); }
+Connection::Connection(Connection&& other) noexcept : m_name(std::move(other.m_name)) {
+    other.m_name.clear();
+}
 
-void Connection::open(const QString& path)
-{
+void Connection::open(const QString& path) {
     static QAtomicInteger<quint64> counter;
     m_name = QStringLiteral("tvx_connection_%1").arg(counter.fetchAndAddRelaxed(1));
 
@@ -137,8 +137,7 @@ void Connection::open(const QString& path)
     }
 }
 
-Connection::~Connection()
-{
+Connection::~Connection() {
     if (m_name.isEmpty())
         return;
     {
@@ -148,10 +147,11 @@ Connection::~Connection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-QSqlDatabase Connection::handle() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase Connection::handle() const {
+    return QSqlDatabase::database(m_name, false);
+}
 
-QSqlQuery Connection::exec(const QString& sql, const Binds& binds)
-{
+QSqlQuery Connection::exec(const QString& sql, const Binds& binds) {
     QSqlQuery query(handle());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
@@ -163,20 +163,17 @@ QSqlQuery Connection::exec(const QString& sql, const Binds& binds)
     return query;
 }
 
-Records Connection::select(const QString& sql, const Binds& binds)
-{
+Records Connection::select(const QString& sql, const Binds& binds) {
     QSqlQuery query = exec(sql, binds);
     return rows_to_dicts(query);
 }
 
-Record Connection::select_one(const QString& sql, const Binds& binds)
-{
+Record Connection::select_one(const QString& sql, const Binds& binds) {
     QSqlQuery query = exec(sql, binds);
     return query.next() ? row_to_dict(query) : Record();
 }
 
-QVariant Connection::scalar(const QString& sql, const Binds& binds)
-{
+QVariant Connection::scalar(const QString& sql, const Binds& binds) {
     QSqlQuery query = exec(sql, binds);
     if (!query.next())
         return QVariant();
@@ -184,24 +181,23 @@ QVariant Connection::scalar(const QString& sql, const Binds& binds)
     return value.isNull() ? QVariant() : value;
 }
 
-qint64 Connection::insert(const QString& sql, const Binds& binds)
-{
+qint64 Connection::insert(const QString& sql, const Binds& binds) {
     QSqlQuery query = exec(sql, binds);
     return query.lastInsertId().toLongLong();
 }
 
-int Connection::change(const QString& sql, const Binds& binds)
-{
+int Connection::change(const QString& sql, const Binds& binds) {
     QSqlQuery query = exec(sql, binds);
     return query.numRowsAffected();
 }
 
 // ---------------------------------------------------------------------------
 
-Transaction::Transaction(Connection& conn) : m_conn(conn) { m_conn.exec(QStringLiteral("BEGIN IMMEDIATE")); }
+Transaction::Transaction(Connection& conn) : m_conn(conn) {
+    m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (!m_open)
         return;
     try {
@@ -211,18 +207,18 @@ Transaction::~Transaction()
     }
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     if (!m_open)
         return;
     m_conn.exec(QStringLiteral("COMMIT"));
     m_open = false;
 }
 
-Connection get_connection() { return Connection(); }
+Connection get_connection() {
+    return Connection();
+}
 
-Record row_to_dict(const QSqlQuery& query)
-{
+Record row_to_dict(const QSqlQuery& query) {
     Record row;
     const QSqlRecord fields = query.record();
     for (int i = 0; i < fields.count(); ++i) {
@@ -232,24 +228,20 @@ Record row_to_dict(const QSqlQuery& query)
     return row;
 }
 
-Records rows_to_dicts(QSqlQuery& query)
-{
+Records rows_to_dicts(QSqlQuery& query) {
     Records rows;
     while (query.next())
         rows.append(row_to_dict(query));
     return rows;
 }
 
-bool table_exists(Connection& conn, const QString& table)
-{
+bool table_exists(Connection& conn, const QString& table) {
     return conn.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table})
         .isValid();
 }
 
-bool column_exists(Connection& conn, const QString& table, const QString& column)
-{
-    const Records columns =
-        conn.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+bool column_exists(Connection& conn, const QString& table, const QString& column) {
+    const Records columns = conn.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
     for (const Record& c : columns) {
         if (c.value(QStringLiteral("name")).toString() == column)
             return true;
@@ -257,18 +249,18 @@ bool column_exists(Connection& conn, const QString& table, const QString& column
     return false;
 }
 
-void add_column_if_missing(Connection& conn, const QString& table, const QString& column, const QString& definition)
-{
+void add_column_if_missing(Connection& conn, const QString& table, const QString& column, const QString& definition) {
     if (column_exists(conn, table, column))
         return;
     // Table, column and definition are constants of ours, never user input.
     conn.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, definition));
 }
 
-QVariant id_or_null(const std::optional<qint64>& id) { return id ? QVariant(qlonglong(*id)) : QVariant(); }
+QVariant id_or_null(const std::optional<qint64>& id) {
+    return id ? QVariant(qlonglong(*id)) : QVariant();
+}
 
-std::optional<qint64> optional_id(const QVariant& value)
-{
+std::optional<qint64> optional_id(const QVariant& value) {
     if (value.isNull() || !value.isValid())
         return std::nullopt;
     bool ok = false;
@@ -278,6 +270,8 @@ std::optional<qint64> optional_id(const QVariant& value)
     return id;
 }
 
-QVariant null_value() { return QVariant(); }
+QVariant null_value() {
+    return QVariant();
+}
 
 } // namespace db

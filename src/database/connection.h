@@ -29,12 +29,12 @@ public:
 // Inputs of the database file location rules, so that they can be exercised
 // without touching the real environment.
 struct DbFileInputs {
-    QString test_db;          // TVX_TEST_DB
-    QString local_app_data;   // LOCALAPPDATA
-    QString home;             // the user's home folder
-    QString per_user_data;    // the platform's per-user data folder, used when LOCALAPPDATA is unset
-    QString executable_dir;   // folder of the running program
-    QString development_dir;  // folder whose data/ holds the file of a development run
+    QString test_db;         // TVX_TEST_DB
+    QString local_app_data;  // LOCALAPPDATA
+    QString home;            // the user's home folder
+    QString per_user_data;   // the platform's per-user data folder, used when LOCALAPPDATA is unset
+    QString executable_dir;  // folder of the running program
+    QString development_dir; // folder whose data/ holds the file of a development run
     bool packaged = false;
 };
 
@@ -46,8 +46,8 @@ const QString& db_file();
 
 class Connection {
 public:
-    Connection();                              // opens db_file()
-    explicit Connection(const QString& path);  // opens another file (backups, benchmarks)
+    Connection();                             // opens db_file()
+    explicit Connection(const QString& path); // opens another file (backups, benchmarks)
     Connection(Connection&& other) noexcept;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

@@ -5,3 +5,4 @@
 #include "database/schema.h"
 #include "database/people.h"
 #include "database/vials.h"
+#include "database/supplies.h"

@@ -4,35 +4,35 @@
 
 namespace db {
 
-Records get_people()
-{
+Records get_people() {
     Connection conn;
     return conn.select(QStringLiteral("SELECT * FROM people ORDER BY id ASC"));
 }
 
-Record add_person(const QString& name)
-{
+Record add_person(const QString& name) {
     const QString clean = name.trimmed();
     if (clean.isEmpty())
         return {};
     Connection conn;
     Transaction tx(conn);
-    conn.exec(QStringLiteral("INSERT OR IGNORE INTO people (name) VALUES (?)"), {clean});
-    Record person = conn.select_one(QStringLiteral("SELECT * FROM people WHERE name = ?"), {clean});
+    const QString find = QStringLiteral("SELECT * FROM people WHERE name = ?");
+    Record person = conn.select_one(find, {clean});
+    if (!person.isEmpty())
+        return person;
+    conn.exec(QStringLiteral("INSERT INTO people (name) VALUES (?)"), {clean});
+    person = conn.select_one(find, {clean});
     tx.commit();
     return person;
 }
 
-void delete_person(qint64 person_id)
-{
+void delete_person(qint64 person_id) {
     Connection conn;
     Transaction tx(conn);
     conn.exec(QStringLiteral("DELETE FROM people WHERE id = ?"), {person_id});
     tx.commit();
 }
 
-QString get_app_setting(const QString& key, const QString& default_value)
-{
+QString get_app_setting(const QString& key, const QString& default_value) {
     Connection conn;
     _ensure_app_settings_schema(conn);
     const Record row = conn.select_one(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"), {key});
@@ -41,8 +41,7 @@ QString get_app_setting(const QString& key, const QString& default_value)
     return row.value(QStringLiteral("value")).toString();
 }
 
-void set_app_setting(const QString& key, const QVariant& value)
-{
+void set_app_setting(const QString& key, const QVariant& value) {
     Connection conn;
     _ensure_app_settings_schema(conn);
     Transaction tx(conn);
@@ -52,20 +51,18 @@ void set_app_setting(const QString& key, const QVariant& value)
     tx.commit();
 }
 
-bool needs_initial_setup()
-{
+bool needs_initial_setup() {
     if (get_app_setting(QStringLiteral("setup_complete"), QStringLiteral("0")) == QStringLiteral("1"))
         return false;
     Connection conn;
     return !conn.scalar(QStringLiteral("SELECT 1 FROM people LIMIT 1")).isValid();
 }
 
-std::optional<qint64> _default_person_id(Connection& conn)
-{
+std::optional<qint64> _default_person_id(Connection& conn) {
     if (!table_exists(conn, QStringLiteral("people")))
         return std::nullopt;
-    const QVariant id = conn.scalar(QStringLiteral(
-        "SELECT id FROM people ORDER BY CASE WHEN name = 'Miravel' THEN 0 ELSE 1 END, id ASC LIMIT 1"));
+    const QVariant id = conn.scalar(
+        QStringLiteral("SELECT id FROM people ORDER BY CASE WHEN name = 'Miravel' THEN 0 ELSE 1 END, id ASC LIMIT 1"));
     return optional_id(id);
 }
 

@@ -271,11 +271,17 @@ void rebuild_metrics(Connection& conn, const std::optional<qint64>& person)
     auto old_column = [&](const QString& column) {
         return column_exists(conn, QStringLiteral("metrics"), column) ? column : QStringLiteral("NULL");
     };
+    // A table that already names a profile per entry keeps it where that profile
+    // still exists: one person's weights must not turn up on another's chart.
+    const QString owner =
+        column_exists(conn, QStringLiteral("metrics"), QStringLiteral("person_id"))
+            ? QStringLiteral("COALESCE((SELECT p.id FROM people p WHERE p.id = metrics.person_id), ?)")
+            : QStringLiteral("?");
     // Only the first entry of a date (in id order) survives: one entry per person per date.
     conn.exec(QStringLiteral("INSERT OR IGNORE INTO metrics_new (id, person_id, entry_date, weight, body_fat, notes, "
-                             "created_at) SELECT id, ?, entry_date, weight, %1, %2, %3 FROM metrics ORDER BY id")
+                             "created_at) SELECT id, %4, entry_date, weight, %1, %2, %3 FROM metrics ORDER BY id")
                   .arg(old_column(QStringLiteral("body_fat")), old_column(QStringLiteral("notes")),
-                       old_column(QStringLiteral("created_at"))),
+                       old_column(QStringLiteral("created_at")), owner),
               {id_or_null(person)});
     conn.exec(QStringLiteral("DROP TABLE metrics"));
     conn.exec(QStringLiteral("ALTER TABLE metrics_new RENAME TO metrics"));
@@ -324,14 +330,35 @@ void _ensure_room_temp_schema(Connection& conn)
                       });
     if (!table_exists(conn, QStringLiteral("injectable_medications")))
         return;
-    // Link stock rows to the injectable of the same name (ignoring case);
-    // archived room-temperature rows keep whatever they had.
-    conn.exec(QStringLiteral(
-        "UPDATE supplies SET injectable_id = (SELECT m.id FROM injectable_medications m "
-        "WHERE lower(m.name) = lower(supplies.name) AND COALESCE(m.is_archived, 0) = 0 ORDER BY m.id LIMIT 1) "
-        "WHERE injectable_id IS NULL AND COALESCE(category, '') != 'archived_injectable' "
-        "AND EXISTS (SELECT 1 FROM injectable_medications m WHERE lower(m.name) = lower(supplies.name) "
-        "AND COALESCE(m.is_archived, 0) = 0)"));
+    // Link stock rows to the first active injectable of the same name, ignoring
+    // letter case; archived room-temperature rows keep whatever they had. Names are
+    // compared here rather than with SQL's lower(), which folds ASCII letters only.
+    // A file whose injectable table predates the archive flag counts every
+    // injectable as active; its ensure step adds the flag later.
+    const bool has_archive_flag =
+        column_exists(conn, QStringLiteral("injectable_medications"), QStringLiteral("is_archived"));
+    const Records injectables =
+        conn.select(has_archive_flag ? QStringLiteral("SELECT id, name FROM injectable_medications "
+                                                      "WHERE COALESCE(is_archived, 0) = 0 ORDER BY id")
+                                     : QStringLiteral("SELECT id, name FROM injectable_medications ORDER BY id"));
+    QMap<QString, QVariant> injectable_by_name;
+    for (const Record& m : injectables) {
+        const QString key = m.value(QStringLiteral("name")).toString().toCaseFolded();
+        if (!injectable_by_name.contains(key))
+            injectable_by_name.insert(key, m.value(QStringLiteral("id")));
+    }
+    if (!injectable_by_name.isEmpty()) {
+        const Records unlinked = conn.select(QStringLiteral(
+            "SELECT id, name FROM supplies WHERE injectable_id IS NULL "
+            "AND COALESCE(category, '') != 'archived_injectable'"));
+        for (const Record& row : unlinked) {
+            const QVariant injectable =
+                injectable_by_name.value(row.value(QStringLiteral("name")).toString().toCaseFolded());
+            if (injectable.isValid())
+                conn.exec(QStringLiteral("UPDATE supplies SET injectable_id = ?, category = 'injectable' WHERE id = ?"),
+                          {injectable, row.value(QStringLiteral("id"))});
+        }
+    }
     conn.exec(QStringLiteral("UPDATE supplies SET category = 'injectable' WHERE injectable_id IS NOT NULL "
                              "AND COALESCE(category, '') NOT IN ('injectable', 'archived_injectable')"));
 }
@@ -392,12 +419,16 @@ void _ensure_metrics_schema(Connection& conn)
 void seed_defaults(Connection& conn)
 {
     Transaction tx(conn);
+    // Not INSERT OR IGNORE: an ignored insert still advances the AUTOINCREMENT
+    // counter, so every start would skip seventeen ids.
     for (const DefaultPeptide& p : DEFAULT_PEPTIDES)
-        conn.exec(QStringLiteral("INSERT OR IGNORE INTO peptides (name, category) VALUES (?, ?)"),
-                  {p.name, p.category});
+        conn.exec(QStringLiteral("INSERT INTO peptides (name, category) SELECT ?, ? "
+                                 "WHERE NOT EXISTS (SELECT 1 FROM peptides WHERE name = ?)"),
+                  {p.name, p.category, p.name});
     for (const DefaultSupply& s : DEFAULT_SUPPLIES)
-        conn.exec(QStringLiteral("INSERT OR IGNORE INTO supplies (name, unit, quantity, reorder_at) VALUES (?, ?, ?, ?)"),
-                  {s.name, s.unit, s.quantity, s.reorder_at});
+        conn.exec(QStringLiteral("INSERT INTO supplies (name, unit, quantity, reorder_at) SELECT ?, ?, ?, ? "
+                                 "WHERE NOT EXISTS (SELECT 1 FROM supplies WHERE name = ?)"),
+                  {s.name, s.unit, s.quantity, s.reorder_at, s.name});
     conn.exec(QStringLiteral(
         "UPDATE peptides SET inventory_type = 'Reconstitution Supply', requires_reconstitution = 0, "
         "default_storage_location = 'Fridge' WHERE lower(name) IN "
@@ -444,8 +475,11 @@ void initialize_database()
         Connection conn;
         {
             Transaction tx(conn);
-            repoint_schedules(conn);
+            // Emptied vials are archived first: re-pointing before it would hand a
+            // schedule a vial that is archived a moment later, and only the next
+            // start would move it on to a vial it can draw from.
             archive_empty_mixed_vials(conn);
+            repoint_schedules(conn);
             tx.commit();
         }
         seed_defaults(conn);

@@ -8,16 +8,17 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <optional>
 
 namespace ui {
 
 namespace {
 
 // Parses text or a number; nullopt when there is nothing or no number.
-std::optional<double> parse_number(const QVariant& value)
-{
+std::optional<double> parse_number(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
     switch (value.typeId()) {
@@ -41,14 +42,12 @@ std::optional<double> parse_number(const QVariant& value)
     return number;
 }
 
-bool is_blank(const QVariant& value)
-{
+bool is_blank(const QVariant& value) {
     return !value.isValid() || value.isNull() || value.toString().trimmed().isEmpty();
 }
 
 DateStatus date_status(const QVariant& iso_date, int window_days, const QString& past_text,
-                       const QString& days_suffix)
-{
+                       const QString& days_suffix) {
     if (is_blank(iso_date))
         return {QString(), QStringLiteral("Not set")};
     const QString text = iso_date.toString().trimmed();
@@ -67,13 +66,11 @@ DateStatus date_status(const QVariant& iso_date, int window_days, const QString&
 
 } // namespace
 
-double safe_float(const QVariant& value, double default_value)
-{
+double safe_float(const QVariant& value, double default_value) {
     return parse_number(value).value_or(default_value);
 }
 
-double safe_float_home(const QVariant& value, double default_value)
-{
+double safe_float_home(const QVariant& value, double default_value) {
     if (is_blank(value))
         return 0.0;
     const std::optional<double> number = parse_number(value);
@@ -82,17 +79,21 @@ double safe_float_home(const QVariant& value, double default_value)
     return *number == 0.0 ? 0.0 : *number;
 }
 
-QString fmt_num(const QVariant& value, int decimals)
-{
+QString fmt_num(const QVariant& value, int decimals) {
     const double number = safe_float(value);
     if (!std::isfinite(number))
         return QStringLiteral("—");
-    if (number == std::trunc(number) && std::fabs(number) < 1e15)
+    if (number == std::trunc(number) && std::fabs(number) < 9e15)
         return QString::number(static_cast<qlonglong>(number));
-    // printf's fixed-point form rounds the exact binary value, ties to even.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", std::max(0, decimals), number);
-    QString text = QString::fromLatin1(buffer);
+    // Fixed point of the exact binary value, ties to even, as printf does; but
+    // printf follows the C locale, which Qt sets from the user's environment, and
+    // would print 2,5 on a German desktop. to_chars never looks at the locale.
+    char buffer[400];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed, std::clamp(decimals, 0, 20));
+    if (written.ec != std::errc())
+        return QString::number(number, 'g', 15);
+    QString text = QString::fromLatin1(buffer, static_cast<qsizetype>(written.ptr - buffer));
     if (text.contains(QLatin1Char('.'))) {
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);
@@ -104,8 +105,7 @@ QString fmt_num(const QVariant& value, int decimals)
     return text;
 }
 
-QString pretty_date(const QVariant& iso_date)
-{
+QString pretty_date(const QVariant& iso_date) {
     if (is_blank(iso_date))
         return QStringLiteral("Not set");
     const QString text = iso_date.toString();
@@ -116,18 +116,15 @@ QString pretty_date(const QVariant& iso_date)
     return date.toString(QStringLiteral("MM/dd/yy"));
 }
 
-DateStatus expiration_status(const QVariant& iso_date)
-{
+DateStatus expiration_status(const QVariant& iso_date) {
     return date_status(iso_date, 30, QStringLiteral("⚠️ Expired"), QStringLiteral(" days"));
 }
 
-DateStatus discard_status(const QVariant& iso_date)
-{
+DateStatus discard_status(const QVariant& iso_date) {
     return date_status(iso_date, 7, QStringLiteral("⚠️ Past discard"), QStringLiteral(" day(s)"));
 }
 
-QString get_icon(const QString& category)
-{
+QString get_icon(const QString& category) {
     const QString c = category.toLower();
     auto any = [&](std::initializer_list<const char*> words) {
         for (const char* w : words) {
@@ -151,19 +148,18 @@ QString get_icon(const QString& category)
     return QStringLiteral("🧬");
 }
 
-QString get_library_icon(const QString& category, bool catalogue)
-{
+QString get_library_icon(const QString& category, bool catalogue) {
     struct Key {
         const char* key;
         const char* icon;
         bool catalogue_only;
     };
     static const Key keys[] = {
-        {"Fat Loss", "🩷", false},       {"Growth Hormone", "💪", false}, {"Healing", "💚", false},
-        {"Skin", "✨", false},           {"Cognitive", "💙", false},      {"Sleep", "💜", false},
-        {"Mood", "🌸", false},           {"Sexual", "🔥", false},         {"Energy", "🧡", false},
-        {"Immune", "🛡️", false},         {"Vitamin", "💊", false},        {"Anti-Aging", "⏳", false},
-        {"Longevity", "⏳", true},       {"Reconstitution", "💧", false},
+        {"Fat Loss", "🩷", false},  {"Growth Hormone", "💪", false}, {"Healing", "💚", false},
+        {"Skin", "✨", false},         {"Cognitive", "💙", false},      {"Sleep", "💜", false},
+        {"Mood", "🌸", false},         {"Sexual", "🔥", false},         {"Energy", "🧡", false},
+        {"Immune", "🛡️", false}, {"Vitamin", "💊", false},        {"Anti-Aging", "⏳", false},
+        {"Longevity", "⏳", true},     {"Reconstitution", "💧", false},
     };
     const QString c = category.toLower();
     for (const Key& k : keys) {
@@ -175,8 +171,7 @@ QString get_library_icon(const QString& category, bool catalogue)
     return QStringLiteral("🧬");
 }
 
-void clear_layout(QLayout* layout)
-{
+void clear_layout(QLayout* layout) {
     if (!layout)
         return;
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -190,16 +185,14 @@ void clear_layout(QLayout* layout)
     }
 }
 
-QFrame* card(const QString& object_name, QWidget* parent)
-{
+QFrame* card(const QString& object_name, QWidget* parent) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(object_name);
     return frame;
 }
 
 SummaryCard::SummaryCard(const QString& title, const QVariant& value, QWidget* parent, bool default_spacing)
-    : QFrame(parent)
-{
+    : QFrame(parent) {
     setObjectName(QStringLiteral("SummaryCard"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
@@ -215,12 +208,24 @@ SummaryCard::SummaryCard(const QString& title, const QVariant& value, QWidget* p
     layout->addWidget(caption);
 }
 
-void SummaryCard::set_value(const QVariant& value) { m_value->setText(value.toString()); }
+void SummaryCard::set_value(const QVariant& value) {
+    m_value->setText(value.toString());
+}
 
-void NoWheelComboBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
-void NoWheelDateEdit::wheelEvent(QWheelEvent* event) { event->ignore(); }
-void NoWheelSpinBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
-void NoWheelDoubleSpinBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
-void NoWheelTimeEdit::wheelEvent(QWheelEvent* event) { event->ignore(); }
+void NoWheelComboBox::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
+void NoWheelDateEdit::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
+void NoWheelSpinBox::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
+void NoWheelDoubleSpinBox::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
+void NoWheelTimeEdit::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
 
 } // namespace ui

@@ -24,14 +24,15 @@ double safe_float(const QVariant& value, double default_value = 0.0);
 double safe_float_home(const QVariant& value, double default_value = 0.0);
 
 // Short text for a number: whole values without a decimal point, others in
-// fixed point with trailing zeros removed (ties of the stored double round to even).
+// fixed point with trailing zeros removed (ties of the stored double round to even);
+// a value that is not finite (typed "nan" or "inf") prints as a dash.
 QString fmt_num(const QVariant& value, int decimals = 2);
 
 // MM/DD/YY for an ISO date, "Not set" for nothing, other text unchanged.
 QString pretty_date(const QVariant& iso_date);
 
 struct DateStatus {
-    QString state;  // "", "ok", "soon" or "expired"
+    QString state; // "", "ok", "soon" or "expired"
     QString text;
 };
 DateStatus expiration_status(const QVariant& iso_date);
