@@ -238,6 +238,12 @@ QString room_temp_text(const db::Record& item) {
         .trimmed();
 }
 
+// Amounts put back into editable fields: fmt_num's two decimals would turn a
+// stored 0.125 mg into 0.13 and an unchanged save would then change the dose.
+QString editable_amount(const QVariant& value) {
+    return fmt_num(value, 10);
+}
+
 QLabel* muted(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("MutedText"));
@@ -948,12 +954,12 @@ void ScheduleDialog::load_schedule(const db::Record& schedule) {
     // 3. Doses.
     const QVariant dose = schedule.value(QStringLiteral("dose_amount"));
     const QVariant starting = schedule.value(QStringLiteral("starting_dose_amount"));
-    m_starting_dose->setText(fmt_num(is_blank(starting) ? dose : starting));
+    m_starting_dose->setText(editable_amount(is_blank(starting) ? dose : starting));
     QString starting_unit = text_of(schedule, "starting_dose_unit").trimmed();
     if (starting_unit.isEmpty())
         starting_unit = text_of(schedule, "dose_unit").trimmed();
     select_unit(m_starting_unit, starting_unit);
-    m_dose->setText(fmt_num(dose));
+    m_dose->setText(editable_amount(dose));
     select_unit(m_dose_unit, text_of(schedule, "dose_unit"));
 
     // 4. Repeat.
@@ -1012,7 +1018,7 @@ void ScheduleDialog::load_schedule(const db::Record& schedule) {
             QString unit = text_of(step, "dose_unit").trimmed();
             add_titration_row(format_week_input(step.value(QStringLiteral("weeks_from_start")),
                                                 step.value(QStringLiteral("week_end"))),
-                              fmt_num(step.value(QStringLiteral("dose_amount"))),
+                              editable_amount(step.value(QStringLiteral("dose_amount"))),
                               unit.isEmpty() ? QStringLiteral("mcg") : unit, text_of(step, "notes"));
         }
     }

@@ -773,6 +773,23 @@ private Q_SLOTS:
         QCOMPARE(steps_of(id).size(), 2);
     }
 
+    void unchanged_save_keeps_fine_amounts() {
+        const qint64 id = make_schedule({{QStringLiteral("dose_amount"), 0.125},
+                                         {QStringLiteral("dose_unit"), QStringLiteral("mg")},
+                                         {QStringLiteral("starting_dose_amount"), 0.0625},
+                                         {QStringLiteral("cycle_start_date"), QStringLiteral("2026-04-06")}});
+        replace_titration_steps(id, {step(1, 2, 0.375, QStringLiteral("mg"))});
+        ScheduleDialog dialog(nullptr, schedule_row(id));
+        QCOMPARE(field<QLineEdit>(&dialog, "DoseEdit")->text(), QStringLiteral("0.125"));
+        QCOMPARE(field<QLineEdit>(&dialog, "StartingDoseEdit")->text(), QStringLiteral("0.0625"));
+        QCOMPARE(dialog.titration_rows()[0].dose->text(), QStringLiteral("0.375"));
+        click_save(dialog);
+        const Record saved = all_schedules().value(0);
+        QCOMPARE(saved.value(QStringLiteral("dose_amount")).toDouble(), 0.125);
+        QCOMPARE(saved.value(QStringLiteral("starting_dose_amount")).toDouble(), 0.0625);
+        QCOMPARE(steps_of(id).value(0).value(QStringLiteral("dose_amount")).toDouble(), 0.375);
+    }
+
     void duplicate_leaves_the_source_alone() {
         const qint64 source = make_schedule();
         replace_titration_steps(source, {step(1, 1, 100), step(2, 4, 250), step(5, 8, 500)});
