@@ -1,11 +1,234 @@
 #include "startup.h"
 
+#include "app_info.h"
 #include "database/database.h"
+#include "main_window.h"
+#include "splash_screen.h"
+#include "styles.h"
+#include "ui/disclaimer_dialog.h"
+#include "ui/initial_setup_wizard.h"
+#include "ui/prompts.h"
+#include "ui/welcome_screen.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QIcon>
+#include <QTextStream>
+#include <QTimer>
+
+#ifdef Q_OS_WIN
+#include <QLibrary>
+#endif
+
+#include <exception>
 
 namespace tvx {
-int run_application(int, char*[])
-{
-    db::initialize_database();
-    return 0;
+
+namespace {
+
+const QString DATABASE_FAILURE_TITLE = QStringLiteral("Could not open the database");
+
+// Names the file and the driver's (or our) message, so the user can tell
+// which file is damaged, locked or unreadable.
+void report_database_failure(QWidget* parent, const std::exception& error) {
+    prompts::critical(parent, DATABASE_FAILURE_TITLE,
+                      QStringLiteral("Tressvane could not open or update its database and has to close.\n\n"
+                                     "File: %1\n\nError: %2")
+                          .arg(QDir::toNativeSeparators(db::db_file()), QString::fromUtf8(error.what())));
 }
+
+} // namespace
+
+std::optional<int> handle_command_line(const QStringList& arguments, QTextStream& out) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(full_title() + QStringLiteral(" — ") + APP_TAGLINE +
+                                     QStringLiteral(": peptide inventory, dosing schedules and dose records."));
+    // "-reverse" or "-style" are Qt's own options; read as one word they can
+    // never be mistaken for -v or -h.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    // Unknown options are left alone: the application object takes its own.
+    parser.parse(arguments);
+    // --help-all (added by Qt beside --help) prints the same: the few options
+    // of Qt's own that matter here are the usual -platform and -style.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        out << parser.helpText();
+        out.flush();
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        out << APP_NAME << ' ' << APP_VERSION << '\n';
+        out.flush();
+        return 0;
+    }
+    return std::nullopt;
+}
+
+void set_app_user_model_id() {
+#ifdef Q_OS_WIN
+    // Looked up at run time: without it (or when it fails) the taskbar only
+    // groups the windows under a generic icon, so any failure is ignored.
+    using SetAppIdFunction = long(__stdcall*)(const wchar_t*);
+    const auto set_id = reinterpret_cast<SetAppIdFunction>(
+        QLibrary::resolve(QStringLiteral("shell32"), "SetCurrentProcessExplicitAppUserModelID"));
+    if (set_id)
+        set_id(reinterpret_cast<const wchar_t*>(APP_USER_MODEL_ID.utf16()));
+#endif
+}
+
+void configure_application(QApplication& app) {
+    QApplication::setApplicationName(APP_NAME);
+    QApplication::setApplicationVersion(APP_VERSION);
+    QApplication::setOrganizationName(ORGANIZATION_NAME);
+    app.setStyleSheet(NEON_THEME);
+    const QIcon icon(resource_path(QStringLiteral("assets/tvx_icon.ico")));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
+}
+
+std::optional<bool> open_database() {
+    try {
+        db::initialize_database();
+        return db::needs_initial_setup();
+    } catch (const std::exception& error) {
+        report_database_failure(nullptr, error);
+        return std::nullopt;
+    }
+}
+
+// ---- StartupSequence --------------------------------------------------------
+
+StartupSequence::StartupSequence(bool first_run, QObject* parent) : QObject(parent), m_first_run(first_run) {}
+
+StartupSequence::~StartupSequence() {
+    if (m_splash)
+        delete m_splash.data();
+}
+
+SplashScreen* StartupSequence::splash() const {
+    return m_splash.data();
+}
+
+void StartupSequence::start() {
+    m_splash = new SplashScreen(m_splash_picture);
+    m_splash->show();
+    // Both delays start together: the window is built while the splash shows.
+    QTimer::singleShot(m_timings.build_window_ms, this, &StartupSequence::build_window_early);
+    QTimer::singleShot(m_timings.fade_splash_ms, this, &StartupSequence::fade_splash);
+}
+
+void StartupSequence::build_window_early() {
+    // On a first run the window waits for the setup, so it shows the new profiles.
+    if (m_first_run || m_window)
+        return;
+    try {
+        ensure_window();
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+void StartupSequence::fade_splash() {
+    if (!m_splash) {
+        after_splash();
+        return;
+    }
+    // Continue outside the animation's own signal: the dialogs run event loops.
+    m_splash->fade_out([this] { QTimer::singleShot(0, this, &StartupSequence::after_splash); });
+}
+
+void StartupSequence::after_splash() {
+    if (m_after_splash_done)
+        return;
+    m_after_splash_done = true;
+    if (m_splash) {
+        m_splash->close();
+        m_splash->deleteLater();
+    }
+    try {
+        if (!ask_disclaimer() || (m_first_run && !run_first_run_dialogs())) {
+            Q_EMIT quit_requested(0);
+            return;
+        }
+        open_dashboard();
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+bool StartupSequence::ask_disclaimer() {
+    if (db::get_app_setting(QStringLiteral("disclaimer_accepted_revision")) == DISCLAIMER_REVISION)
+        return true;
+    DisclaimerDialog dialog(nullptr, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    db::set_app_setting(QStringLiteral("disclaimer_accepted_revision"), DISCLAIMER_REVISION);
+    return true;
+}
+
+bool StartupSequence::run_first_run_dialogs() {
+    {
+        WelcomeScreen welcome;
+        if (welcome.exec() != QDialog::Accepted)
+            return false;
+    }
+    InitialSetupWizard setup;
+    return setup.exec() == QDialog::Accepted;
+}
+
+void StartupSequence::ensure_window() {
+    if (m_window)
+        return;
+    m_window.reset(m_window_factory ? m_window_factory() : new MainWindow());
+}
+
+void StartupSequence::open_dashboard() {
+    ensure_window();
+    MainWindow* window = m_window.get();
+    window->show();
+    Q_EMIT dashboard_opened();
+    QTimer::singleShot(m_timings.update_check_ms, window, &MainWindow::check_for_updates_on_startup);
+    if (db::get_app_setting(QStringLiteral("getting_started_seen"), QStringLiteral("0")) != QStringLiteral("1"))
+        QTimer::singleShot(m_timings.guide_ms, window, [window] { window->open_setup_wizard(true, 0); });
+}
+
+void StartupSequence::fail(const std::exception& error) {
+    report_database_failure(m_window.get(), error);
+    Q_EMIT quit_requested(1);
+}
+
+// ---- The program ------------------------------------------------------------
+
+int run_application(int argc, char* argv[]) {
+    {
+        // A window-less application object, so --help and --version work without a display.
+        QCoreApplication probe(argc, argv);
+        QTextStream out(stdout);
+        if (const std::optional<int> code = handle_command_line(QCoreApplication::arguments(), out))
+            return *code;
+    }
+
+    set_app_user_model_id();
+    QApplication app(argc, argv);
+    configure_application(app);
+
+    const std::optional<bool> first_run = open_database();
+    if (!first_run)
+        return 1;
+
+    // Between the splash and the main window only short-lived dialogs are
+    // shown; closing one of them must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    StartupSequence sequence(*first_run);
+    QObject::connect(&sequence, &StartupSequence::dashboard_opened, &app,
+                     [] { QApplication::setQuitOnLastWindowClosed(true); });
+    QObject::connect(
+        &sequence, &StartupSequence::quit_requested, &app, [](int code) { QCoreApplication::exit(code); },
+        Qt::QueuedConnection);
+    sequence.start();
+    return QApplication::exec();
+}
+
 } // namespace tvx

@@ -106,7 +106,8 @@ Connection::Connection(const QString& path) {
     open(path);
 }
 
-Connection::Connection(Connection&& other) noexcept : m_name(std::move(other.m_name)) {
+Connection::Connection(Connection&& other) noexcept
+    : m_name(std::move(other.m_name)), m_transaction_depth(other.m_transaction_depth) {
     other.m_name.clear();
 }
 
@@ -152,6 +153,16 @@ QSqlDatabase Connection::handle() const {
 }
 
 QSqlQuery Connection::exec(const QString& sql, const Binds& binds) {
+    if (m_transaction_depth == 0) {
+        // Outside a transaction another connection may have altered a table since
+        // this one last looked. Qt's SQLite driver sizes a row by the column count
+        // seen at prepare time, so a statement prepared against the stale schema
+        // (a SELECT * over a table that has since gained columns) overruns it once
+        // SQLite re-prepares. A read of the schema table first makes SQLite check
+        // its schema cookie and reload a stale schema.
+        QSqlQuery cookie(handle());
+        cookie.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
+    }
     QSqlQuery query(handle());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
@@ -195,11 +206,13 @@ int Connection::change(const QString& sql, const Binds& binds) {
 
 Transaction::Transaction(Connection& conn) : m_conn(conn) {
     m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    ++m_conn.m_transaction_depth;
 }
 
 Transaction::~Transaction() {
     if (!m_open)
         return;
+    --m_conn.m_transaction_depth;
     try {
         m_conn.exec(QStringLiteral("ROLLBACK"));
     } catch (...) {
@@ -212,6 +225,7 @@ void Transaction::commit() {
         return;
     m_conn.exec(QStringLiteral("COMMIT"));
     m_open = false;
+    --m_conn.m_transaction_depth;
 }
 
 Connection get_connection() {

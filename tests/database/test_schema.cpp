@@ -1149,8 +1149,6 @@ private Q_SLOTS:
         } catch (const StoreError& e) {
             error = e.message();
         }
-        QEXPECT_FAIL("", "the supply-to-injectable linking reads is_archived before the injectable step adds it",
-                     Abort);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         check_healed_injectables(conn);
     }

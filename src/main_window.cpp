@@ -1,0 +1,526 @@
+#include "main_window.h"
+
+#include "app_info.h"
+#include "database/database.h"
+#include "ui/disclaimer_dialog.h"
+#include "ui/placeholder_page.h"
+#include "ui/prompts.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const QString WORKSPACE_STYLE = QStringLiteral(R"(
+QFrame#WorkspaceHeader {
+    background-color: #101326;
+    border: 1px solid #23284a;
+    border-radius: 16px;
+}
+QFrame#WorkspaceHeader QLabel {
+    background-color: transparent;
+}
+)");
+
+// The menu bar and its Help menu, in the application's colours.
+const QString MENU_STYLE = QStringLiteral(R"(
+QMenuBar {
+    background-color: #05060a;
+    padding: 2px 6px;
+}
+QMenuBar::item {
+    background-color: transparent;
+    padding: 5px 10px;
+    border-radius: 8px;
+}
+QMenuBar::item:selected {
+    background-color: #161b35;
+    color: #00eaff;
+}
+QMenu {
+    background-color: #0e1020;
+    border: 1px solid #23284a;
+    padding: 6px;
+}
+QMenu::item {
+    background-color: transparent;
+    padding: 7px 22px;
+    border-radius: 8px;
+}
+QMenu::item:selected {
+    background-color: #161b35;
+    color: #00eaff;
+}
+QMenu::separator {
+    height: 1px;
+    background-color: #23284a;
+    margin: 5px 10px;
+}
+)");
+
+struct TopTab {
+    QString label;
+    QString subtitle; // empty for a plain screen
+};
+
+// Index = top tab. The workspace title is its tab label.
+const QList<TopTab> TOP_TABS = {
+    {QStringLiteral("🏠 Home"), QString()},
+    {QStringLiteral("🧬 Peptide Library"),
+     QStringLiteral("Browse individual peptides or explore by goal, add anything straight to Inventory or your "
+                    "Watchlist, and keep tabs on what you're considering.")},
+    {QStringLiteral("📦 Inventory"),
+     QStringLiteral("Manage injectables, reconstitution supplies, storage locations, and physical inventory.")},
+    {QStringLiteral("🛠 Tools"), QStringLiteral("Calculators, dose planning, schedules, and progress utilities.")},
+    {QStringLiteral("📚 Records"), QStringLiteral("Dose history, completed vials, and long-term records.")},
+};
+
+struct ScreenPlace {
+    Screen screen;
+    int top;
+    int sub; // -1 for the Home screen, which fills its top tab
+    QString label;
+};
+
+// The navigation addresses: other modules (the guide, the Help menu) rely on them.
+const QList<ScreenPlace> SCREEN_PLACES = {
+    {Screen::Home, 0, -1, QStringLiteral("🏠 Home")},
+    {Screen::PeptidesCatalog, 1, 0, QStringLiteral("🧬 Peptides")},
+    {Screen::PeptidesByGoals, 1, 1, QStringLiteral("🎯 Peptides by Goal")},
+    {Screen::Watchlist, 1, 2, QStringLiteral("👀 Watchlist")},
+    {Screen::Injectables, 2, 0, QStringLiteral("💉 Injectables")},
+    {Screen::Freezer, 2, 1, QStringLiteral("❄️ Freezer")},
+    {Screen::Fridge, 2, 2, QStringLiteral("🧊 Fridge")},
+    {Screen::RoomTemp, 2, 3, QStringLiteral("🌡️ Room Temp")},
+    {Screen::Supplies, 2, 4, QStringLiteral("📦 Supplies")},
+    {Screen::Calculator, 3, 0, QStringLiteral("🧮 Calculator")},
+    {Screen::Cycles, 3, 1, QStringLiteral("📅 Schedule")},
+    {Screen::Metrics, 3, 2, QStringLiteral("📊 Metrics")},
+    {Screen::History, 4, 0, QStringLiteral("📖 History")},
+    {Screen::ArchivedVials, 4, 1, QStringLiteral("📁 Archived Vials")},
+    {Screen::SettingsAbout, 4, 2, QStringLiteral("⚙️ Settings / About")},
+};
+
+struct SignalRoute {
+    Screen emitter;
+    const char* signal;  // name only; any arguments are ignored by the handler
+    const char* handler; // slot signature on MainWindow
+};
+
+// Progress reports of the screens that drive the guided setup flow.
+const QList<SignalRoute> SIGNAL_ROUTES = {
+    {Screen::Injectables, "inventory_item_added", "after_inventory_added()"},
+    {Screen::Freezer, "freezer_vial_added", "after_freezer_added()"},
+    {Screen::Freezer, "vial_mixed", "after_vial_mixed()"},
+    {Screen::PeptidesCatalog, "added_to_inventory", "after_library_inventory_added()"},
+    {Screen::PeptidesByGoals, "added_to_inventory", "after_library_inventory_added()"},
+};
+
+const ScreenPlace& place_of(Screen which) {
+    for (const ScreenPlace& place : SCREEN_PLACES) {
+        if (place.screen == which)
+            return place;
+    }
+    return SCREEN_PLACES.first();
+}
+
+QWidget* placeholder(Screen which) {
+    return new PlaceholderPage(place_of(which).label);
+}
+
+QMetaMethod signal_named(const QMetaObject* meta, const char* name) {
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() == QMetaMethod::Signal && method.name() == name)
+            return method;
+    }
+    return {};
+}
+
+} // namespace
+
+// clang-format off
+// ---- Screens ----------------------------------------------------------------
+// One line per screen. A screen that arrives with its own module replaces its
+// placeholder line with its constructor (and adds its include at the top);
+// its progress signals are already routed by SIGNAL_ROUTES above.
+QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
+{
+    Q_UNUSED(window);  // Home will take [window] { window->open_setup_wizard(); }
+    switch (which) {
+    case Screen::Home:            return placeholder(which);
+    case Screen::PeptidesCatalog: return placeholder(which);
+    case Screen::PeptidesByGoals: return placeholder(which);
+    case Screen::Watchlist:       return placeholder(which);
+    case Screen::Injectables:     return placeholder(which);
+    case Screen::Freezer:         return placeholder(which);
+    case Screen::Fridge:          return placeholder(which);
+    case Screen::RoomTemp:        return placeholder(which);
+    case Screen::Supplies:        return placeholder(which);
+    case Screen::Calculator:      return placeholder(which);
+    case Screen::Cycles:          return placeholder(which);
+    case Screen::Metrics:         return placeholder(which);
+    case Screen::History:         return placeholder(which);
+    case Screen::ArchivedVials:   return placeholder(which);
+    case Screen::SettingsAbout:   return placeholder(which);
+    }
+    return placeholder(which);
+}
+// clang-format on
+
+bool refresh_screen(QWidget* screen) {
+    if (!screen || screen->metaObject()->indexOfMethod("refresh()") < 0)
+        return false;
+    QMetaObject::invokeMethod(screen, "refresh", Qt::DirectConnection);
+    return true;
+}
+
+// ---- WorkspacePage ----------------------------------------------------------
+
+WorkspacePage::WorkspacePage(const QString& title, const QString& subtitle, const QList<QPair<QWidget*, QString>>& tabs,
+                             QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("WorkspacePage"));
+    setStyleSheet(WORKSPACE_STYLE);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 18, 18, 18);
+    layout->setSpacing(12);
+
+    auto* header = new QFrame(this);
+    header->setObjectName(QStringLiteral("WorkspaceHeader"));
+    auto* header_layout = new QVBoxLayout(header);
+    header_layout->setContentsMargins(18, 14, 18, 14);
+    header_layout->setSpacing(4);
+    auto* title_label = new QLabel(title, header);
+    title_label->setObjectName(QStringLiteral("SectionTitle"));
+    auto* subtitle_label = new QLabel(subtitle, header);
+    subtitle_label->setObjectName(QStringLiteral("MutedText"));
+    subtitle_label->setWordWrap(true);
+    header_layout->addWidget(title_label);
+    header_layout->addWidget(subtitle_label);
+    layout->addWidget(header);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("WorkspaceTabs"));
+    for (const auto& [screen, label] : tabs)
+        m_tabs->addTab(screen, label);
+    layout->addWidget(m_tabs, 1);
+    // Connected after the tabs are in, so building the page refreshes nothing.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_refresh_on_change)
+            refresh_current_tab(index);
+    });
+}
+
+QWidget* WorkspacePage::screen(int index) const {
+    return m_tabs->widget(index);
+}
+
+void WorkspacePage::refresh_current_tab(int index) {
+    try {
+        refresh_screen(m_tabs->widget(index));
+    } catch (const std::exception& error) {
+        Q_EMIT refresh_failed(QString::fromUtf8(error.what()));
+    }
+}
+
+// ---- MainWindow -------------------------------------------------------------
+
+MainWindow::MainWindow(ScreenFactory factory, QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(tvx::full_title());
+    resize(INITIAL_WIDTH, INITIAL_HEIGHT);
+    setMinimumSize(MINIMUM_WIDTH, MINIMUM_HEIGHT);
+    const QIcon icon(tvx::resource_path(QStringLiteral("assets/tvx_icon.ico")));
+    if (!icon.isNull())
+        setWindowIcon(icon);
+
+    m_workflow_timer = new QTimer(this);
+    m_workflow_timer->setObjectName(QStringLiteral("WorkflowStepTimer"));
+    m_workflow_timer->setSingleShot(true);
+    m_workflow_timer->setInterval(WORKFLOW_REOPEN_MS);
+    connect(m_workflow_timer, &QTimer::timeout, this, [this] { open_setup_wizard(false, m_workflow_page); });
+
+    // The update controller belongs here, before the menu that calls it; it
+    // arrives with the update module (see check_for_updates).
+    build_screens(factory ? factory : ScreenFactory(&MainWindow::create_screen));
+    build_tabs();
+    build_help_menu();
+    connect_screen_signals();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::build_screens(const ScreenFactory& factory) {
+    for (const ScreenPlace& place : SCREEN_PLACES) {
+        QWidget* screen = factory(this, place.screen);
+        if (!screen)
+            screen = placeholder(place.screen);
+        m_screens.append(screen);
+    }
+}
+
+void MainWindow::build_tabs() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_tabs = new QTabWidget(central);
+    m_tabs->setObjectName(QStringLiteral("MainTabs"));
+    layout->addWidget(m_tabs);
+    setCentralWidget(central);
+
+    for (int top = 0; top < TOP_TABS.size(); ++top) {
+        const TopTab& tab = TOP_TABS.at(top);
+        if (tab.subtitle.isEmpty()) {
+            m_workspaces.append(nullptr);
+            m_tabs->addTab(screen_at(top), tab.label);
+            continue;
+        }
+        QList<QPair<QWidget*, QString>> pages;
+        for (const ScreenPlace& place : SCREEN_PLACES) {
+            if (place.top == top)
+                pages.append({m_screens.at(static_cast<int>(place.screen)), place.label});
+        }
+        auto* page = new WorkspacePage(tab.label, tab.subtitle, pages);
+        connect(page, &WorkspacePage::refresh_failed, this, &MainWindow::report_refresh_failure);
+        m_workspaces.append(page);
+        m_tabs->addTab(page, tab.label);
+    }
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!m_navigating)
+            refresh_current_tab(index);
+    });
+}
+
+void MainWindow::build_help_menu() {
+    menuBar()->setStyleSheet(MENU_STYLE);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    help->addAction(QStringLiteral("Open Setup Wizard"), this, [this] { open_setup_wizard(false, 0); });
+    help->addSeparator();
+    help->addAction(QStringLiteral("Check for Updates..."), this, &MainWindow::check_for_updates);
+    help->addSeparator();
+    help->addAction(QStringLiteral("Report a Bug..."), this, [this] { open_feedback(QStringLiteral("Bug Report")); });
+    help->addAction(QStringLiteral("Suggest a Feature..."), this,
+                    [this] { open_feedback(QStringLiteral("Feature Request")); });
+    help->addAction(QStringLiteral("Contact Support..."), this,
+                    [this] { open_feedback(QStringLiteral("Support Question")); });
+    help->addSeparator();
+    help->addAction(QStringLiteral("Disclaimer..."), this, &MainWindow::open_disclaimer);
+    help->addAction(QStringLiteral("Settings / About"), this, [this] { navigate_to(4, 2); });
+}
+
+void MainWindow::connect_screen_signals() {
+    for (const SignalRoute& route : SIGNAL_ROUTES) {
+        QWidget* emitter = screen(route.emitter);
+        if (qobject_cast<PlaceholderPage*>(emitter))
+            continue;
+        const QMetaMethod signal = signal_named(emitter->metaObject(), route.signal);
+        const QMetaMethod handler = metaObject()->method(metaObject()->indexOfSlot(route.handler));
+        if (!signal.isValid()) {
+            qWarning("%s declares no signal %s; the guided setup will not follow it",
+                     emitter->metaObject()->className(), route.signal);
+            continue;
+        }
+        connect(emitter, signal, this, handler);
+    }
+}
+
+QWidget* MainWindow::screen(Screen which) const {
+    return m_screens.value(static_cast<int>(which));
+}
+
+QWidget* MainWindow::screen_at(int top, int sub) const {
+    for (const ScreenPlace& place : SCREEN_PLACES) {
+        if (place.top == top && (place.sub == sub || place.sub < 0))
+            return m_screens.value(static_cast<int>(place.screen));
+    }
+    return nullptr;
+}
+
+WorkspacePage* MainWindow::workspace(int top) const {
+    return m_workspaces.value(top);
+}
+
+void MainWindow::navigate_to(int top, int sub) {
+    if (top < 0 || top >= m_tabs->count())
+        return;
+    WorkspacePage* page = workspace(top);
+    // One refresh of the screen that ends up shown, not one per tab switch on the way.
+    m_navigating = true;
+    if (page)
+        page->set_refresh_on_change(false);
+    m_tabs->setCurrentIndex(top);
+    if (page && sub >= 0 && sub < page->tabs()->count())
+        page->tabs()->setCurrentIndex(sub);
+    if (page)
+        page->set_refresh_on_change(true);
+    m_navigating = false;
+    refresh_current_tab(top);
+}
+
+void MainWindow::refresh_current_tab(int top) {
+    if (WorkspacePage* page = workspace(top)) {
+        refresh_widget(page->screen(page->tabs()->currentIndex()));
+        return;
+    }
+    refresh_widget(m_tabs->widget(top));
+}
+
+void MainWindow::refresh_widget(QWidget* widget) {
+    try {
+        if (refresh_screen(widget))
+            m_refresh_error_shown = false;
+    } catch (const std::exception& error) {
+        report_refresh_failure(QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::report_refresh_failure(const QString& message) {
+    // Refreshes follow every activation of the window: a failing store would
+    // otherwise bring the warning back each time it is closed.
+    if (m_refresh_error_shown)
+        return;
+    m_refresh_error_shown = true;
+    QTimer::singleShot(0, this,
+                       [this, message] { prompts::warning(this, QStringLiteral("Could not refresh"), message); });
+}
+
+void MainWindow::report_guide_failure(const QString& message) {
+    prompts::warning(this, QStringLiteral("Could not update the setup guide"), message);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        refresh_current_tab(m_tabs->currentIndex());
+    } else if (event->type() == QEvent::WindowStateChange && isMaximized()) {
+        // Nudging the size makes every layout recompute at the maximised size.
+        QTimer::singleShot(0, this, [this] {
+            const QSize current = size();
+            resize(current.width(), current.height() - 1);
+            resize(current);
+        });
+    }
+}
+
+// ---- Dialogs ----------------------------------------------------------------
+
+void MainWindow::open_setup_wizard(bool automatic, int start_page) {
+    if (m_setup_wizard && m_setup_wizard->isVisible()) {
+        m_setup_wizard->raise();
+        m_setup_wizard->activateWindow();
+        return;
+    }
+    // The getting-started guide comes with its own module, which creates it
+    // here (non-modal, parented to this window, with `automatic` and
+    // `start_page`) and keeps it in m_setup_wizard. Until then nothing opens.
+    Q_UNUSED(automatic);
+    Q_UNUSED(start_page);
+}
+
+void MainWindow::open_feedback(const QString& feedback_type) {
+    // The feedback dialog comes with its own module, which shows it here
+    // modally with `feedback_type` preselected. Until then nothing opens.
+    Q_UNUSED(feedback_type);
+}
+
+void MainWindow::open_disclaimer() {
+    DisclaimerDialog dialog(this, false);
+    dialog.exec();
+}
+
+void MainWindow::check_for_updates() {
+    // The update check comes with the update module, whose controller this
+    // window will own; this entry point then calls its manual check.
+}
+
+void MainWindow::check_for_updates_on_startup() {
+    // The silent start-up check of the update module; nothing runs until it exists.
+}
+
+// ---- Guided setup flow ------------------------------------------------------
+
+bool MainWindow::guided_flow_active() const {
+    return m_guided_setup || db::get_app_setting(QStringLiteral("getting_started_flow_active")) == QStringLiteral("1");
+}
+
+int MainWindow::guided_stage() const {
+    bool ok = false;
+    const int stage = db::get_app_setting(QStringLiteral("getting_started_stage")).trimmed().toInt(&ok);
+    return ok ? stage : 0;
+}
+
+void MainWindow::begin_guided_setup(int stage) {
+    m_guided_setup = true;
+    try {
+        db::set_app_setting(QStringLiteral("getting_started_flow_active"), QStringLiteral("1"));
+        db::set_app_setting(QStringLiteral("getting_started_stage"), QString::number(stage));
+    } catch (const std::exception& error) {
+        report_guide_failure(QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::end_guided_setup() {
+    m_guided_setup = false;
+    try {
+        db::set_app_setting(QStringLiteral("getting_started_flow_active"), QStringLiteral("0"));
+        db::set_app_setting(QStringLiteral("getting_started_stage"), QStringLiteral("0"));
+    } catch (const std::exception& error) {
+        report_guide_failure(QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::show_workflow_step(int top, int sub, int guide_page) {
+    navigate_to(top, sub);
+    try {
+        db::set_app_setting(QStringLiteral("getting_started_stage"), QString::number(guide_page));
+    } catch (const std::exception& error) {
+        report_guide_failure(QString::fromUtf8(error.what()));
+    }
+    m_workflow_page = guide_page;
+    m_workflow_timer->start();
+}
+
+void MainWindow::after_inventory_added() {
+    try {
+        if (guided_flow_active() && guided_stage() <= 2)
+            show_workflow_step(2, 1, 3);
+    } catch (const std::exception& error) {
+        report_guide_failure(QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::after_freezer_added() {
+    try {
+        if (guided_flow_active() && guided_stage() <= 3)
+            show_workflow_step(2, 1, 4);
+    } catch (const std::exception& error) {
+        report_guide_failure(QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::after_vial_mixed() {
+    try {
+        if (guided_flow_active() && guided_stage() <= 4)
+            show_workflow_step(2, 2, 5);
+    } catch (const std::exception& error) {
+        report_guide_failure(QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::after_library_inventory_added() {
+    refresh_widget(screen(Screen::Injectables));
+    refresh_widget(screen(Screen::Watchlist));
+    after_inventory_added();
+}

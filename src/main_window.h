@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QTabWidget;
+class QTimer;
+
+// The screens the main window hosts, in the order it creates them.
+enum class Screen {
+    Home,
+    PeptidesCatalog,
+    PeptidesByGoals,
+    Watchlist,
+    Injectables,
+    Freezer,
+    Fridge,
+    RoomTemp,
+    Supplies,
+    Calculator,
+    Cycles,
+    Metrics,
+    History,
+    ArchivedVials,
+    SettingsAbout,
+};
+
+// Calls the screen's refresh() when it declares one (a slot or invokable);
+// a screen without it is left unchanged. Store errors propagate.
+bool refresh_screen(QWidget* screen);
+
+// A workspace: a header card with title and subtitle over a tab group of its own.
+class WorkspacePage : public QWidget {
+    Q_OBJECT
+public:
+    WorkspacePage(const QString& title, const QString& subtitle, const QList<QPair<QWidget*, QString>>& tabs,
+                  QWidget* parent = nullptr);
+
+    QTabWidget* tabs() const { return m_tabs; }
+    QWidget* screen(int index) const;
+    // While set, changing the sub-tab refreshes nothing (the caller refreshes once itself).
+    void set_refresh_on_change(bool on) { m_refresh_on_change = on; }
+
+Q_SIGNALS:
+    // A refresh of one of its screens failed with this message.
+    void refresh_failed(const QString& message);
+
+public Q_SLOTS:
+    void refresh_current_tab(int index);
+
+private:
+    QTabWidget* m_tabs = nullptr;
+    bool m_refresh_on_change = true;
+};
+
+// The program's single top-level window: five top tabs, four of them workspaces.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds one screen; tests hand in their own to watch refreshes and emit signals.
+    using ScreenFactory = std::function<QWidget*(MainWindow*, Screen)>;
+
+    static constexpr int INITIAL_WIDTH = 1180;
+    static constexpr int INITIAL_HEIGHT = 760;
+    static constexpr int MINIMUM_WIDTH = 1000;
+    static constexpr int MINIMUM_HEIGHT = 650;
+    static constexpr int WORKFLOW_REOPEN_MS = 500;
+
+    explicit MainWindow(ScreenFactory factory = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    QTabWidget* main_tabs() const { return m_tabs; }
+    QWidget* screen(Screen which) const;
+    // The screen at a navigation address (sub ignored for Home).
+    QWidget* screen_at(int top, int sub = -1) const;
+    WorkspacePage* workspace(int top) const;
+    bool guided_setup_active_flag() const { return m_guided_setup; }
+    // Whether the guided flow runs: this window's flag or the stored twin.
+    bool guided_flow_active() const;
+    int guided_stage() const;
+    QTimer* workflow_timer() const { return m_workflow_timer; }
+
+    // The screen every address starts with, for the default factory.
+    static QWidget* create_screen(MainWindow* window, Screen which);
+
+public Q_SLOTS:
+    void navigate_to(int top, int sub = -1);
+    void refresh_current_tab(int top);
+
+    // The getting-started guide (non-modal, one at a time).
+    virtual void open_setup_wizard(bool automatic = false, int start_page = 0);
+    void begin_guided_setup(int stage = 1);
+    void end_guided_setup();
+    void open_feedback(const QString& feedback_type = QStringLiteral("Bug Report"));
+    void open_disclaimer();
+    // The update check of the Help menu, and the silent one after start-up.
+    void check_for_updates();
+    void check_for_updates_on_startup();
+
+    // Guided setup flow: what the window does when a screen reports progress.
+    void show_workflow_step(int top, int sub, int guide_page);
+    void after_inventory_added();
+    void after_freezer_added();
+    void after_vial_mixed();
+    void after_library_inventory_added();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void build_screens(const ScreenFactory& factory);
+    void build_tabs();
+    void build_help_menu();
+    void connect_screen_signals();
+    void refresh_widget(QWidget* widget);
+    void report_refresh_failure(const QString& message);
+    void report_guide_failure(const QString& message);
+
+    QTabWidget* m_tabs = nullptr;
+    QList<QWidget*> m_screens;          // indexed by Screen
+    QList<WorkspacePage*> m_workspaces; // indexed by top tab; null for Home
+    QPointer<QWidget> m_setup_wizard;
+    QTimer* m_workflow_timer = nullptr;
+    int m_workflow_page = 0;
+    bool m_guided_setup = false;
+    bool m_navigating = false;
+    bool m_refresh_error_shown = false;
+};

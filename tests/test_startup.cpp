@@ -1,0 +1,369 @@
+#include "support/test_support.h"
+#include "ui/modal_driver.h"
+
+#include "main_window.h"
+#include "splash_screen.h"
+#include "startup.h"
+#include "ui/disclaimer_dialog.h"
+#include "ui/initial_setup_wizard.h"
+#include "ui/prompts.h"
+#include "ui/welcome_screen.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <QtTest>
+
+using namespace db;
+
+namespace {
+
+// A main window that records the guide requests and what it saw when built.
+class RecordingWindow : public MainWindow {
+public:
+    RecordingWindow() : profiles_at_build(int(get_people().size())) {}
+    int profiles_at_build;
+    QList<QPair<bool, int>> guide_requests;
+    void open_setup_wizard(bool automatic, int start_page) override { guide_requests.append({automatic, start_page}); }
+};
+
+void agree_to_disclaimer(DisclaimerDialog* dialog) {
+    for (QCheckBox* check : dialog->acknowledgements())
+        check->setChecked(true);
+    dialog->continue_button()->click();
+}
+
+void decline_disclaimer(DisclaimerDialog* dialog) {
+    dialog->findChild<QPushButton*>("ExitButton")->click();
+}
+
+void get_started(WelcomeScreen* welcome) {
+    welcome->findChild<QPushButton*>("StartBtn")->click();
+}
+
+void set_up_profiles(InitialSetupWizard* setup) {
+    setup->next_button()->click();
+    for (const QString& name : {QStringLiteral("Ann"), QStringLiteral("Bob")}) {
+        setup->name_edit()->setText(name);
+        setup->add_profile();
+    }
+    setup->next_button()->click();
+    setup->next_button()->click();
+    setup->next_button()->click();
+}
+
+QByteArray file_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The offscreen platform cannot fade the splash; its complaint about every
+// opacity step says nothing about the program.
+QtMessageHandler chained_handler = nullptr;
+void quiet_opacity(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QStringLiteral("does not support setting window opacity")))
+        return;
+    chained_handler(type, context, message);
+}
+
+void accept_current_disclaimer() {
+    set_app_setting(QStringLiteral("disclaimer_accepted_revision"), DISCLAIMER_REVISION);
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        tvx_test::init_test_environment();
+        chained_handler = qInstallMessageHandler(quiet_opacity);
+    }
+    void init() { tvx_test::reset_database(); }
+
+    void cleanup() {
+        QDir().rmdir(tvx_test::database_path()); // left by the directory case
+    }
+
+    void command_line_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code"); // -1: the program goes on
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("--version") << QStringList{"tressvane", "--version"} << 0 << "Tressvane 1.1.7\n";
+        QTest::newRow("-v") << QStringList{"tressvane", "-v"} << 0 << "Tressvane 1.1.7\n";
+        QTest::newRow("--help") << QStringList{"tressvane", "--help"} << 0 << "--version";
+        QTest::newRow("-h") << QStringList{"tressvane", "-h"} << 0 << "Usage:";
+        QTest::newRow("nothing") << QStringList{"tressvane"} << -1 << "";
+        // Qt's own options: "-reverse" holds a v, "-style" an s; neither is a short option of ours.
+        QTest::newRow("-reverse") << QStringList{"tressvane", "-reverse"} << -1 << "";
+        QTest::newRow("-style fusion") << QStringList{"tressvane", "-style", "fusion"} << -1 << "";
+        QTest::newRow("unknown option") << QStringList{"tressvane", "--frobnicate"} << -1 << "";
+    }
+
+    void command_line() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, printed);
+        QString output;
+        QTextStream out(&output);
+        const std::optional<int> result = tvx::handle_command_line(arguments, out);
+        QCOMPARE(result.value_or(-1), code);
+        if (printed.isEmpty())
+            QVERIFY(output.isEmpty());
+        else
+            QVERIFY2(output.contains(printed), qPrintable(output));
+    }
+
+    void database_failure_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not a SQLite file") << "random";
+        QTest::newRow("a folder in its place") << "folder";
+        QTest::newRow("locked beyond the busy timeout") << "locked";
+    }
+
+    // The program ends with a message and an exit code instead of an abort,
+    // and the file is left exactly as it was.
+    void database_failure() {
+        QFETCH(QString, kind);
+        const QString path = tvx_test::database_path();
+        tvx_test::reset_database(kind == QStringLiteral("locked"));
+        QSqlDatabase locker;
+        if (kind == QStringLiteral("random")) {
+            QByteArray noise(8192, '\0');
+            QRandomGenerator rng(7);
+            for (char& c : noise)
+                c = char(rng.bounded(256));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(noise);
+        } else if (kind == QStringLiteral("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+            locker.setDatabaseName(path);
+            QVERIFY(locker.open());
+            QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        }
+        const QByteArray before = file_bytes(path);
+        const bool wal_before = QFile::exists(path + QStringLiteral("-wal"));
+
+        const std::optional<bool> first_run = tvx::open_database();
+
+        QVERIFY(!first_run.has_value());
+        QCOMPARE(prompts::shown().size(), 1);
+        const prompts::Shown shown = prompts::last_shown();
+        QCOMPARE(shown.kind, QStringLiteral("critical"));
+        QCOMPARE(shown.title, QStringLiteral("Could not open the database"));
+        QVERIFY2(shown.text.contains(QDir::toNativeSeparators(path)), qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(QStringLiteral("Error: ")) && !shown.text.endsWith(QStringLiteral("Error: ")),
+                 qPrintable(shown.text));
+        QCOMPARE(file_bytes(path), before);
+        QCOMPARE(QFile::exists(path + QStringLiteral("-wal")), wal_before);
+
+        if (locker.isValid()) {
+            QSqlQuery(locker).exec(QStringLiteral("ROLLBACK"));
+            locker.close();
+            locker = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+        }
+    }
+
+    void database_first_run_flag() {
+        QCOMPARE(tvx::open_database(), std::optional<bool>(true));
+        add_person(QStringLiteral("Ann"));
+        QCOMPARE(tvx::open_database(), std::optional<bool>(false));
+        // Completed setup stays completed even with every profile deleted.
+        set_app_setting(QStringLiteral("setup_complete"), QStringLiteral("1"));
+        tvx_test::exec(QStringLiteral("DELETE FROM people"));
+        QCOMPARE(tvx::open_database(), std::optional<bool>(false));
+        QVERIFY(prompts::shown().isEmpty());
+    }
+
+    // Splash straight to the main window, which was built behind the splash.
+    void second_start_shows_no_dialog() {
+        add_person(QStringLiteral("Ann"));
+        accept_current_disclaimer();
+        set_app_setting(QStringLiteral("getting_started_seen"), QStringLiteral("1"));
+        tvx::StartupSequence sequence(false);
+        sequence.set_window_factory([] { return new RecordingWindow; });
+        QSignalSpy quit(&sequence, &tvx::StartupSequence::quit_requested);
+        QSignalSpy opened(&sequence, &tvx::StartupSequence::dashboard_opened);
+        ModalDriver driver;
+
+        sequence.build_window_early();
+        MainWindow* built = sequence.main_window();
+        QVERIFY(built);
+        QVERIFY(!built->isVisible());
+        sequence.after_splash();
+
+        QVERIFY2(driver.seen().isEmpty(), qPrintable(driver.seen().join(", ")));
+        QCOMPARE(sequence.main_window(), built);
+        QVERIFY(built->isVisible());
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(quit.isEmpty());
+        QTest::qWait(300);
+        QVERIFY(static_cast<RecordingWindow*>(built)->guide_requests.isEmpty());
+    }
+
+    // The whole run on its timers: splash, window built while it shows, fade, window.
+    void sequence_runs_on_its_timers() {
+        add_person(QStringLiteral("Ann"));
+        accept_current_disclaimer();
+        tvx::StartupSequence sequence(false);
+        sequence.set_timings({0, 10, 0, 0});
+        bool splash_up_at_build = false;
+        sequence.set_window_factory([&] {
+            splash_up_at_build = sequence.splash() && sequence.splash()->isVisible();
+            return new RecordingWindow;
+        });
+        ModalDriver driver;
+        sequence.start();
+        QVERIFY(sequence.splash());
+        QVERIFY(sequence.splash()->isVisible());
+        QTRY_VERIFY(sequence.main_window() && sequence.main_window()->isVisible());
+        QVERIFY(splash_up_at_build);
+        QTRY_VERIFY(!sequence.splash());
+        QVERIFY(driver.seen().isEmpty());
+        // The guide has not been seen yet: it opens by itself, automatic, at the first page.
+        auto* window = static_cast<RecordingWindow*>(sequence.main_window());
+        QTRY_COMPARE(window->guide_requests, (QList<QPair<bool, int>>{{true, 0}}));
+    }
+
+    // On a first run the window comes only after the setup, so it sees the new profiles.
+    void first_run_asks_everything_then_opens() {
+        tvx::StartupSequence sequence(true);
+        sequence.set_window_factory([] { return new RecordingWindow; });
+        QSignalSpy quit(&sequence, &tvx::StartupSequence::quit_requested);
+        ModalDriver driver;
+        driver.expect<DisclaimerDialog>(agree_to_disclaimer);
+        driver.expect<WelcomeScreen>(get_started);
+        driver.expect<InitialSetupWizard>(set_up_profiles);
+
+        sequence.build_window_early();
+        QVERIFY(!sequence.main_window());
+        sequence.after_splash();
+
+        QVERIFY2(driver.unexpected().isEmpty(), qPrintable(driver.unexpected().join(", ")));
+        QCOMPARE(driver.pending(), 0);
+        QVERIFY(quit.isEmpty());
+        auto* window = static_cast<RecordingWindow*>(sequence.main_window());
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->profiles_at_build, 2);
+        QCOMPARE(get_app_setting(QStringLiteral("disclaimer_accepted_revision")), QStringLiteral("1"));
+        QCOMPARE(get_app_setting(QStringLiteral("setup_complete")), QStringLiteral("1"));
+    }
+
+    void declining_quits_data() {
+        QTest::addColumn<QString>("declined");
+        QTest::addColumn<QString>("revision_stored");
+        QTest::newRow("disclaimer") << "disclaimer"
+                                    << "";
+        QTest::newRow("welcome") << "welcome"
+                                 << "1";
+        QTest::newRow("setup") << "setup"
+                               << "1";
+    }
+
+    void declining_quits() {
+        QFETCH(QString, declined);
+        QFETCH(QString, revision_stored);
+        tvx::StartupSequence sequence(true);
+        QSignalSpy quit(&sequence, &tvx::StartupSequence::quit_requested);
+        QSignalSpy opened(&sequence, &tvx::StartupSequence::dashboard_opened);
+        ModalDriver driver;
+        if (declined == QStringLiteral("disclaimer")) {
+            driver.expect<DisclaimerDialog>(decline_disclaimer);
+        } else {
+            driver.expect<DisclaimerDialog>(agree_to_disclaimer);
+            if (declined == QStringLiteral("welcome")) {
+                driver.expect<WelcomeScreen>([](WelcomeScreen* w) { QTest::keyClick(w, Qt::Key_Escape); });
+            } else {
+                driver.expect<WelcomeScreen>(get_started);
+                // Profiles typed, then closed: none of them may be stored.
+                driver.expect<InitialSetupWizard>([](InitialSetupWizard* setup) {
+                    setup->next_button()->click();
+                    setup->name_edit()->setText(QStringLiteral("Ann"));
+                    setup->next_button()->click();
+                    setup->close();
+                });
+            }
+        }
+        sequence.after_splash();
+
+        QVERIFY2(driver.unexpected().isEmpty(), qPrintable(driver.unexpected().join(", ")));
+        QCOMPARE(driver.pending(), 0);
+        QCOMPARE(quit.size(), 1);
+        QCOMPARE(quit.first().first().toInt(), 0);
+        QVERIFY(opened.isEmpty());
+        QVERIFY(!sequence.main_window());
+        QCOMPARE(get_app_setting(QStringLiteral("disclaimer_accepted_revision")), revision_stored);
+        QVERIFY(get_people().isEmpty());
+        QCOMPARE(get_app_setting(QStringLiteral("setup_complete"), QStringLiteral("(absent)")),
+                 QStringLiteral("(absent)"));
+        QVERIFY(needs_initial_setup());
+    }
+
+    void new_disclaimer_revision_asks_again() {
+        add_person(QStringLiteral("Ann"));
+        set_app_setting(QStringLiteral("disclaimer_accepted_revision"), QStringLiteral("0"));
+        {
+            tvx::StartupSequence sequence(false);
+            QSignalSpy quit(&sequence, &tvx::StartupSequence::quit_requested);
+            ModalDriver driver;
+            driver.expect<DisclaimerDialog>(decline_disclaimer);
+            sequence.build_window_early();
+            sequence.after_splash();
+            QCOMPARE(driver.pending(), 0);
+            QCOMPARE(quit.size(), 1);
+            QVERIFY(!sequence.main_window()->isVisible());
+            QCOMPARE(get_app_setting(QStringLiteral("disclaimer_accepted_revision")), QStringLiteral("0"));
+        }
+        {
+            tvx::StartupSequence sequence(false);
+            ModalDriver driver;
+            bool acceptance_mode = false;
+            driver.expect<DisclaimerDialog>([&](DisclaimerDialog* dialog) {
+                acceptance_mode = dialog->requires_acceptance();
+                agree_to_disclaimer(dialog);
+            });
+            sequence.after_splash();
+            QVERIFY(driver.unexpected().isEmpty());
+            QVERIFY(acceptance_mode);
+            QVERIFY(sequence.main_window()->isVisible());
+            QCOMPARE(get_app_setting(QStringLiteral("disclaimer_accepted_revision")), DISCLAIMER_REVISION);
+        }
+    }
+
+    // The store failing after start-up checks still ends in a message, not a crash.
+    void store_failure_during_startup() {
+        add_person(QStringLiteral("Ann"));
+        tvx::StartupSequence sequence(false);
+        QSignalSpy quit(&sequence, &tvx::StartupSequence::quit_requested);
+        ModalDriver driver;
+        {
+            QFile file(tvx_test::database_path());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(4096, 'x'));
+        }
+        QFile::remove(tvx_test::database_path() + QStringLiteral("-wal"));
+        QFile::remove(tvx_test::database_path() + QStringLiteral("-shm"));
+        sequence.after_splash();
+        QVERIFY(driver.seen().isEmpty());
+        QCOMPARE(quit.size(), 1);
+        QCOMPARE(quit.first().first().toInt(), 1);
+        QCOMPARE(prompts::last_shown().kind, QStringLiteral("critical"));
+        QVERIFY(prompts::last_shown().text.contains(QDir::toNativeSeparators(tvx_test::database_path())));
+        QVERIFY(!sequence.main_window());
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"

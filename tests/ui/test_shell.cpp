@@ -1,0 +1,505 @@
+#include "support/test_support.h"
+#include "ui/modal_driver.h"
+
+#include "app_info.h"
+#include "main_window.h"
+#include "splash_screen.h"
+#include "ui/disclaimer_dialog.h"
+#include "ui/placeholder_page.h"
+#include "ui/prompts.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace db;
+
+// A screen that counts its refreshes and can report progress like the real ones.
+class ProbeScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProbeScreen(Screen which) : which(which) {}
+    Screen which;
+    int refreshes = 0;
+    bool fail = false;
+
+public Q_SLOTS:
+    void refresh() {
+        ++refreshes;
+        if (fail)
+            throw StoreError(QStringLiteral("database is locked"));
+    }
+
+Q_SIGNALS:
+    void inventory_item_added();
+    void freezer_vial_added();
+    void vial_mixed();
+    void added_to_inventory(const QString& name);
+};
+
+// Records what the window asks of the getting-started guide.
+class ProbeWindow : public MainWindow {
+    Q_OBJECT
+public:
+    ProbeWindow() : MainWindow([](MainWindow*, Screen which) -> QWidget* { return new ProbeScreen(which); }) {}
+    QList<QPair<bool, int>> guide_requests;
+    void open_setup_wizard(bool automatic, int start_page) override { guide_requests.append({automatic, start_page}); }
+
+    ProbeScreen* probe(Screen which) const { return static_cast<ProbeScreen*>(screen(which)); }
+    int current_sub() const {
+        WorkspacePage* page = workspace(main_tabs()->currentIndex());
+        return page ? page->tabs()->currentIndex() : -1;
+    }
+};
+
+Q_DECLARE_METATYPE(Screen)
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { tvx_test::init_test_environment(); }
+    void init() { tvx_test::reset_database(); }
+
+    void window_frame() {
+        MainWindow window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tressvane v1.1.7"));
+        QCOMPARE(window.size(), QSize(1180, 760));
+        QCOMPARE(window.minimumSize(), QSize(1000, 650));
+        QCOMPARE(window.main_tabs()->objectName(), QStringLiteral("MainTabs"));
+        const QStringList expected = {QStringLiteral("🏠 Home"), QStringLiteral("🧬 Peptide Library"),
+                                      QStringLiteral("📦 Inventory"), QStringLiteral("🛠 Tools"),
+                                      QStringLiteral("📚 Records")};
+        QStringList labels;
+        for (int i = 0; i < window.main_tabs()->count(); ++i)
+            labels.append(window.main_tabs()->tabText(i));
+        QCOMPARE(labels, expected);
+        QVERIFY(window.workspace(0) == nullptr);
+        QCOMPARE(window.main_tabs()->widget(0), window.screen(Screen::Home));
+        const QMargins margins = window.centralWidget()->layout()->contentsMargins();
+        QCOMPARE(margins, QMargins(0, 0, 0, 0));
+        QCOMPARE(window.centralWidget()->layout()->spacing(), 0);
+    }
+
+    void sub_tab_addresses_data() {
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("sub");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<Screen>("screen");
+        QTest::newRow("1,0") << 1 << 0 << QStringLiteral("🧬 Peptides") << Screen::PeptidesCatalog;
+        QTest::newRow("1,1") << 1 << 1 << QStringLiteral("🎯 Peptides by Goal") << Screen::PeptidesByGoals;
+        QTest::newRow("1,2") << 1 << 2 << QStringLiteral("👀 Watchlist") << Screen::Watchlist;
+        QTest::newRow("2,0") << 2 << 0 << QStringLiteral("💉 Injectables") << Screen::Injectables;
+        QTest::newRow("2,1") << 2 << 1 << QStringLiteral("❄️ Freezer") << Screen::Freezer;
+        QTest::newRow("2,2") << 2 << 2 << QStringLiteral("🧊 Fridge") << Screen::Fridge;
+        QTest::newRow("2,3") << 2 << 3 << QStringLiteral("🌡️ Room Temp") << Screen::RoomTemp;
+        QTest::newRow("2,4") << 2 << 4 << QStringLiteral("📦 Supplies") << Screen::Supplies;
+        QTest::newRow("3,0") << 3 << 0 << QStringLiteral("🧮 Calculator") << Screen::Calculator;
+        QTest::newRow("3,1") << 3 << 1 << QStringLiteral("📅 Schedule") << Screen::Cycles;
+        QTest::newRow("3,2") << 3 << 2 << QStringLiteral("📊 Metrics") << Screen::Metrics;
+        QTest::newRow("4,0") << 4 << 0 << QStringLiteral("📖 History") << Screen::History;
+        QTest::newRow("4,1") << 4 << 1 << QStringLiteral("📁 Archived Vials") << Screen::ArchivedVials;
+        QTest::newRow("4,2") << 4 << 2 << QStringLiteral("⚙️ Settings / About") << Screen::SettingsAbout;
+    }
+
+    // The addresses are an interface: the guide and the Help menu navigate by them.
+    void sub_tab_addresses() {
+        QFETCH(int, top);
+        QFETCH(int, sub);
+        QFETCH(QString, label);
+        QFETCH(Screen, screen);
+        ProbeWindow window;
+        WorkspacePage* page = window.workspace(top);
+        QVERIFY(page);
+        QCOMPARE(page->tabs()->objectName(), QStringLiteral("WorkspaceTabs"));
+        QCOMPARE(page->tabs()->tabText(sub), label);
+        QCOMPARE(page->screen(sub), window.screen(screen));
+        QCOMPARE(window.probe(screen)->which, screen);
+
+        ProbeScreen* target = window.probe(screen);
+        const int before = target->refreshes;
+        window.navigate_to(top, sub);
+        QCOMPARE(window.main_tabs()->currentIndex(), top);
+        QCOMPARE(window.current_sub(), sub);
+        QVERIFY(target->refreshes > before);
+
+        // Until a screen's own module arrives, its page carries its title.
+        MainWindow plain;
+        auto* placeholder = qobject_cast<PlaceholderPage*>(plain.screen_at(top, sub));
+        QVERIFY(placeholder);
+        QCOMPARE(placeholder->title(), label);
+    }
+
+    void workspace_headers_data() {
+        QTest::addColumn<int>("top");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("library") << 1 << QStringLiteral("🧬 Peptide Library")
+                                 << QStringLiteral("Browse individual peptides or explore by goal, add anything "
+                                                   "straight to Inventory or your Watchlist, and keep tabs on what "
+                                                   "you're considering.");
+        QTest::newRow("inventory") << 2 << QStringLiteral("📦 Inventory")
+                                   << QStringLiteral("Manage injectables, reconstitution supplies, storage locations, "
+                                                     "and physical inventory.");
+        QTest::newRow("tools") << 3 << QStringLiteral("🛠 Tools")
+                               << QStringLiteral("Calculators, dose planning, schedules, and progress utilities.");
+        QTest::newRow("records") << 4 << QStringLiteral("📚 Records")
+                                 << QStringLiteral("Dose history, completed vials, and long-term records.");
+    }
+
+    void workspace_headers() {
+        QFETCH(int, top);
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        MainWindow window;
+        WorkspacePage* page = window.workspace(top);
+        QVERIFY(page);
+        auto* header = page->findChild<QFrame*>(QStringLiteral("WorkspaceHeader"));
+        QVERIFY(header);
+        auto* title_label = header->findChild<QLabel*>(QStringLiteral("SectionTitle"));
+        auto* subtitle_label = header->findChild<QLabel*>(QStringLiteral("MutedText"));
+        QVERIFY(title_label && subtitle_label);
+        QCOMPARE(title_label->text(), title);
+        QCOMPARE(subtitle_label->text(), subtitle);
+        QVERIFY(subtitle_label->wordWrap());
+        QCOMPARE(page->layout()->contentsMargins(), QMargins(18, 18, 18, 18));
+        QCOMPARE(page->layout()->spacing(), 12);
+        QCOMPARE(header->layout()->contentsMargins(), QMargins(18, 14, 18, 14));
+    }
+
+    void tab_changes_refresh_the_screen_shown() {
+        ProbeWindow window;
+        window.main_tabs()->setCurrentIndex(2);
+        QCOMPARE(window.probe(Screen::Injectables)->refreshes, 1);
+        window.workspace(2)->tabs()->setCurrentIndex(3);
+        QCOMPARE(window.probe(Screen::RoomTemp)->refreshes, 1);
+        window.main_tabs()->setCurrentIndex(0);
+        QCOMPARE(window.probe(Screen::Home)->refreshes, 1);
+        // Back to Inventory: the sub-tab left current is the one refreshed.
+        window.main_tabs()->setCurrentIndex(2);
+        QCOMPARE(window.probe(Screen::RoomTemp)->refreshes, 2);
+        QCOMPARE(window.probe(Screen::Injectables)->refreshes, 1);
+    }
+
+    void navigate_without_sub_refreshes_the_top_screen() {
+        ProbeWindow window;
+        window.navigate_to(3, 2);
+        window.navigate_to(2);
+        window.navigate_to(3);
+        QCOMPARE(window.current_sub(), 2);
+        QCOMPARE(window.probe(Screen::Metrics)->refreshes, 2);
+        window.navigate_to(0);
+        QCOMPARE(window.main_tabs()->currentIndex(), 0);
+        QCOMPARE(window.probe(Screen::Home)->refreshes, 1);
+    }
+
+    void activation_refreshes_the_current_screen() {
+        ProbeWindow window;
+        window.navigate_to(4, 0);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const int before = window.probe(Screen::History)->refreshes;
+        QVERIFY(before >= 2);
+
+        // Away to another window and back.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(window.probe(Screen::History)->refreshes, before);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(window.probe(Screen::History)->refreshes, before + 1);
+        QCOMPARE(window.probe(Screen::ArchivedVials)->refreshes, 0);
+    }
+
+    void failing_refresh_warns_once() {
+        ProbeWindow window;
+        window.probe(Screen::Fridge)->fail = true;
+        window.navigate_to(2, 2);
+        window.refresh_current_tab(2);
+        window.workspace(2)->tabs()->setCurrentIndex(1);
+        window.workspace(2)->tabs()->setCurrentIndex(2);
+        QTRY_COMPARE(prompts::shown().size(), 1);
+        QCOMPARE(prompts::last_shown().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts::last_shown().title, QStringLiteral("Could not refresh"));
+        QCOMPARE(prompts::last_shown().text, QStringLiteral("database is locked"));
+        QCOMPARE(window.probe(Screen::Fridge)->refreshes, 3);
+
+        // Once the store answers again, a later failure is reported again.
+        window.probe(Screen::Fridge)->fail = false;
+        window.refresh_current_tab(2);
+        window.probe(Screen::Fridge)->fail = true;
+        window.refresh_current_tab(2);
+        QTRY_COMPARE(prompts::shown().size(), 2);
+    }
+
+    void help_menu_entries() {
+        MainWindow window;
+        QMenu* help = window.menuBar()->findChild<QMenu*>(QStringLiteral("HelpMenu"));
+        QVERIFY(help);
+        QCOMPARE(help->title(), QStringLiteral("&Help"));
+        QStringList entries;
+        for (QAction* action : help->actions())
+            entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        const QStringList expected = {
+            QStringLiteral("Open Setup Wizard"),    QStringLiteral("-"),
+            QStringLiteral("Check for Updates..."), QStringLiteral("-"),
+            QStringLiteral("Report a Bug..."),      QStringLiteral("Suggest a Feature..."),
+            QStringLiteral("Contact Support..."),   QStringLiteral("-"),
+            QStringLiteral("Disclaimer..."),        QStringLiteral("Settings / About"),
+        };
+        QCOMPARE(entries, expected);
+    }
+
+    void help_settings_about_selects_records_settings() {
+        ProbeWindow window;
+        window.navigate_to(2, 3);
+        QAction* settings = find_help_action(window, QStringLiteral("Settings / About"));
+        QVERIFY(settings);
+        settings->trigger();
+        QCOMPARE(window.main_tabs()->currentIndex(), 4);
+        QCOMPARE(window.current_sub(), 2);
+        QCOMPARE(window.probe(Screen::SettingsAbout)->refreshes, 1);
+
+        // Again while it is already shown: still refreshed.
+        settings->trigger();
+        QCOMPARE(window.probe(Screen::SettingsAbout)->refreshes, 2);
+    }
+
+    void help_open_setup_wizard_asks_for_the_first_page() {
+        ProbeWindow window;
+        find_help_action(window, QStringLiteral("Open Setup Wizard"))->trigger();
+        QCOMPARE(window.guide_requests, (QList<QPair<bool, int>>{{false, 0}}));
+    }
+
+    void help_disclaimer_is_read_only() {
+        MainWindow window;
+        ModalDriver driver;
+        bool read_only = false;
+        driver.expect<DisclaimerDialog>([&](DisclaimerDialog* dialog) {
+            read_only = !dialog->requires_acceptance() && dialog->acknowledgements().isEmpty();
+            dialog->findChild<QPushButton*>(QStringLiteral("CloseButton"))->click();
+        });
+        find_help_action(window, QStringLiteral("Disclaimer..."))->trigger();
+        QVERIFY(driver.unexpected().isEmpty());
+        QCOMPARE(driver.seen(), QStringList{QStringLiteral("DisclaimerDialog")});
+        QVERIFY(read_only);
+        QVERIFY(get_app_setting(QStringLiteral("disclaimer_accepted_revision")).isEmpty());
+    }
+
+    void guided_flow_data() {
+        QTest::addColumn<QString>("active"); // stored "getting_started_flow_active"
+        QTest::addColumn<bool>("window_flag");
+        QTest::addColumn<QString>("stage"); // stored "getting_started_stage"; "-" for none
+        QTest::addColumn<Screen>("emitter");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("top"); // -1: nothing happens
+        QTest::addColumn<int>("sub");
+        QTest::addColumn<int>("page");
+
+        const Screen inj = Screen::Injectables;
+        const Screen frz = Screen::Freezer;
+        QTest::newRow("injectable at stage 2") << "1" << false << "2" << inj << "inventory_item_added" << 2 << 1 << 3;
+        QTest::newRow("injectable at stage 0") << "1" << false << "0" << inj << "inventory_item_added" << 2 << 1 << 3;
+        QTest::newRow("injectable at stage 3") << "1" << false << "3" << inj << "inventory_item_added" << -1 << 0 << 0;
+        QTest::newRow("injectable at stage 5") << "1" << false << "5" << inj << "inventory_item_added" << -1 << 0 << 0;
+        QTest::newRow("injectable, flow off") << "0" << false << "1" << inj << "inventory_item_added" << -1 << 0 << 0;
+        QTest::newRow("injectable, window flag only")
+            << "0" << true << "1" << inj << "inventory_item_added" << 2 << 1 << 3;
+        QTest::newRow("stage not a number") << "1" << false << "two" << inj << "inventory_item_added" << 2 << 1 << 3;
+        QTest::newRow("stage missing") << "1" << false << "-" << inj << "inventory_item_added" << 2 << 1 << 3;
+        QTest::newRow("freezer vial at stage 3") << "1" << false << "3" << frz << "freezer_vial_added" << 2 << 1 << 4;
+        QTest::newRow("freezer vial at stage 4") << "1" << false << "4" << frz << "freezer_vial_added" << -1 << 0 << 0;
+        QTest::newRow("mixed at stage 4") << "1" << false << "4" << frz << "vial_mixed" << 2 << 2 << 5;
+        QTest::newRow("mixed at stage 1") << "1" << false << "1" << frz << "vial_mixed" << 2 << 2 << 5;
+        QTest::newRow("mixed at stage 5") << "1" << false << "5" << frz << "vial_mixed" << -1 << 0 << 0;
+        QTest::newRow("catalogue add at stage 2")
+            << "1" << false << "2" << Screen::PeptidesCatalog << "added_to_inventory" << 2 << 1 << 3;
+        QTest::newRow("goals add at stage 1")
+            << "1" << false << "1" << Screen::PeptidesByGoals << "added_to_inventory" << 2 << 1 << 3;
+        QTest::newRow("goals add at stage 4")
+            << "1" << false << "4" << Screen::PeptidesByGoals << "added_to_inventory" << -1 << 0 << 0;
+    }
+
+    // The screens' own signals drive the flow; the guide reopens half a second later.
+    void guided_flow() {
+        QFETCH(QString, active);
+        QFETCH(bool, window_flag);
+        QFETCH(QString, stage);
+        QFETCH(Screen, emitter);
+        QFETCH(QString, event);
+        QFETCH(int, top);
+        QFETCH(int, sub);
+        QFETCH(int, page);
+
+        ProbeWindow window;
+        if (window_flag)
+            window.begin_guided_setup(1);
+        set_app_setting(QStringLiteral("getting_started_flow_active"), active);
+        if (stage != QStringLiteral("-"))
+            set_app_setting(QStringLiteral("getting_started_stage"), stage);
+        else
+            tvx_test::exec(QStringLiteral("DELETE FROM app_settings WHERE key = 'getting_started_stage'"));
+
+        const int injectables_before = window.probe(Screen::Injectables)->refreshes;
+        const int watchlist_before = window.probe(Screen::Watchlist)->refreshes;
+        emit_signal(window.probe(emitter), event);
+
+        if (event == QStringLiteral("added_to_inventory")) {
+            QVERIFY(window.probe(Screen::Injectables)->refreshes > injectables_before);
+            QVERIFY(window.probe(Screen::Watchlist)->refreshes > watchlist_before);
+        }
+        if (top < 0) {
+            QCOMPARE(window.main_tabs()->currentIndex(), 0);
+            QVERIFY(!window.workflow_timer()->isActive());
+            QCOMPARE(get_app_setting(QStringLiteral("getting_started_stage"), QStringLiteral("-")), stage);
+            QTest::qWait(20);
+            QVERIFY(window.guide_requests.isEmpty());
+            return;
+        }
+        QCOMPARE(window.main_tabs()->currentIndex(), top);
+        QCOMPARE(window.current_sub(), sub);
+        QCOMPARE(get_app_setting(QStringLiteral("getting_started_stage")), QString::number(page));
+        QVERIFY(window.workflow_timer()->isActive());
+        QVERIFY(window.workflow_timer()->isSingleShot());
+        QCOMPARE(window.workflow_timer()->interval(), 500);
+        QVERIFY(window.guide_requests.isEmpty());
+        QTRY_COMPARE(window.guide_requests, (QList<QPair<bool, int>>{{false, page}}));
+    }
+
+    void begin_and_end_guided_setup() {
+        ProbeWindow window;
+        QVERIFY(!window.guided_flow_active());
+        window.begin_guided_setup(3);
+        QVERIFY(window.guided_setup_active_flag());
+        QCOMPARE(get_app_setting(QStringLiteral("getting_started_flow_active")), QStringLiteral("1"));
+        QCOMPARE(get_app_setting(QStringLiteral("getting_started_stage")), QStringLiteral("3"));
+        window.begin_guided_setup();
+        QCOMPARE(get_app_setting(QStringLiteral("getting_started_stage")), QStringLiteral("1"));
+        window.end_guided_setup();
+        QVERIFY(!window.guided_setup_active_flag());
+        QVERIFY(!window.guided_flow_active());
+        QCOMPARE(get_app_setting(QStringLiteral("getting_started_flow_active")), QStringLiteral("0"));
+        QCOMPARE(get_app_setting(QStringLiteral("getting_started_stage")), QStringLiteral("0"));
+
+        // The stored flag alone keeps the flow going across a restart.
+        set_app_setting(QStringLiteral("getting_started_flow_active"), QStringLiteral("1"));
+        ProbeWindow restarted;
+        QVERIFY(restarted.guided_flow_active());
+    }
+
+    // ---- Splash screen --------------------------------------------------------
+
+    void splash_messages_cycle() {
+        SplashScreen splash;
+        QCOMPARE(splash.windowTitle(), QStringLiteral("Tressvane v1.1.7"));
+        QCOMPARE(splash.size(), QSize(960, 600));
+        QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(splash.message_timer()->isActive());
+        QCOMPARE(splash.message_timer()->interval(), 850);
+        const QStringList expected = {
+            QStringLiteral("Loading Tressvane..."), QStringLiteral("Initializing database..."),
+            QStringLiteral("Loading profiles..."),  QStringLiteral("Preparing inventory..."),
+            QStringLiteral("Loading schedules..."), QStringLiteral("Starting dashboard..."),
+            QStringLiteral("Loading Tressvane..."), QStringLiteral("Initializing database..."),
+        };
+        QStringList shown = {splash.current_message()};
+        for (int i = 1; i < expected.size(); ++i) {
+            splash.next_message();
+            shown.append(splash.current_message());
+        }
+        QCOMPARE(shown, expected);
+    }
+
+    void splash_labels_are_placed() {
+        SplashScreen splash;
+        auto* message = splash.findChild<QLabel*>(QStringLiteral("SplashMessage"));
+        auto* badge = splash.findChild<QLabel*>(QStringLiteral("SplashBadge"));
+        QVERIFY(message && badge);
+        QCOMPARE(badge->text(), QStringLiteral("Household Edition  •  Version 1.1.7"));
+        QCOMPARE(badge->text(), tvx::APP_EDITION + QStringLiteral("  •  Version ") + tvx::APP_VERSION);
+        QCOMPARE(badge->geometry().right() + 1, 960 - 20);
+        QCOMPARE(badge->y(), 18);
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(message->height(), 40);
+            QVERIFY(message->width() >= 380);
+            QCOMPARE(message->y(), 600 - 62);
+            QVERIFY(qAbs(message->geometry().center().x() - 480) <= 1);
+            splash.next_message();
+        }
+    }
+
+    void splash_picture_and_fallback() {
+        SplashScreen with_picture;
+        QVERIFY(with_picture.has_picture());
+        auto* picture = with_picture.findChild<QLabel*>(QStringLiteral("SplashPicture"));
+        QCOMPARE(picture->pixmap().size(), QSize(960, 600));
+        QVERIFY(picture->text().isEmpty());
+
+        SplashScreen missing(QStringLiteral("/nonexistent/splash_screen.png"));
+        QVERIFY(!missing.has_picture());
+        auto* fallback = missing.findChild<QLabel*>(QStringLiteral("SplashPicture"));
+        QCOMPARE(fallback->text(), QStringLiteral("Tressvane\nMulti User Platform"));
+        QCOMPARE(fallback->geometry(), QRect(0, 0, 960, 600));
+        QVERIFY(fallback->pixmap().isNull());
+    }
+
+    void splash_fade_runs_the_callback() {
+        // Not shown: the offscreen platform cannot fade a real window.
+        SplashScreen splash;
+        int calls = 0;
+        splash.fade_out([&] { ++calls; });
+        QVERIFY(!splash.message_timer()->isActive());
+        QTRY_COMPARE(calls, 1);
+        QCOMPARE(splash.windowOpacity(), 0.0);
+        QTest::qWait(20);
+        QCOMPARE(calls, 1);
+    }
+
+    void artwork_files_load() {
+        QImageReader splash(tvx::resource_path(QStringLiteral("assets/splash_screen.png")));
+        QCOMPARE(splash.size(), QSize(960, 600));
+        QVERIFY(!splash.read().isNull());
+        const QIcon icon(tvx::resource_path(QStringLiteral("assets/tvx_icon.ico")));
+        QVERIFY(!icon.isNull());
+        const QList<QSize> sizes = icon.availableSizes();
+        QVERIFY2(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(256, 256)), "icon lacks its sizes");
+        QVERIFY(!icon.pixmap(32, 32).isNull());
+    }
+
+private:
+    static QAction* find_help_action(MainWindow& window, const QString& text) {
+        for (QAction* action : window.menuBar()->findChild<QMenu*>(QStringLiteral("HelpMenu"))->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    }
+
+    static void emit_signal(ProbeScreen* screen, const QString& event) {
+        if (event == QStringLiteral("inventory_item_added"))
+            Q_EMIT screen->inventory_item_added();
+        else if (event == QStringLiteral("freezer_vial_added"))
+            Q_EMIT screen->freezer_vial_added();
+        else if (event == QStringLiteral("vial_mixed"))
+            Q_EMIT screen->vial_mixed();
+        else
+            Q_EMIT screen->added_to_inventory(QStringLiteral("BPC-157"));
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"
