@@ -133,11 +133,15 @@ private Q_SLOTS:
         QCOMPARE(window.current_sub(), sub);
         QVERIFY(target->refreshes > before);
 
-        // Until a screen's own module arrives, its page carries its title.
+        // Until a screen's own module arrives, its page carries its title; a real
+        // screen must answer the refresh the window sends it.
         MainWindow plain;
-        auto* placeholder = qobject_cast<PlaceholderPage*>(plain.screen_at(top, sub));
-        QVERIFY(placeholder);
-        QCOMPARE(placeholder->title(), label);
+        QWidget* page_screen = plain.screen_at(top, sub);
+        QVERIFY(page_screen);
+        if (auto* placeholder = qobject_cast<PlaceholderPage*>(page_screen))
+            QCOMPARE(placeholder->title(), label);
+        else
+            QVERIFY(page_screen->metaObject()->indexOfSlot("refresh()") >= 0);
     }
 
     void workspace_headers_data() {
