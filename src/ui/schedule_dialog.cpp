@@ -923,10 +923,11 @@ void ScheduleDialog::load_schedule(const db::Record& schedule) {
     select_by_id(m_person, schedule.value(QStringLiteral("person_id")));
     select_by_id(m_peptide, schedule.value(QStringLiteral("peptide_id")));
     const QVariant vial_id = schedule.value(QStringLiteral("fridge_vial_id"));
-    if (db::optional_id(vial_id) && !select_by_id(m_fridge_vial, vial_id)) {
+    if (db::optional_id(vial_id) && !select_by_id(m_fridge_vial, vial_id) && m_mode == Mode::Edit) {
         // Linked to a vial that is no longer in the active list (archived): offer it
         // as its own entry, so the dialog says which vial it is and saving keeps
-        // the link unless the user picks another source or vial.
+        // the link unless the user picks another source or vial. A copy starts
+        // without it, as a new schedule should not draw from an archived vial.
         const QString text = fridge_vial_text(schedule.value(QStringLiteral("vial_label")),
                                               schedule.value(QStringLiteral("peptide_name")),
                                               schedule.value(QStringLiteral("vial_original_strength_mg")),

@@ -884,11 +884,18 @@ private Q_SLOTS:
             QCOMPARE(all_schedules().value(0).value(QStringLiteral("fridge_vial_id")).toLongLong(), old_vial);
         }
         {
+            ScheduleDialog copy(nullptr, schedule_row(id), true);
+            QCOMPARE(field<QComboBox>(&copy, "FridgeVialCombo")->currentText(),
+                     QStringLiteral("No active vial linked"));
+            click_save(copy);
+            QVERIFY(schedule_row(*copy.saved_id()).value(QStringLiteral("fridge_vial_id")).isNull());
+        }
+        {
             ScheduleDialog dialog(nullptr, schedule_row(id));
             QComboBox* vials = field<QComboBox>(&dialog, "FridgeVialCombo");
             choose(vials, QStringLiteral("New BPC — 10mg left"));
             click_save(dialog);
-            QCOMPARE(all_schedules().value(0).value(QStringLiteral("fridge_vial_id")).toLongLong(), new_vial);
+            QCOMPARE(schedule_row(id).value(QStringLiteral("fridge_vial_id")).toLongLong(), new_vial);
         }
     }
 
