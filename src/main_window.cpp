@@ -4,6 +4,8 @@
 #include "database/database.h"
 #include "ui/cycles_widget.h"
 #include "ui/disclaimer_dialog.h"
+#include "ui/freezer_widget.h"
+#include "ui/injectables_widget.h"
 #include "ui/placeholder_page.h"
 #include "ui/prompts.h"
 
@@ -162,8 +164,8 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
     case Screen::PeptidesCatalog: return placeholder(which);
     case Screen::PeptidesByGoals: return placeholder(which);
     case Screen::Watchlist:       return placeholder(which);
-    case Screen::Injectables:     return placeholder(which);
-    case Screen::Freezer:         return placeholder(which);
+    case Screen::Injectables:     return new InjectablesWidget();
+    case Screen::Freezer:         return new FreezerWidget();
     case Screen::Fridge:          return placeholder(which);
     case Screen::RoomTemp:        return placeholder(which);
     case Screen::Supplies:        return placeholder(which);

@@ -133,15 +133,15 @@ private Q_SLOTS:
         QCOMPARE(window.current_sub(), sub);
         QVERIFY(target->refreshes > before);
 
-        // Until a screen's own module arrives, its page carries its title; a real
-        // screen must answer the refresh the window sends it.
+        // Until a screen's own module arrives, its page carries its title; a
+        // screen that has arrived is refreshed through its refresh() slot.
         MainWindow plain;
-        QWidget* page_screen = plain.screen_at(top, sub);
-        QVERIFY(page_screen);
-        if (auto* placeholder = qobject_cast<PlaceholderPage*>(page_screen))
+        QWidget* real = plain.screen_at(top, sub);
+        QVERIFY(real);
+        if (auto* placeholder = qobject_cast<PlaceholderPage*>(real))
             QCOMPARE(placeholder->title(), label);
         else
-            QVERIFY(page_screen->metaObject()->indexOfSlot("refresh()") >= 0);
+            QVERIFY(real->metaObject()->indexOfSlot("refresh()") >= 0);
     }
 
     void workspace_headers_data() {
