@@ -6,3 +6,5 @@
 #include "database/people.h"
 #include "database/vials.h"
 #include "database/supplies.h"
+#include "database/schedules.h"
+#include "database/doses.h"

@@ -311,6 +311,15 @@ void archive_empty_mixed_vials(Connection& conn)
         "AND peptide_id IN (SELECT id FROM peptides WHERE requires_reconstitution = 1 OR requires_reconstitution IS NULL)"));
 }
 
+// The Home board asks, for every candidate schedule, whether a log exists on the
+// day, and lists the day's logs; without these both read the whole history.
+void ensure_dose_log_indexes(Connection& conn)
+{
+    conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_dose_logs_dose_date ON dose_logs(dose_date)"));
+    conn.exec(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_dose_logs_schedule_date ON dose_logs(schedule_id, dose_date)"));
+}
+
 } // namespace
 
 void _ensure_app_settings_schema(Connection& conn) { conn.exec(sql(CREATE_APP_SETTINGS)); }
@@ -499,6 +508,7 @@ void initialize_database()
     step([](Connection& conn) { _ensure_schedule_titration_schema(conn); });
     step([](Connection& conn) { _ensure_injectable_components_schema(conn); });
     step([](Connection& conn) { _ensure_watchlist_schema(conn); });
+    step([](Connection& conn) { ensure_dose_log_indexes(conn); });
 }
 
 } // namespace db

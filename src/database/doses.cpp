@@ -1,0 +1,356 @@
+#include "database/doses.h"
+
+#include "clock.h"
+#include "database/schedules.h"
+#include "database/schema.h"
+#include "database/vials.h"
+
+#include <QSet>
+
+namespace db {
+
+namespace {
+
+const QString NOT_FOUND = QStringLiteral("Schedule was not found.");
+
+QString unit_or_mcg(const QVariant& value) {
+    const QString unit = _text_of(value);
+    return unit.isEmpty() ? QStringLiteral("mcg") : unit;
+}
+
+QString date_or_today(const QVariant& value) {
+    const QString date = _text_of(value).trimmed();
+    return date.isEmpty() ? tvx::today_iso() : date;
+}
+
+QDate valid_or_today(const QString& date) {
+    const QDate parsed = _parse_iso_date(date);
+    return parsed.isValid() ? parsed : tvx::today();
+}
+
+// The slots a scheduled log checks off: its own slot, or, for a log written by
+// hand for the schedule (no slot), every time of the schedule.
+QStringList resolved_slots(const QVariant& log_slot, const QString& schedule_times) {
+    const QString slot = _text_of(log_slot);
+    return _parse_schedule_dose_times(slot.isEmpty() ? schedule_times : slot);
+}
+
+const QString COMPLETED_SELECT = QStringLiteral(
+    "SELECT l.*, p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
+    "f.label AS vial_label, f.original_strength_mg AS original_strength_mg, f.remaining_mg AS remaining_mg, "
+    "f.bac_ml AS bac_ml, f.acetic_ml AS acetic_ml, "
+    "r.name AS room_temp_name, r.original_strength_mg AS room_temp_original_strength_mg, "
+    "r.remaining_mg AS room_temp_remaining_mg, r.unit AS room_temp_unit, "
+    "CASE WHEN COALESCE(l.schedule_dose_time, '') != '' THEN l.schedule_dose_time "
+    "WHEN COALESCE(s.dose_time, '') != '' THEN s.dose_time ELSE '' END AS resolved_dose_time, "
+    "s.schedule_days AS weekdays, s.schedule_days AS schedule_days, s.fasting_required AS fasting_required, "
+    "s.next_dose_date AS next_dose_date, s.frequency_days AS frequency_days, "
+    "s.cycle_start_date AS cycle_start_date, s.cycle_on_weeks AS cycle_on_weeks, "
+    "s.washout_weeks AS washout_weeks "
+    "FROM dose_logs l "
+    "LEFT JOIN people p ON p.id = l.person_id "
+    "LEFT JOIN peptides pe ON pe.id = l.peptide_id "
+    "LEFT JOIN fridge_vials f ON f.id = l.fridge_vial_id "
+    "LEFT JOIN supplies r ON r.id = l.room_temp_item_id "
+    "LEFT JOIN schedules s ON s.id = l.schedule_id "
+    "WHERE l.dose_date = ? AND l.schedule_id IS NOT NULL AND l.schedule_id != '' "
+    "ORDER BY p.name, CASE WHEN COALESCE(l.schedule_dose_time, '') = '' THEN 0 ELSE 1 END, "
+    "l.schedule_dose_time, l.created_at, pe.name, l.id");
+
+const QString HISTORY_SELECT = QStringLiteral(
+    "SELECT l.*, p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
+    "f.label AS vial_label, f.original_strength_mg AS original_strength_mg, f.remaining_mg AS remaining_mg, "
+    "r.name AS room_temp_name, r.original_strength_mg AS room_temp_original_strength_mg, "
+    "r.remaining_mg AS room_temp_remaining_mg, r.unit AS room_temp_unit "
+    "FROM dose_logs l "
+    "JOIN people p ON p.id = l.person_id "
+    "JOIN peptides pe ON pe.id = l.peptide_id "
+    "LEFT JOIN fridge_vials f ON f.id = l.fridge_vial_id "
+    "LEFT JOIN supplies r ON r.id = l.room_temp_item_id "
+    "ORDER BY l.dose_date DESC, l.created_at DESC, l.id DESC LIMIT ?");
+
+Records completed_logs(Connection& conn, const QString& date) {
+    return _select_records(conn, COMPLETED_SELECT, {date});
+}
+
+void draw_from_room_temp_item(Connection& conn, qint64 item_id, double dose_amount, const QString& dose_unit) {
+    conn.exec(QStringLiteral("UPDATE supplies SET remaining_mg = MAX(COALESCE(remaining_mg, 0) - ?, 0) WHERE id = ?"),
+              {to_stock_amount(dose_amount, dose_unit), item_id});
+}
+
+} // namespace
+
+const QString _COMPLETED_LOGS_SQL = COMPLETED_SELECT;
+const QString _DOSE_HISTORY_SQL = HISTORY_SELECT;
+
+void _ensure_home_checklist_columns(Connection& conn) {
+    // Preparing a statement that names the three columns tells cheaply that
+    // none is missing; otherwise each is added on its own.
+    try {
+        conn.exec(QStringLiteral("SELECT schedule_id, schedule_dose_time, room_temp_item_id FROM dose_logs LIMIT 0"));
+        return;
+    } catch (const StoreError&) {
+    }
+    const char* const columns[][2] = {
+        {"schedule_id", "INTEGER"},
+        {"schedule_dose_time", "TEXT"},
+        {"room_temp_item_id", "INTEGER"},
+    };
+    for (const auto& column : columns) {
+        try {
+            add_column_if_missing(conn, QStringLiteral("dose_logs"), QString::fromLatin1(column[0]),
+                                  QString::fromLatin1(column[1]));
+        } catch (const StoreError&) {
+            // Each column on its own: one that cannot be added does not stop the others.
+        }
+    }
+}
+
+void _ensure_home_checklist_columns() {
+    Connection conn;
+    Transaction tx(conn);
+    _ensure_home_checklist_columns(conn);
+    tx.commit();
+}
+
+// --- Dose logs ------------------------------------------------------------------
+
+qint64 add_dose_log(const Record& data) {
+    const std::optional<qint64> schedule_id = optional_id(data.value(QStringLiteral("schedule_id")));
+    const std::optional<qint64> vial_id = optional_id(data.value(QStringLiteral("fridge_vial_id")));
+    const double amount = _number_field(data, QStringLiteral("dose_amount"), 0.0);
+    const QString unit = unit_or_mcg(data.value(QStringLiteral("dose_unit")));
+    const double units_drawn = _number_field(data, QStringLiteral("units_drawn"), 0.0);
+    const QString dose_date = date_or_today(data.value(QStringLiteral("dose_date")));
+
+    Connection conn;
+    Transaction tx(conn);
+    const QString site = schedule_id ? _current_injection_site(conn, *schedule_id) : QString();
+    const qint64 log_id = conn.insert(
+        QStringLiteral("INSERT INTO dose_logs (person_id, fridge_vial_id, peptide_id, dose_amount, dose_unit, "
+                       "units_drawn, dose_date, dose_time, notes, schedule_id, injection_site_used) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id_or_null(optional_id(data.value(QStringLiteral("person_id")))), id_or_null(vial_id),
+         id_or_null(optional_id(data.value(QStringLiteral("peptide_id")))), amount, unit, units_drawn, dose_date,
+         _text_of(data.value(QStringLiteral("dose_time"))), _text_of(data.value(QStringLiteral("notes"))),
+         id_or_null(schedule_id), site});
+    if (vial_id)
+        draw_dose_from_fridge_vial(conn, *vial_id, amount, unit);
+    if (schedule_id) {
+        _advance_next_dose_date(conn, *schedule_id, valid_or_today(dose_date));
+        // The rotation moves in the same transaction as the log, so a dose is
+        // never reported as failed while its log and site move stand.
+        if (!site.isEmpty())
+            _advance_injection_site(conn, *schedule_id);
+    }
+    tx.commit();
+    return log_id;
+}
+
+qint64 log_dose_from_fridge(qint64 person_id, qint64 fridge_vial_id, qint64 peptide_id, double dose_amount,
+                            const QString& dose_unit, double units_drawn, const QString& dose_date,
+                            const QString& notes) {
+    return add_dose_log({
+        {QStringLiteral("person_id"), qlonglong(person_id)},
+        {QStringLiteral("fridge_vial_id"), qlonglong(fridge_vial_id)},
+        {QStringLiteral("peptide_id"), qlonglong(peptide_id)},
+        {QStringLiteral("dose_amount"), dose_amount},
+        {QStringLiteral("dose_unit"), dose_unit},
+        {QStringLiteral("units_drawn"), units_drawn},
+        {QStringLiteral("dose_date"), dose_date},
+        {QStringLiteral("notes"), notes},
+    });
+}
+
+void update_dose_log(qint64 log_id, const Record& data) {
+    const double amount = _number_field(data, QStringLiteral("dose_amount"), 0.0);
+    const double units_drawn = _number_field(data, QStringLiteral("units_drawn"), 0.0);
+    Connection conn;
+    Transaction tx(conn);
+    conn.exec(QStringLiteral("UPDATE dose_logs SET person_id = ?, fridge_vial_id = ?, peptide_id = ?, dose_amount = ?, "
+                             "dose_unit = ?, units_drawn = ?, dose_date = ?, notes = ? WHERE id = ?"),
+              {id_or_null(optional_id(data.value(QStringLiteral("person_id")))),
+               id_or_null(optional_id(data.value(QStringLiteral("fridge_vial_id")))),
+               id_or_null(optional_id(data.value(QStringLiteral("peptide_id")))), amount,
+               unit_or_mcg(data.value(QStringLiteral("dose_unit"))), units_drawn,
+               date_or_today(data.value(QStringLiteral("dose_date"))), _text_of(data.value(QStringLiteral("notes"))),
+               log_id});
+    tx.commit();
+}
+
+void delete_dose_log(qint64 log_id, std::optional<qint64> rollback_schedule_id, const QString& rollback_date) {
+    Connection conn;
+    Transaction tx(conn);
+    conn.exec(QStringLiteral("DELETE FROM dose_logs WHERE id = ?"), {log_id});
+    if (rollback_schedule_id && !rollback_date.isEmpty())
+        conn.exec(QStringLiteral("UPDATE schedules SET next_dose_date = ? WHERE id = ?"),
+                  {rollback_date, qlonglong(*rollback_schedule_id)});
+    tx.commit();
+}
+
+Records get_dose_logs(int limit) {
+    Connection conn;
+    _ensure_home_checklist_columns(conn);
+    return _select_records(conn, HISTORY_SELECT, {limit});
+}
+
+// --- The Home checklist ---------------------------------------------------------------
+
+QString mark_schedule_taken(qint64 schedule_id, const QString& taken_date, const QString& notes,
+                            const QString& dose_time) {
+    const QString date = taken_date.trimmed().isEmpty() ? tvx::today_iso() : taken_date.trimmed();
+    const QDate day = valid_or_today(date);
+
+    Connection conn;
+    _ensure_home_checklist_columns(conn);
+    Transaction tx(conn);
+    // The dose logged is the one in force on the taken date.
+    _apply_titration_updates(conn, day, schedule_id);
+
+    const Record schedule = conn.select_one(QStringLiteral("SELECT * FROM schedules WHERE id = ?"), {schedule_id});
+    if (schedule.isEmpty())
+        throw StoreError(NOT_FOUND);
+    const QString times = _text_of(schedule.value(QStringLiteral("dose_time")));
+
+    // Slots are kept in their 24-hour form whether the caller names one or the
+    // first configured time is taken, so the duplicate guard sees one spelling.
+    const QString slot =
+        _normalized_time(dose_time.trimmed().isEmpty() ? _parse_schedule_dose_times(times).first() : dose_time);
+
+    const Records day_logs =
+        conn.select(QStringLiteral("SELECT schedule_dose_time FROM dose_logs WHERE schedule_id = ? AND dose_date = ?"),
+                    {schedule_id, date});
+    for (const Record& log : day_logs) {
+        if (_normalized_time(_text_of(log.value(QStringLiteral("schedule_dose_time")))) == slot) {
+            tx.commit();
+            return _text_of(schedule.value(QStringLiteral("next_dose_date")));
+        }
+    }
+
+    const QString site = _current_injection_site(conn, schedule_id);
+    const double amount = _number_field(schedule, QStringLiteral("dose_amount"), 0.0);
+    const QString unit = unit_or_mcg(schedule.value(QStringLiteral("dose_unit")));
+    QString note = notes;
+    if (!slot.isEmpty())
+        note = note.isEmpty() ? slot : note + QStringLiteral(" — ") + slot;
+    const std::optional<qint64> vial_id = optional_id(schedule.value(QStringLiteral("fridge_vial_id")));
+    const std::optional<qint64> room_temp_id = optional_id(schedule.value(QStringLiteral("room_temp_item_id")));
+
+    conn.insert(QStringLiteral("INSERT INTO dose_logs (person_id, fridge_vial_id, room_temp_item_id, peptide_id, "
+                               "dose_amount, dose_unit, units_drawn, dose_date, notes, schedule_id, "
+                               "schedule_dose_time, injection_site_used) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?)"),
+                {schedule.value(QStringLiteral("person_id")), id_or_null(vial_id), id_or_null(room_temp_id),
+                 schedule.value(QStringLiteral("peptide_id")), amount, unit, date, note, schedule_id, slot, site});
+
+    if (vial_id)
+        draw_dose_from_fridge_vial(conn, *vial_id, amount, unit);
+    else if (room_temp_id)
+        draw_from_room_temp_item(conn, *room_temp_id, amount, unit);
+
+    // Every configured slot of the day logged (this one included): move on.
+    QSet<QString> completed{slot};
+    for (const Record& log : day_logs) {
+        for (const QString& piece : resolved_slots(log.value(QStringLiteral("schedule_dose_time")), times))
+            completed.insert(_normalized_time(piece));
+    }
+    bool all_done = true;
+    for (const QString& configured : _parse_schedule_dose_times(times))
+        all_done = all_done && completed.contains(_normalized_time(configured));
+    QString next = _text_of(schedule.value(QStringLiteral("next_dose_date")));
+    if (all_done)
+        next = _advance_next_dose_date(conn, schedule_id, day);
+
+    if (!site.isEmpty())
+        _advance_injection_site(conn, schedule_id);
+    tx.commit();
+    return next;
+}
+
+Records get_completed_schedule_logs_for_date(const QString& date) {
+    Connection conn;
+    _ensure_home_checklist_columns(conn);
+    try {
+        _ensure_room_temp_schema_if_needed(conn);
+    } catch (const StoreError&) {
+        // The logs are listed without it.
+    }
+    return completed_logs(conn, date);
+}
+
+Records get_home_board_items_for_date(const QString& date) {
+    Connection conn;
+    _apply_titration_updates_if_needed(conn, valid_or_today(date));
+    _ensure_home_checklist_columns(conn);
+    _ensure_room_temp_schema_if_needed(conn);
+    const QDate day = _parse_iso_date(date);
+
+    Records due;
+    Records paused;
+    for (Record& schedule : _due_candidates(conn, date))
+        (_is_in_washout(schedule, day) ? paused : due).append(std::move(schedule));
+    const Records taken = completed_logs(conn, date);
+
+    // Which slots are taken: each piece of a log's resolved time as written,
+    // normalised and lower-cased, keyed by schedule.
+    QSet<QString> taken_keys;
+    QSet<qint64> taken_schedules;
+    auto key = [](qint64 schedule_id, const QString& piece) {
+        return QString::number(schedule_id) + QLatin1Char('\x1f') + piece;
+    };
+    for (const Record& log : taken) {
+        const qint64 schedule_id = log.value(QStringLiteral("schedule_id")).toLongLong();
+        taken_schedules.insert(schedule_id);
+        for (const QString& piece :
+             _parse_schedule_dose_times(_text_of(log.value(QStringLiteral("resolved_dose_time"))))) {
+            taken_keys.insert(key(schedule_id, piece));
+            taken_keys.insert(key(schedule_id, _normalized_time(piece)));
+            taken_keys.insert(key(schedule_id, piece.toLower()));
+        }
+    }
+
+    Records items;
+    items.reserve(due.size() * 2 + taken.size() + paused.size());
+    for (const Record& schedule : due) {
+        const qint64 schedule_id = schedule.value(QStringLiteral("id")).toLongLong();
+        const QStringList times = _parse_schedule_dose_times(_text_of(schedule.value(QStringLiteral("dose_time"))));
+        if (times.size() <= 1 && taken_schedules.contains(schedule_id))
+            continue;
+        for (const QString& time : times) {
+            if (times.size() > 1) {
+                const QString trimmed = time.trimmed();
+                if (taken_keys.contains(key(schedule_id, _normalized_time(time))) ||
+                    taken_keys.contains(key(schedule_id, trimmed)) ||
+                    taken_keys.contains(key(schedule_id, trimmed.toLower())))
+                    continue;
+            }
+            Record item = schedule;
+            item.insert(QStringLiteral("home_status"), QStringLiteral("due"));
+            item.insert(QStringLiteral("log_id"), QVariant());
+            item.insert(QStringLiteral("dose_time"), time);
+            item.insert(QStringLiteral("dose_times"), time);
+            items.append(std::move(item));
+        }
+    }
+    for (const Record& log : taken) {
+        Record item = log;
+        const QString time = _normalized_time(_text_of(log.value(QStringLiteral("resolved_dose_time"))));
+        item.insert(QStringLiteral("home_status"), QStringLiteral("taken"));
+        item.insert(QStringLiteral("log_id"), log.value(QStringLiteral("id")));
+        item.insert(QStringLiteral("id"), log.value(QStringLiteral("schedule_id")));
+        item.insert(QStringLiteral("dose_time"), time);
+        item.insert(QStringLiteral("dose_times"), time);
+        items.append(std::move(item));
+    }
+    for (const Record& schedule : paused) {
+        Record item = schedule;
+        const QString times = _text_of(schedule.value(QStringLiteral("dose_time")));
+        item.insert(QStringLiteral("home_status"), QStringLiteral("washout"));
+        item.insert(QStringLiteral("log_id"), QVariant());
+        item.insert(QStringLiteral("dose_time"), times);
+        item.insert(QStringLiteral("dose_times"), times);
+        items.append(std::move(item));
+    }
+    return items;
+}
+
+} // namespace db

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "database/connection.h"
+
+// Dose logs (the history), what logging a dose does to stock and to its
+// schedule, marking a scheduled slot taken from the Home board, and the board's
+// items for a day.
+namespace db {
+
+// Keys of `data`: person_id, peptide_id, fridge_vial_id, schedule_id,
+// dose_amount, dose_unit ("mcg"), units_drawn (0), dose_date (today), dose_time,
+// notes. Draws the dose from the vial and moves the schedule to its next date.
+qint64 add_dose_log(const Record& data);
+qint64 log_dose_from_fridge(qint64 person_id, qint64 fridge_vial_id, qint64 peptide_id, double dose_amount,
+                            const QString& dose_unit = QStringLiteral("mcg"), double units_drawn = 0,
+                            const QString& dose_date = QString(), const QString& notes = QString());
+// Rewrites person, vial, peptide, amount, unit, units drawn, date and notes;
+// stock and schedule stay as they are.
+void update_dose_log(qint64 log_id, const Record& data);
+// With a rollback schedule and date (both given), the schedule's next dose date
+// goes back to that date. Stock is never given back.
+void delete_dose_log(qint64 log_id, std::optional<qint64> rollback_schedule_id = std::nullopt,
+                     const QString& rollback_date = QString());
+// History records, newest first.
+Records get_dose_logs(int limit = 200);
+
+// Logs one slot of a schedule for the date (empty = today), draws the dose,
+// and moves the schedule on once every slot of that date is logged. Returns
+// the schedule's next dose date. Throws "Schedule was not found.".
+QString mark_schedule_taken(qint64 schedule_id, const QString& taken_date = QString(),
+                            const QString& notes = QStringLiteral("Taken from Home tracker"),
+                            const QString& dose_time = QString());
+// Scheduled logs of the date, with person, peptide, vial, room-temperature item,
+// schedule fields and resolved_dose_time.
+Records get_completed_schedule_logs_for_date(const QString& date);
+// Due slots, then taken slots, then schedules paused by washout; each item has
+// home_status "due", "taken" or "washout", id (schedule), log_id, dose_time, dose_times.
+Records get_home_board_items_for_date(const QString& date);
+
+// The statements behind the board and history reads (the benchmark runs them
+// bare as its floor). Completed logs bind the date; history binds the limit.
+extern const QString _COMPLETED_LOGS_SQL;
+extern const QString _DOSE_HISTORY_SQL;
+
+void _ensure_home_checklist_columns();
+void _ensure_home_checklist_columns(Connection& conn);
+
+} // namespace db

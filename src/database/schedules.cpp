@@ -1,0 +1,821 @@
+#include "database/schedules.h"
+
+#include "clock.h"
+#include "database/schema.h"
+#include "database/vials.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <cmath>
+
+namespace db {
+
+const QStringList WEEKDAY_CODES = {
+    QStringLiteral("MON"), QStringLiteral("TUE"), QStringLiteral("WED"), QStringLiteral("THU"),
+    QStringLiteral("FRI"), QStringLiteral("SAT"), QStringLiteral("SUN"),
+};
+
+namespace {
+
+const QString NOT_FOUND = QStringLiteral("Schedule was not found.");
+
+QString text_of(const QVariant& value) {
+    return _text_of(value);
+}
+
+bool is_blank(const QVariant& value) {
+    return !value.isValid() || value.isNull() ||
+           (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
+}
+
+// A real number cut to a whole one, held within the range a double keeps exact
+// (so a wild stored value cannot overflow the arithmetic that follows).
+qint64 truncated(double real) {
+    constexpr double limit = 9007199254740992.0;
+    return qint64(std::clamp(std::trunc(real), -limit, limit));
+}
+
+// A stored or passed whole number; empty gives the fallback. `ok` is false only
+// for text that is no number at all.
+qint64 whole_number(const QVariant& value, qint64 fallback, bool* ok = nullptr) {
+    if (ok)
+        *ok = true;
+    if (is_blank(value))
+        return fallback;
+    bool good = false;
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        const qint64 whole = text.toLongLong(&good);
+        if (good)
+            return whole;
+        const double real = text.toDouble(&good);
+        if (good && std::isfinite(real))
+            return truncated(real);
+        if (ok)
+            *ok = false;
+        return fallback;
+    }
+    const double real = value.toDouble(&good);
+    if (good && std::isfinite(real))
+        return truncated(real);
+    if (ok)
+        *ok = false;
+    return fallback;
+}
+
+double real_number(const QVariant& value, double fallback, bool* ok = nullptr) {
+    if (ok)
+        *ok = true;
+    if (is_blank(value))
+        return fallback;
+    bool good = false;
+    const double real =
+        value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&good) : value.toDouble(&good);
+    if (good && std::isfinite(real))
+        return real;
+    if (ok)
+        *ok = false;
+    return fallback;
+}
+
+// Input fields are read by the store's shared rules: an empty value takes the
+// default, one that is given but no number is refused with a message naming it.
+double number_field(const Record& data, const QString& key, double fallback) {
+    return _number_field(data, key, fallback);
+}
+
+qint64 whole_field(const Record& data, const QString& key, qint64 fallback) {
+    return _whole_field(data, key, double(fallback));
+}
+
+bool flag_field(const Record& data, const QString& key, bool fallback) {
+    return _flag_field(data, key, fallback) != 0;
+}
+
+QString text_field(const Record& data, const QString& key) {
+    return _text_field(data, key);
+}
+
+QVariant id_field(const Record& data, const QString& key) {
+    return id_or_null(optional_id(data.value(key)));
+}
+
+// The values written by add_schedule and update_schedule, in SCHEDULE_COLUMNS order.
+const QString SCHEDULE_COLUMNS = QStringLiteral(
+    "person_id, peptide_id, fridge_vial_id, room_temp_item_id, dose_amount, dose_unit, frequency_days, "
+    "next_dose_date, dose_time, schedule_days, cycle_on_weeks, washout_weeks, cycle_start_date, is_active, notes, "
+    "injection_sites, fasting_required, starting_dose_amount, starting_dose_unit");
+
+Binds schedule_values(const Record& data, const Record& stored) {
+    const double dose_amount = number_field(data, QStringLiteral("dose_amount"), 0.0);
+    QString dose_unit = text_field(data, QStringLiteral("dose_unit"));
+    if (dose_unit.isEmpty())
+        dose_unit = QStringLiteral("mcg");
+
+    QVariant starting_amount;
+    if (!is_blank(data.value(QStringLiteral("starting_dose_amount"))))
+        starting_amount = number_field(data, QStringLiteral("starting_dose_amount"), dose_amount);
+    else if (!stored.value(QStringLiteral("starting_dose_amount")).isNull())
+        starting_amount = stored.value(QStringLiteral("starting_dose_amount"));
+    else
+        starting_amount = dose_amount;
+    QString starting_unit = text_field(data, QStringLiteral("starting_dose_unit"));
+    if (starting_unit.isEmpty())
+        starting_unit = text_of(stored.value(QStringLiteral("starting_dose_unit")));
+    if (starting_unit.isEmpty())
+        starting_unit = dose_unit;
+
+    return {
+        id_field(data, QStringLiteral("person_id")),
+        id_field(data, QStringLiteral("peptide_id")),
+        id_field(data, QStringLiteral("fridge_vial_id")),
+        id_field(data, QStringLiteral("room_temp_item_id")),
+        dose_amount,
+        dose_unit,
+        whole_field(data, QStringLiteral("frequency_days"), 1),
+        text_field(data, QStringLiteral("next_dose_date")),
+        text_field(data, QStringLiteral("dose_time")),
+        text_field(data, QStringLiteral("schedule_days")),
+        whole_field(data, QStringLiteral("cycle_on_weeks"), 0),
+        whole_field(data, QStringLiteral("washout_weeks"), 0),
+        text_field(data, QStringLiteral("cycle_start_date")),
+        flag_field(data, QStringLiteral("is_active"), true) ? 1 : 0,
+        text_field(data, QStringLiteral("notes")),
+        text_field(data, QStringLiteral("injection_sites")),
+        flag_field(data, QStringLiteral("fasting_required"), false) ? 1 : 0,
+        starting_amount,
+        starting_unit,
+    };
+}
+
+void ensure_week_end_column(Connection& conn) {
+    add_column_if_missing(conn, QStringLiteral("titration_steps"), QStringLiteral("week_end"),
+                          QStringLiteral("INTEGER DEFAULT 0"));
+}
+
+struct StepWindow {
+    QDate start;
+    QDate end;
+};
+
+StepWindow step_window(const QVariant& first_week, const QVariant& last_week, const QDate& start) {
+    qint64 first = whole_number(first_week, 0);
+    if (first < 1)
+        first = 1;
+    qint64 last = whole_number(last_week, 0);
+    if (last < first)
+        last = first;
+    return {start.addDays(7 * (first - 1)), start.addDays(7 * last - 1)};
+}
+
+StepWindow step_window(const Record& step, const QDate& start) {
+    return step_window(step.value(QStringLiteral("weeks_from_start")), step.value(QStringLiteral("week_end")), start);
+}
+
+Record with_window(Record step, const StepWindow& window, const QDate& date) {
+    step.insert(QStringLiteral("step_date"), window.start.toString(Qt::ISODate));
+    step.insert(QStringLiteral("step_end_date"), window.end.toString(Qt::ISODate));
+    step.insert(QStringLiteral("days_until"), qlonglong(date.daysTo(window.start)));
+    return step;
+}
+
+struct TitrationChange {
+    qint64 schedule_id;
+    double amount;
+    QString unit;
+};
+
+// One pass over the steps of the active schedules (one schedule after another,
+// each in step order), reading values straight from the statement: this runs
+// before every board and schedule read.
+QList<TitrationChange> plan_titration(Connection& conn, const QDate& as_of, std::optional<qint64> schedule_id) {
+    const QString sql = QStringLiteral("SELECT s.id, s.cycle_start_date, s.next_dose_date, s.dose_amount, s.dose_unit, "
+                                       "t.weeks_from_start, t.week_end, t.dose_amount, t.dose_unit "
+                                       "FROM titration_steps t JOIN schedules s ON s.id = t.schedule_id "
+                                       "WHERE s.is_active = 1") +
+                        (schedule_id ? QStringLiteral(" AND s.id = ?") : QString()) +
+                        QStringLiteral(" ORDER BY s.id, t.weeks_from_start, t.id");
+    const Binds binds = schedule_id ? Binds{qlonglong(*schedule_id)} : Binds{};
+    QSqlQuery query = [&] {
+        try {
+            return conn.exec(sql, binds);
+        } catch (const StoreError&) {
+            // A file from before the last-week column: add it and read again.
+            ensure_week_end_column(conn);
+            return conn.exec(sql, binds);
+        }
+    }();
+
+    QList<TitrationChange> changes;
+    qint64 current_id = -1;
+    QDate start;
+    bool passed = false; // a step of this schedule starts after the date
+    QVariant stored_amount;
+    QString stored_unit;
+    std::optional<TitrationChange> in_force;
+    auto settle = [&] {
+        if (!in_force)
+            return;
+        bool ok = false;
+        const double stored = stored_amount.isNull() ? 0.0 : stored_amount.toDouble(&ok);
+        if (!ok || std::fabs(in_force->amount - stored) > 0.000001 || in_force->unit != stored_unit)
+            changes.append(*in_force);
+    };
+    while (query.next()) {
+        const qint64 id = query.value(0).toLongLong();
+        if (id != current_id) {
+            settle();
+            current_id = id;
+            in_force.reset();
+            passed = false;
+            stored_amount = query.value(3);
+            stored_unit = text_of(query.value(4));
+            start = _titration_start_date({{QStringLiteral("cycle_start_date"), query.value(1)},
+                                           {QStringLiteral("next_dose_date"), query.value(2)}});
+        }
+        if (passed || !start.isValid() || !as_of.isValid())
+            continue;
+        if (step_window(query.value(5), query.value(6), start).start > as_of) {
+            passed = true;
+            continue;
+        }
+        QString unit = text_of(query.value(8));
+        if (unit.isEmpty())
+            unit = stored_unit;
+        if (unit.isEmpty())
+            unit = QStringLiteral("mcg");
+        in_force = TitrationChange{id, real_number(query.value(7), 0.0), unit};
+    }
+    settle();
+    return changes;
+}
+
+void write_titration(Connection& conn, const QList<TitrationChange>& changes) {
+    for (const TitrationChange& change : changes)
+        conn.exec(QStringLiteral("UPDATE schedules SET dose_amount = ?, dose_unit = ? WHERE id = ?"),
+                  {change.amount, change.unit, qlonglong(change.schedule_id)});
+}
+
+QDate as_of_or_today(const QString& date) {
+    const QDate parsed = _parse_iso_date(date);
+    return parsed.isValid() ? parsed : tvx::today();
+}
+
+// Due candidates with their display fields. Weekday codes are matched as whole
+// elements; stray blanks or lower case in a hand-edited list do not make a
+// schedule vanish from the board while its next date still moves by it.
+const QString DUE_SELECT_TEXT = QStringLiteral(
+    "SELECT s.*, p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
+    "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN NULLIF(f.label, '') END, lv.label) AS vial_label, "
+    "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN f.original_strength_mg END, lv.original_strength_mg) "
+    "AS original_strength_mg, "
+    "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN f.remaining_mg END, lv.remaining_mg) AS remaining_mg, "
+    "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN f.bac_ml END, lv.bac_ml) AS bac_ml, "
+    "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN f.acetic_ml END, lv.acetic_ml) AS acetic_ml, "
+    "r.name AS room_temp_name, r.original_strength_mg AS room_temp_original_strength_mg, "
+    "r.remaining_mg AS room_temp_remaining_mg, r.unit AS room_temp_unit "
+    "FROM schedules s "
+    "JOIN people p ON p.id = s.person_id "
+    "JOIN peptides pe ON pe.id = s.peptide_id "
+    "LEFT JOIN fridge_vials f ON f.id = s.fridge_vial_id "
+    "LEFT JOIN fridge_vials lv ON lv.id = (SELECT x.id FROM fridge_vials x WHERE x.peptide_id = s.peptide_id "
+    "AND COALESCE(x.is_archived, 0) = 0 ORDER BY x.mixed_date DESC, x.id DESC LIMIT 1) "
+    "LEFT JOIN supplies r ON r.id = s.room_temp_item_id "
+    "WHERE s.is_active = 1 AND COALESCE(s.next_dose_date, '') != '' AND s.next_dose_date <= ? "
+    "AND (TRIM(COALESCE(s.schedule_days, '')) = '' "
+    "OR instr(',' || upper(replace(s.schedule_days, ' ', '')) || ',', ',' || ? || ',') > 0) "
+    "AND NOT (instr(COALESCE(s.dose_time, ''), ',') = 0 "
+    "AND EXISTS (SELECT 1 FROM dose_logs l WHERE l.schedule_id = s.id AND l.dose_date = ?)) "
+    "ORDER BY p.name, s.next_dose_date, s.dose_time, pe.name");
+
+const QString SCHEDULES_SELECT = QStringLiteral(
+    "SELECT s.*, p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
+    "f.label AS vial_label, f.original_strength_mg AS vial_original_strength_mg, "
+    "f.remaining_mg AS vial_remaining_mg, f.bac_ml AS vial_bac_ml, f.acetic_ml AS vial_acetic_ml, "
+    "f.discard_date AS vial_discard_date, "
+    "r.name AS room_temp_name, r.category AS room_temp_category, r.storage AS room_temp_storage, "
+    "r.unit AS room_temp_unit, r.quantity AS room_temp_quantity, "
+    "r.original_strength_mg AS room_temp_original_strength_mg, r.remaining_mg AS room_temp_remaining_mg, "
+    "r.expiration_date AS room_temp_expiration_date "
+    "FROM schedules s "
+    "JOIN people p ON p.id = s.person_id "
+    "JOIN peptides pe ON pe.id = s.peptide_id "
+    "LEFT JOIN fridge_vials f ON f.id = s.fridge_vial_id "
+    "LEFT JOIN supplies r ON r.id = s.room_temp_item_id ");
+
+} // namespace
+
+const QString _DUE_CANDIDATES_SQL = DUE_SELECT_TEXT;
+
+QString _schedules_sql(bool include_inactive) {
+    return SCHEDULES_SELECT + (include_inactive ? QString() : QStringLiteral("WHERE s.is_active = 1 ")) +
+           QStringLiteral("ORDER BY s.is_active DESC, s.next_dose_date ASC, s.dose_time ASC, p.name ASC, pe.name ASC");
+}
+
+// --- Pure rules -------------------------------------------------------------
+
+QString _text_of(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
+
+QDate _parse_iso_date(const QVariant& value) {
+    if (value.isNull())
+        return {};
+    const QString text = value.toString();
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return {};
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            const QChar c = text.at(i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return {};
+            parts[p] = parts[p] * 10 + (c.unicode() - '0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
+QString _weekday_code(const QString& iso_date) {
+    const QDate date = _parse_iso_date(iso_date);
+    return date.isValid() ? WEEKDAY_CODES.at(date.dayOfWeek() - 1) : QString();
+}
+
+QStringList _parse_schedule_dose_times(const QString& dose_time) {
+    QStringList times;
+    for (const QString& piece : dose_time.split(QLatin1Char(','))) {
+        const QString time = piece.trimmed();
+        if (!time.isEmpty())
+            times.append(time);
+    }
+    if (times.isEmpty())
+        times.append(QString());
+    return times;
+}
+
+QString _normalized_time(const QString& value) {
+    QString cleaned = value.trimmed().toLower();
+    cleaned.remove(QLatin1Char('.'));
+    if (cleaned.isEmpty())
+        return {};
+
+    // The accepted forms: "H:MM AM", "H AM", "HH:MM", "HH:MM:SS", "H:MMAM",
+    // "HAM" (AM/PM in any case). Each has its own shape, so reading the shape
+    // once and checking the ranges of the form it names gives what trying them
+    // in turn would give. The board runs this for every slot: no regular
+    // expressions, no copies.
+    const QStringView text(cleaned);
+    const qsizetype size = text.size();
+    qsizetype at = 0;
+    auto number = [&](int& out) {
+        const qsizetype begin = at;
+        out = 0;
+        while (at < size && at - begin < 3 && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9'))
+            out = out * 10 + (text.at(at++).unicode() - '0');
+        return at - begin >= 1 && at - begin <= 2;
+    };
+    int hour = 0;
+    int minute = -1;
+    int second = -1;
+    if (!number(hour))
+        return cleaned;
+    if (at < size && text.at(at) == QLatin1Char(':')) {
+        ++at;
+        if (!number(minute))
+            return cleaned;
+        if (at < size && text.at(at) == QLatin1Char(':')) {
+            ++at;
+            if (!number(second))
+                return cleaned;
+        }
+    }
+    const qsizetype blank_start = at;
+    while (at < size && text.at(at).isSpace())
+        ++at;
+    const bool blanks = at > blank_start;
+    int meridiem = 0; // 1 = AM, 2 = PM
+    if (size - at == 2 && text.at(at + 1) == QLatin1Char('m')) {
+        if (text.at(at) == QLatin1Char('a'))
+            meridiem = 1;
+        else if (text.at(at) == QLatin1Char('p'))
+            meridiem = 2;
+        if (meridiem)
+            at += 2;
+    }
+    if (at != size)
+        return cleaned;
+
+    const int minutes = minute < 0 ? 0 : minute;
+    if (minutes > 59)
+        return cleaned;
+    if (meridiem) {
+        // No form has seconds together with AM/PM.
+        if (second >= 0 || hour < 1 || hour > 12)
+            return cleaned;
+        hour = hour % 12 + (meridiem == 2 ? 12 : 0);
+    } else if (minute < 0 || blanks || hour > 23 || second > 61) {
+        // "HH:MM" and "HH:MM:SS" need minutes and nothing after them.
+        return cleaned;
+    }
+    const QChar out[5] = {QChar(u'0' + hour / 10), QChar(u'0' + hour % 10), QLatin1Char(':'),
+                          QChar(u'0' + minutes / 10), QChar(u'0' + minutes % 10)};
+    return QString(out, 5);
+}
+
+QStringList _parse_injection_sites(const QString& sites) {
+    QStringList names;
+    for (const QString& piece : sites.split(QLatin1Char(','))) {
+        const QString name = piece.trimmed();
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
+bool _is_in_washout(const Record& schedule, const QDate& date) {
+    bool on_ok = true;
+    bool off_ok = true;
+    const qint64 on = whole_number(schedule.value(QStringLiteral("cycle_on_weeks")), 0, &on_ok);
+    const qint64 off = whole_number(schedule.value(QStringLiteral("washout_weeks")), 0, &off_ok);
+    if (!on_ok || !off_ok || on <= 0 || off <= 0)
+        return false;
+    const QDate start = _parse_iso_date(schedule.value(QStringLiteral("cycle_start_date")));
+    if (!start.isValid() || !date.isValid() || date < start)
+        return false;
+    const qint64 day = start.daysTo(date) % (7 * (on + off));
+    return day >= 7 * on;
+}
+
+QDate _titration_start_date(const Record& schedule, bool strict) {
+    const QVariant cycle_start = schedule.value(QStringLiteral("cycle_start_date"));
+    const QDate start = _parse_iso_date(cycle_start);
+    if (start.isValid())
+        return start;
+    if (strict && !text_of(cycle_start).isEmpty())
+        return {};
+    return _parse_iso_date(schedule.value(QStringLiteral("next_dose_date")));
+}
+
+Record _titration_step_for_date(const Records& steps, const QDate& start, const QDate& date) {
+    if (!start.isValid() || !date.isValid())
+        return {};
+    const Record* current = nullptr;
+    StepWindow current_window;
+    for (const Record& step : steps) {
+        const StepWindow window = step_window(step, start);
+        if (window.start > date)
+            break;
+        current = &step;
+        current_window = window;
+    }
+    return current ? with_window(*current, current_window, date) : Record();
+}
+
+QDate _next_dose_date_after(const Record& schedule, const QDate& base_date) {
+    const QDate base = base_date.isValid() ? base_date : tvx::today();
+    const QString days = text_of(schedule.value(QStringLiteral("schedule_days")));
+    if (!days.trimmed().isEmpty()) {
+        QSet<int> selected;
+        for (const QString& code : days.split(QLatin1Char(','))) {
+            const qsizetype index = WEEKDAY_CODES.indexOf(code.trimmed().toUpper());
+            if (index >= 0)
+                selected.insert(int(index) + 1);
+        }
+        for (int ahead = 1; ahead <= 7 && !selected.isEmpty(); ++ahead) {
+            const QDate candidate = base.addDays(ahead);
+            if (selected.contains(candidate.dayOfWeek()))
+                return candidate;
+        }
+        // A list of nothing but unknown codes falls through to the interval.
+    }
+    bool ok = true;
+    qint64 frequency = whole_number(schedule.value(QStringLiteral("frequency_days")), 1, &ok);
+    if (!ok || frequency <= 0)
+        frequency = 1;
+    return base.addDays(frequency);
+}
+
+// --- Pieces on the caller's connection -------------------------------------
+
+void _ensure_room_temp_schema_if_needed(Connection& conn) {
+    // Preparing a statement that names every column the step adds is the
+    // cheapest way to learn that none is missing.
+    try {
+        conn.exec(QStringLiteral("SELECT p.inventory_type, p.requires_reconstitution, p.default_storage_location, "
+                                 "f.requires_reconstitution, f.storage_location, s.category, s.storage, s.supplier, "
+                                 "s.expiration_date, s.original_strength_mg, s.remaining_mg, s.injectable_id, "
+                                 "sc.room_temp_item_id, d.room_temp_item_id FROM peptides p, freezer_vials f, "
+                                 "supplies s, schedules sc, dose_logs d LIMIT 0"));
+    } catch (const StoreError&) {
+        _ensure_room_temp_schema(conn);
+        return;
+    }
+    // A supply row waiting for its injectable link, or a linked row whose
+    // category lags. Names are compared case-folded, as the linking rule does;
+    // archived injectables count here too, so this never misses a row the rule
+    // would touch. Without an injectables table there is nothing to link.
+    bool pending = false;
+    try {
+        QSet<QString> injectables;
+        QSqlQuery names = conn.exec(QStringLiteral("SELECT name FROM injectable_medications"));
+        while (names.next())
+            injectables.insert(names.value(0).toString().toCaseFolded());
+        QSqlQuery rows = conn.exec(QStringLiteral(
+            "SELECT name, injectable_id IS NOT NULL FROM supplies WHERE COALESCE(category, '') != "
+            "'archived_injectable' AND (injectable_id IS NULL OR COALESCE(category, '') != 'injectable')"));
+        while (!pending && rows.next())
+            pending = rows.value(1).toLongLong() != 0 || injectables.contains(rows.value(0).toString().toCaseFolded());
+    } catch (const StoreError&) {
+        pending = table_exists(conn, QStringLiteral("injectable_medications"));
+    }
+    if (pending)
+        _ensure_room_temp_schema(conn);
+}
+
+Records _select_records(Connection& conn, const QString& sql, const Binds& binds) {
+    QSqlQuery query = conn.exec(sql, binds);
+    Records rows;
+    if (!query.next())
+        return rows;
+    // Column names are read once per statement. Every row starts as a copy of a
+    // template holding all names (copying a map is cheaper than inserting into
+    // one) and its values are filled in key order. A later column of the same
+    // name wins, as in row_to_dict.
+    const QSqlRecord fields = query.record();
+    QHash<QString, int> last_index;
+    for (int i = 0; i < fields.count(); ++i)
+        last_index.insert(fields.fieldName(i), i);
+    Record blank;
+    for (auto it = last_index.cbegin(); it != last_index.cend(); ++it)
+        blank.insert(it.key(), QVariant());
+    QList<int> order;
+    order.reserve(blank.size());
+    for (auto it = blank.cbegin(); it != blank.cend(); ++it)
+        order.append(last_index.value(it.key()));
+    do {
+        Record row = blank;
+        qsizetype k = 0;
+        for (auto it = row.begin(); it != row.end(); ++it, ++k) {
+            QVariant value = query.value(order.at(k));
+            if (!value.isNull())
+                it.value() = std::move(value);
+        }
+        rows.append(std::move(row));
+    } while (query.next());
+    return rows;
+}
+
+int _apply_titration_updates(Connection& conn, const QDate& as_of, std::optional<qint64> schedule_id) {
+    const QList<TitrationChange> changes = plan_titration(conn, as_of, schedule_id);
+    write_titration(conn, changes);
+    return int(changes.size());
+}
+
+int _apply_titration_updates_if_needed(Connection& conn, const QDate& as_of, std::optional<qint64> schedule_id) {
+    if (plan_titration(conn, as_of, schedule_id).isEmpty())
+        return 0;
+    Transaction tx(conn);
+    const int changed = _apply_titration_updates(conn, as_of, schedule_id);
+    tx.commit();
+    return changed;
+}
+
+QString _current_injection_site(Connection& conn, qint64 schedule_id) {
+    const Record row = conn.select_one(
+        QStringLiteral("SELECT injection_sites, injection_site_index FROM schedules WHERE id = ?"), {schedule_id});
+    const QStringList sites = _parse_injection_sites(text_of(row.value(QStringLiteral("injection_sites"))));
+    if (sites.isEmpty())
+        return {};
+    const qint64 n = sites.size();
+    const qint64 index = whole_number(row.value(QStringLiteral("injection_site_index")), 0);
+    return sites.at(int(((index % n) + n) % n));
+}
+
+void _advance_injection_site(Connection& conn, qint64 schedule_id) {
+    const Record row = conn.select_one(
+        QStringLiteral("SELECT injection_sites, injection_site_index FROM schedules WHERE id = ?"), {schedule_id});
+    const qint64 n = _parse_injection_sites(text_of(row.value(QStringLiteral("injection_sites")))).size();
+    if (n < 2)
+        return;
+    const qint64 index = whole_number(row.value(QStringLiteral("injection_site_index")), 0);
+    conn.exec(QStringLiteral("UPDATE schedules SET injection_site_index = ? WHERE id = ?"),
+              {qlonglong((((index + 1) % n) + n) % n), schedule_id});
+}
+
+QString _advance_next_dose_date(Connection& conn, qint64 schedule_id, const QDate& base) {
+    const Record schedule = conn.select_one(
+        QStringLiteral("SELECT schedule_days, frequency_days FROM schedules WHERE id = ?"), {schedule_id});
+    if (schedule.isEmpty())
+        return {};
+    const QString next = _next_dose_date_after(schedule, base).toString(Qt::ISODate);
+    conn.exec(QStringLiteral("UPDATE schedules SET next_dose_date = ? WHERE id = ?"), {next, schedule_id});
+    return next;
+}
+
+Records _due_candidates(Connection& conn, const QString& date) {
+    return _select_records(conn, _DUE_CANDIDATES_SQL, {date, _weekday_code(date), date});
+}
+
+// --- Schedules ----------------------------------------------------------------
+
+qint64 add_schedule(const Record& data) {
+    const Binds values = schedule_values(data, Record());
+    Connection conn;
+    Transaction tx(conn);
+    _ensure_schedule_titration_schema(conn);
+    const qint64 id = conn.insert(
+        QStringLiteral("INSERT INTO schedules (%1, injection_site_index) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?, ?, ?, ?, 0)")
+            .arg(SCHEDULE_COLUMNS),
+        values);
+    _apply_titration_updates(conn, tvx::today(), id);
+    tx.commit();
+    return id;
+}
+
+void update_schedule(qint64 schedule_id, const Record& data) {
+    Connection conn;
+    Transaction tx(conn);
+    _ensure_schedule_titration_schema(conn);
+    const Record stored = conn.select_one(
+        QStringLiteral("SELECT starting_dose_amount, starting_dose_unit FROM schedules WHERE id = ?"), {schedule_id});
+    if (stored.isEmpty())
+        throw StoreError(NOT_FOUND);
+    Binds values = schedule_values(data, stored);
+    QStringList assignments;
+    for (const QString& column : SCHEDULE_COLUMNS.split(QStringLiteral(", ")))
+        assignments.append(column + QStringLiteral(" = ?"));
+    values.append(schedule_id);
+    conn.exec(QStringLiteral("UPDATE schedules SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))),
+              values);
+    _apply_titration_updates(conn, tvx::today(), schedule_id);
+    tx.commit();
+}
+
+Records get_schedules(bool include_inactive) {
+    Connection conn;
+    _apply_titration_updates_if_needed(conn, tvx::today());
+    _ensure_room_temp_schema_if_needed(conn);
+    return _select_records(conn, _schedules_sql(include_inactive));
+}
+
+void delete_schedule(qint64 schedule_id) {
+    Connection conn;
+    Transaction tx(conn);
+    conn.exec(QStringLiteral("DELETE FROM schedules WHERE id = ?"), {schedule_id});
+    tx.commit();
+}
+
+void delete_schedule_from_home(qint64 schedule_id) {
+    delete_schedule(schedule_id);
+}
+
+void set_schedule_active(qint64 schedule_id, bool active) {
+    Connection conn;
+    Transaction tx(conn);
+    conn.exec(QStringLiteral("UPDATE schedules SET is_active = ? WHERE id = ?"), {active ? 1 : 0, schedule_id});
+    tx.commit();
+}
+
+Records get_due_schedules_for_date(const QString& date) {
+    Connection conn;
+    _apply_titration_updates_if_needed(conn, as_of_or_today(date));
+    _ensure_room_temp_schema_if_needed(conn);
+    const QDate day = _parse_iso_date(date);
+    Records due;
+    for (const Record& schedule : _due_candidates(conn, date)) {
+        if (!_is_in_washout(schedule, day))
+            due.append(schedule);
+    }
+    return due;
+}
+
+Records get_washout_schedules_for_date(const QString& date) {
+    Connection conn;
+    _ensure_room_temp_schema_if_needed(conn);
+    const QDate day = _parse_iso_date(date);
+    Records paused;
+    for (const Record& schedule : _due_candidates(conn, date)) {
+        if (_is_in_washout(schedule, day))
+            paused.append(schedule);
+    }
+    return paused;
+}
+
+// --- Titration steps -------------------------------------------------------------
+
+Records get_titration_steps(qint64 schedule_id) {
+    Connection conn;
+    ensure_week_end_column(conn);
+    return _select_records(
+        conn, QStringLiteral("SELECT * FROM titration_steps WHERE schedule_id = ? ORDER BY weeks_from_start, id"),
+        {schedule_id});
+}
+
+qint64 add_titration_step(qint64 schedule_id, int weeks_from_start, double dose_amount, const QString& dose_unit,
+                          const QString& notes, int week_end) {
+    Connection conn;
+    Transaction tx(conn);
+    ensure_week_end_column(conn);
+    const qint64 id = conn.insert(
+        QStringLiteral("INSERT INTO titration_steps (schedule_id, weeks_from_start, "
+                       "week_end, dose_amount, dose_unit, notes) VALUES (?, ?, ?, ?, ?, ?)"),
+        {schedule_id, weeks_from_start, week_end == 0 ? weeks_from_start : week_end, dose_amount, dose_unit, notes});
+    tx.commit();
+    return id;
+}
+
+void replace_titration_steps(qint64 schedule_id, const Records& steps) {
+    // Read every step before touching the old ones, so a bad value changes nothing.
+    QList<Binds> rows;
+    for (const Record& step : steps) {
+        const qint64 first = whole_field(step, QStringLiteral("weeks_from_start"), 0);
+        qint64 last = whole_field(step, QStringLiteral("week_end"), 0);
+        if (last == 0)
+            last = first;
+        QString unit = text_field(step, QStringLiteral("dose_unit"));
+        if (unit.isEmpty())
+            unit = QStringLiteral("mcg");
+        rows.append({schedule_id, qlonglong(first), qlonglong(last),
+                     number_field(step, QStringLiteral("dose_amount"), 0.0), unit,
+                     text_field(step, QStringLiteral("notes"))});
+    }
+    Connection conn;
+    Transaction tx(conn);
+    ensure_week_end_column(conn);
+    conn.exec(QStringLiteral("DELETE FROM titration_steps WHERE schedule_id = ?"), {schedule_id});
+    for (const Binds& row : rows)
+        conn.exec(QStringLiteral("INSERT INTO titration_steps (schedule_id, weeks_from_start, week_end, dose_amount, "
+                                 "dose_unit, notes) VALUES (?, ?, ?, ?, ?, ?)"),
+                  row);
+    tx.commit();
+}
+
+void delete_titration_step(qint64 step_id) {
+    Connection conn;
+    Transaction tx(conn);
+    conn.exec(QStringLiteral("DELETE FROM titration_steps WHERE id = ?"), {step_id});
+    tx.commit();
+}
+
+Record get_next_titration_step(qint64 schedule_id) {
+    Connection conn;
+    ensure_week_end_column(conn);
+    const Record schedule = conn.select_one(
+        QStringLiteral("SELECT cycle_start_date, next_dose_date FROM schedules WHERE id = ?"), {schedule_id});
+    if (schedule.isEmpty())
+        return {};
+    const QDate start = _titration_start_date(schedule, true);
+    if (!start.isValid())
+        return {};
+    const QDate today = tvx::today();
+    const Records steps = _select_records(
+        conn, QStringLiteral("SELECT * FROM titration_steps WHERE schedule_id = ? ORDER BY weeks_from_start, id"),
+        {schedule_id});
+    for (const Record& step : steps) {
+        const StepWindow window = step_window(step, start);
+        if (window.end >= today)
+            return with_window(step, window, today);
+    }
+    return {};
+}
+
+int apply_titration_updates(const QString& as_of_date, std::optional<qint64> schedule_id) {
+    Connection conn;
+    Transaction tx(conn);
+    _ensure_schedule_titration_schema(conn);
+    const int changed = _apply_titration_updates(conn, as_of_or_today(as_of_date), schedule_id);
+    tx.commit();
+    return changed;
+}
+
+// --- Next dose date and sites ----------------------------------------------------
+
+QString skip_schedule_once(qint64 schedule_id, const QString& from_date) {
+    Connection conn;
+    Transaction tx(conn);
+    const QString next = _advance_next_dose_date(conn, schedule_id, as_of_or_today(from_date));
+    if (next.isEmpty())
+        throw StoreError(NOT_FOUND);
+    tx.commit();
+    return next;
+}
+
+QString get_current_injection_site(qint64 schedule_id) {
+    Connection conn;
+    return _current_injection_site(conn, schedule_id);
+}
+
+void advance_injection_site(qint64 schedule_id) {
+    Connection conn;
+    Transaction tx(conn);
+    _advance_injection_site(conn, schedule_id);
+    tx.commit();
+}
+
+} // namespace db
