@@ -2,6 +2,7 @@
 
 #include "app_info.h"
 #include "database/database.h"
+#include "ui/cycles_widget.h"
 #include "ui/disclaimer_dialog.h"
 #include "ui/freezer_widget.h"
 #include "ui/fridge_widget.h"
@@ -170,7 +171,7 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
     case Screen::RoomTemp:        return placeholder(which);
     case Screen::Supplies:        return placeholder(which);
     case Screen::Calculator:      return placeholder(which);
-    case Screen::Cycles:          return placeholder(which);
+    case Screen::Cycles:          return new ui::CyclesWidget;
     case Screen::Metrics:         return placeholder(which);
     case Screen::History:         return placeholder(which);
     case Screen::ArchivedVials:   return placeholder(which);
