@@ -648,6 +648,16 @@ Records get_titration_steps(qint64 schedule_id) {
         {schedule_id});
 }
 
+QHash<qint64, Records> get_titration_steps_by_schedule() {
+    Connection conn;
+    ensure_week_end_column(conn);
+    QHash<qint64, Records> steps;
+    for (const Record& step :
+         conn.select(QStringLiteral("SELECT * FROM titration_steps ORDER BY schedule_id, weeks_from_start, id")))
+        steps[step.value(QStringLiteral("schedule_id")).toLongLong()].append(step);
+    return steps;
+}
+
 qint64 add_titration_step(qint64 schedule_id, int weeks_from_start, double dose_amount, const QString& dose_unit,
                           const QString& notes, int week_end) {
     Connection conn;

@@ -2,6 +2,8 @@
 
 #include "database/connection.h"
 
+#include <QHash>
+
 #include <QDate>
 #include <QStringList>
 
@@ -40,6 +42,8 @@ Records get_washout_schedules_for_date(const QString& date);
 // --- Titration -------------------------------------------------------------
 
 Records get_titration_steps(qint64 schedule_id);
+// Every schedule's steps in one read (boards), each list ordered as above.
+QHash<qint64, Records> get_titration_steps_by_schedule();
 qint64 add_titration_step(qint64 schedule_id, int weeks_from_start, double dose_amount,
                           const QString& dose_unit = QStringLiteral("mcg"), const QString& notes = QString(),
                           int week_end = 0);

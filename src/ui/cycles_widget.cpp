@@ -433,17 +433,10 @@ void CyclesWidget::refresh() {
         return folded != 0 ? folded < 0 : a < b;
     });
 
-    // One read of the titration steps per schedule shown.
+    // Every schedule's titration steps in one read.
     QHash<qint64, db::Records> steps;
     try {
-        for (const auto& by_peptide : std::as_const(groups)) {
-            for (const db::Records& stack : by_peptide) {
-                for (const db::Record& schedule : stack) {
-                    const qint64 id = schedule.value(QStringLiteral("id")).toLongLong();
-                    steps.insert(id, db::get_titration_steps(id));
-                }
-            }
-        }
+        steps = db::get_titration_steps_by_schedule();
     } catch (const std::exception& error) {
         prompts::warning(this, QStringLiteral("Could not load schedules"), QString::fromUtf8(error.what()));
     }
