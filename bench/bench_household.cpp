@@ -224,8 +224,7 @@ void suite(const char* title, const bench::Household& house, int runs) {
     }());
     db::Connection conn;
     conn.scalar(QStringLiteral("SELECT 1 FROM people LIMIT 1"));
-    piece("_ensure_room_temp_schema (full step)", measure(runs, [&] { db::_ensure_room_temp_schema(conn); }));
-    piece("_ensure_room_temp_schema_if_needed", measure(runs, [&] { db::_ensure_room_temp_schema_if_needed(conn); }));
+    piece("_ensure_room_temp_schema", measure(runs, [&] { db::_ensure_room_temp_schema(conn); }));
     piece("_ensure_home_checklist_columns", measure(runs, [&] { db::_ensure_home_checklist_columns(conn); }));
     piece("titration pass (nothing to change)",
           measure(runs, [&] { db::_apply_titration_updates_if_needed(conn, tvx::today()); }));
@@ -236,9 +235,9 @@ void suite(const char* title, const bench::Household& house, int runs) {
           measure(runs, [&] { g_sink = g_sink + db::_due_candidates(conn, today).size(); }));
     piece("completed logs, bare", measure(runs, [&] { bare(conn, db::_COMPLETED_LOGS_SQL, {today}); }));
     piece("completed logs as records",
-          measure(runs, [&] { g_sink = g_sink + db::_select_records(conn, db::_COMPLETED_LOGS_SQL, {today}).size(); }));
+          measure(runs, [&] { g_sink = g_sink + conn.select(db::_COMPLETED_LOGS_SQL, {today}).size(); }));
     piece("1000 history rows as records",
-          measure(runs, [&] { g_sink = g_sink + db::_select_records(conn, db::_DOSE_HISTORY_SQL, {1000}).size(); }));
+          measure(runs, [&] { g_sink = g_sink + conn.select(db::_DOSE_HISTORY_SQL, {1000}).size(); }));
 }
 
 } // namespace

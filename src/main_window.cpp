@@ -2,8 +2,10 @@
 
 #include "app_info.h"
 #include "database/database.h"
+#include "ui/cycles_widget.h"
 #include "ui/disclaimer_dialog.h"
 #include "ui/freezer_widget.h"
+#include "ui/fridge_widget.h"
 #include "ui/home_widget.h"
 #include "ui/injectables_widget.h"
 #include "ui/placeholder_page.h"
@@ -166,11 +168,11 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
     case Screen::Watchlist:       return placeholder(which);
     case Screen::Injectables:     return new InjectablesWidget();
     case Screen::Freezer:         return new FreezerWidget();
-    case Screen::Fridge:          return placeholder(which);
+    case Screen::Fridge:          return new FridgeWidget();
     case Screen::RoomTemp:        return placeholder(which);
     case Screen::Supplies:        return placeholder(which);
     case Screen::Calculator:      return placeholder(which);
-    case Screen::Cycles:          return placeholder(which);
+    case Screen::Cycles:          return new ui::CyclesWidget;
     case Screen::Metrics:         return placeholder(which);
     case Screen::History:         return placeholder(which);
     case Screen::ArchivedVials:   return placeholder(which);

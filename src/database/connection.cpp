@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -46,6 +47,20 @@ QString driver_error(const QSqlError& error) {
     if (!db_text.isEmpty() && db_text != text)
         text = text.isEmpty() ? db_text : text + QStringLiteral(": ") + db_text;
     return text.isEmpty() ? QStringLiteral("Unknown database error.") : text;
+}
+
+// Counts the schema changes made through any of our connections, so that a
+// connection knows when its cached schema may be stale.
+QAtomicInteger<quint64>& schema_generation() {
+    static QAtomicInteger<quint64> generation;
+    return generation;
+}
+
+bool changes_schema(const QString& sql) {
+    const QStringView head = QStringView(sql).trimmed().left(6);
+    return head.compare(QLatin1String("ALTER "), Qt::CaseInsensitive) == 0 ||
+           head.compare(QLatin1String("CREATE"), Qt::CaseInsensitive) == 0 ||
+           head.left(5).compare(QLatin1String("DROP "), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -107,13 +122,15 @@ Connection::Connection(const QString& path) {
 }
 
 Connection::Connection(Connection&& other) noexcept
-    : m_name(std::move(other.m_name)), m_transaction_depth(other.m_transaction_depth) {
+    : m_name(std::move(other.m_name)), m_schema_generation(other.m_schema_generation) {
     other.m_name.clear();
 }
 
 void Connection::open(const QString& path) {
     static QAtomicInteger<quint64> counter;
     m_name = QStringLiteral("tvx_connection_%1").arg(counter.fetchAndAddRelaxed(1));
+    // A new connection reads the schema afresh.
+    m_schema_generation = schema_generation().loadAcquire();
 
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -153,13 +170,14 @@ QSqlDatabase Connection::handle() const {
 }
 
 QSqlQuery Connection::exec(const QString& sql, const Binds& binds) {
-    if (m_transaction_depth == 0) {
-        // Outside a transaction another connection may have altered a table since
-        // this one last looked. Qt's SQLite driver sizes a row by the column count
-        // seen at prepare time, so a statement prepared against the stale schema
-        // (a SELECT * over a table that has since gained columns) overruns it once
-        // SQLite re-prepares. A read of the schema table first makes SQLite check
-        // its schema cookie and reload a stale schema.
+    if (m_schema_generation != schema_generation().loadAcquire()) {
+        // Another connection of ours changed the schema since this one last
+        // looked. Qt's SQLite driver sizes a row by the column count seen at
+        // prepare time, so a statement prepared against the stale schema (a
+        // SELECT * over a table that has since gained columns) overruns it once
+        // SQLite re-prepares. A read of the schema table first makes SQLite
+        // check its schema cookie and reload.
+        m_schema_generation = schema_generation().loadAcquire();
         QSqlQuery cookie(handle());
         cookie.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
     }
@@ -171,6 +189,8 @@ QSqlQuery Connection::exec(const QString& sql, const Binds& binds) {
         query.addBindValue(value);
     if (!query.exec())
         throw StoreError(driver_error(query.lastError()));
+    if (changes_schema(sql))
+        m_schema_generation = schema_generation().fetchAndAddOrdered(1) + 1;
     return query;
 }
 
@@ -206,13 +226,11 @@ int Connection::change(const QString& sql, const Binds& binds) {
 
 Transaction::Transaction(Connection& conn) : m_conn(conn) {
     m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    ++m_conn.m_transaction_depth;
 }
 
 Transaction::~Transaction() {
     if (!m_open)
         return;
-    --m_conn.m_transaction_depth;
     try {
         m_conn.exec(QStringLiteral("ROLLBACK"));
     } catch (...) {
@@ -225,7 +243,6 @@ void Transaction::commit() {
         return;
     m_conn.exec(QStringLiteral("COMMIT"));
     m_open = false;
-    --m_conn.m_transaction_depth;
 }
 
 Connection get_connection() {
@@ -244,8 +261,33 @@ Record row_to_dict(const QSqlQuery& query) {
 
 Records rows_to_dicts(QSqlQuery& query) {
     Records rows;
-    while (query.next())
-        rows.append(row_to_dict(query));
+    if (!query.next())
+        return rows;
+    // Column names are read once per statement: every row starts as a copy of a
+    // template holding all names (copying a map is much cheaper than inserting
+    // into one) and its values are filled in key order. A later column of the
+    // same name wins, as in row_to_dict.
+    const QSqlRecord fields = query.record();
+    QHash<QString, int> last_index;
+    for (int i = 0; i < fields.count(); ++i)
+        last_index.insert(fields.fieldName(i), i);
+    Record blank;
+    for (auto it = last_index.cbegin(); it != last_index.cend(); ++it)
+        blank.insert(it.key(), QVariant());
+    QList<int> order;
+    order.reserve(blank.size());
+    for (auto it = blank.cbegin(); it != blank.cend(); ++it)
+        order.append(last_index.value(it.key()));
+    do {
+        Record row = blank;
+        qsizetype k = 0;
+        for (auto it = row.begin(); it != row.end(); ++it, ++k) {
+            QVariant value = query.value(order.at(k));
+            if (!value.isNull())
+                it.value() = std::move(value);
+        }
+        rows.append(std::move(row));
+    } while (query.next());
     return rows;
 }
 

@@ -69,10 +69,9 @@ public:
     int change(const QString& sql, const Binds& binds = {});
 
 private:
-    friend class Transaction;
     void open(const QString& path);
     QString m_name;
-    int m_transaction_depth = 0;
+    quint64 m_schema_generation = 0;
 };
 
 // A write transaction: BEGIN IMMEDIATE at construction, so a read-then-write

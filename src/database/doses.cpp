@@ -70,7 +70,7 @@ const QString HISTORY_SELECT = QStringLiteral(
     "ORDER BY l.dose_date DESC, l.created_at DESC, l.id DESC LIMIT ?");
 
 Records completed_logs(Connection& conn, const QString& date) {
-    return _select_records(conn, COMPLETED_SELECT, {date});
+    return conn.select(COMPLETED_SELECT, {date});
 }
 
 void draw_from_room_temp_item(Connection& conn, qint64 item_id, double dose_amount, const QString& dose_unit) {
@@ -191,7 +191,7 @@ void delete_dose_log(qint64 log_id, std::optional<qint64> rollback_schedule_id, 
 Records get_dose_logs(int limit) {
     Connection conn;
     _ensure_home_checklist_columns(conn);
-    return _select_records(conn, HISTORY_SELECT, {limit});
+    return conn.select(HISTORY_SELECT, {limit});
 }
 
 // --- The Home checklist ---------------------------------------------------------------
@@ -270,7 +270,7 @@ Records get_completed_schedule_logs_for_date(const QString& date) {
     Connection conn;
     _ensure_home_checklist_columns(conn);
     try {
-        _ensure_room_temp_schema_if_needed(conn);
+        _ensure_room_temp_schema(conn);
     } catch (const StoreError&) {
         // The logs are listed without it.
     }
@@ -281,7 +281,7 @@ Records get_home_board_items_for_date(const QString& date) {
     Connection conn;
     _apply_titration_updates_if_needed(conn, valid_or_today(date));
     _ensure_home_checklist_columns(conn);
-    _ensure_room_temp_schema_if_needed(conn);
+    _ensure_room_temp_schema(conn);
     const QDate day = _parse_iso_date(date);
 
     Records due;

@@ -502,74 +502,6 @@ QDate _next_dose_date_after(const Record& schedule, const QDate& base_date) {
 
 // --- Pieces on the caller's connection -------------------------------------
 
-void _ensure_room_temp_schema_if_needed(Connection& conn) {
-    // Preparing a statement that names every column the step adds is the
-    // cheapest way to learn that none is missing.
-    try {
-        conn.exec(QStringLiteral("SELECT p.inventory_type, p.requires_reconstitution, p.default_storage_location, "
-                                 "f.requires_reconstitution, f.storage_location, s.category, s.storage, s.supplier, "
-                                 "s.expiration_date, s.original_strength_mg, s.remaining_mg, s.injectable_id, "
-                                 "sc.room_temp_item_id, d.room_temp_item_id FROM peptides p, freezer_vials f, "
-                                 "supplies s, schedules sc, dose_logs d LIMIT 0"));
-    } catch (const StoreError&) {
-        _ensure_room_temp_schema(conn);
-        return;
-    }
-    // A supply row waiting for its injectable link, or a linked row whose
-    // category lags. Names are compared case-folded, as the linking rule does;
-    // archived injectables count here too, so this never misses a row the rule
-    // would touch. Without an injectables table there is nothing to link.
-    bool pending = false;
-    try {
-        QSet<QString> injectables;
-        QSqlQuery names = conn.exec(QStringLiteral("SELECT name FROM injectable_medications"));
-        while (names.next())
-            injectables.insert(names.value(0).toString().toCaseFolded());
-        QSqlQuery rows = conn.exec(QStringLiteral(
-            "SELECT name, injectable_id IS NOT NULL FROM supplies WHERE COALESCE(category, '') != "
-            "'archived_injectable' AND (injectable_id IS NULL OR COALESCE(category, '') != 'injectable')"));
-        while (!pending && rows.next())
-            pending = rows.value(1).toLongLong() != 0 || injectables.contains(rows.value(0).toString().toCaseFolded());
-    } catch (const StoreError&) {
-        pending = table_exists(conn, QStringLiteral("injectable_medications"));
-    }
-    if (pending)
-        _ensure_room_temp_schema(conn);
-}
-
-Records _select_records(Connection& conn, const QString& sql, const Binds& binds) {
-    QSqlQuery query = conn.exec(sql, binds);
-    Records rows;
-    if (!query.next())
-        return rows;
-    // Column names are read once per statement. Every row starts as a copy of a
-    // template holding all names (copying a map is cheaper than inserting into
-    // one) and its values are filled in key order. A later column of the same
-    // name wins, as in row_to_dict.
-    const QSqlRecord fields = query.record();
-    QHash<QString, int> last_index;
-    for (int i = 0; i < fields.count(); ++i)
-        last_index.insert(fields.fieldName(i), i);
-    Record blank;
-    for (auto it = last_index.cbegin(); it != last_index.cend(); ++it)
-        blank.insert(it.key(), QVariant());
-    QList<int> order;
-    order.reserve(blank.size());
-    for (auto it = blank.cbegin(); it != blank.cend(); ++it)
-        order.append(last_index.value(it.key()));
-    do {
-        Record row = blank;
-        qsizetype k = 0;
-        for (auto it = row.begin(); it != row.end(); ++it, ++k) {
-            QVariant value = query.value(order.at(k));
-            if (!value.isNull())
-                it.value() = std::move(value);
-        }
-        rows.append(std::move(row));
-    } while (query.next());
-    return rows;
-}
-
 int _apply_titration_updates(Connection& conn, const QDate& as_of, std::optional<qint64> schedule_id) {
     const QList<TitrationChange> changes = plan_titration(conn, as_of, schedule_id);
     write_titration(conn, changes);
@@ -618,7 +550,7 @@ QString _advance_next_dose_date(Connection& conn, qint64 schedule_id, const QDat
 }
 
 Records _due_candidates(Connection& conn, const QString& date) {
-    return _select_records(conn, _DUE_CANDIDATES_SQL, {date, _weekday_code(date), date});
+    return conn.select(_DUE_CANDIDATES_SQL, {date, _weekday_code(date), date});
 }
 
 // --- Schedules ----------------------------------------------------------------
@@ -660,8 +592,8 @@ void update_schedule(qint64 schedule_id, const Record& data) {
 Records get_schedules(bool include_inactive) {
     Connection conn;
     _apply_titration_updates_if_needed(conn, tvx::today());
-    _ensure_room_temp_schema_if_needed(conn);
-    return _select_records(conn, _schedules_sql(include_inactive));
+    _ensure_room_temp_schema(conn);
+    return conn.select(_schedules_sql(include_inactive));
 }
 
 void delete_schedule(qint64 schedule_id) {
@@ -685,7 +617,7 @@ void set_schedule_active(qint64 schedule_id, bool active) {
 Records get_due_schedules_for_date(const QString& date) {
     Connection conn;
     _apply_titration_updates_if_needed(conn, as_of_or_today(date));
-    _ensure_room_temp_schema_if_needed(conn);
+    _ensure_room_temp_schema(conn);
     const QDate day = _parse_iso_date(date);
     Records due;
     for (const Record& schedule : _due_candidates(conn, date)) {
@@ -697,7 +629,7 @@ Records get_due_schedules_for_date(const QString& date) {
 
 Records get_washout_schedules_for_date(const QString& date) {
     Connection conn;
-    _ensure_room_temp_schema_if_needed(conn);
+    _ensure_room_temp_schema(conn);
     const QDate day = _parse_iso_date(date);
     Records paused;
     for (const Record& schedule : _due_candidates(conn, date)) {
@@ -712,9 +644,18 @@ Records get_washout_schedules_for_date(const QString& date) {
 Records get_titration_steps(qint64 schedule_id) {
     Connection conn;
     ensure_week_end_column(conn);
-    return _select_records(
-        conn, QStringLiteral("SELECT * FROM titration_steps WHERE schedule_id = ? ORDER BY weeks_from_start, id"),
+    return conn.select(QStringLiteral("SELECT * FROM titration_steps WHERE schedule_id = ? ORDER BY weeks_from_start, id"),
         {schedule_id});
+}
+
+QHash<qint64, Records> get_titration_steps_by_schedule() {
+    Connection conn;
+    ensure_week_end_column(conn);
+    QHash<qint64, Records> steps;
+    for (const Record& step :
+         conn.select(QStringLiteral("SELECT * FROM titration_steps ORDER BY schedule_id, weeks_from_start, id")))
+        steps[step.value(QStringLiteral("schedule_id")).toLongLong()].append(step);
+    return steps;
 }
 
 qint64 add_titration_step(qint64 schedule_id, int weeks_from_start, double dose_amount, const QString& dose_unit,
@@ -774,8 +715,7 @@ Record get_next_titration_step(qint64 schedule_id) {
     if (!start.isValid())
         return {};
     const QDate today = tvx::today();
-    const Records steps = _select_records(
-        conn, QStringLiteral("SELECT * FROM titration_steps WHERE schedule_id = ? ORDER BY weeks_from_start, id"),
+    const Records steps = conn.select(QStringLiteral("SELECT * FROM titration_steps WHERE schedule_id = ? ORDER BY weeks_from_start, id"),
         {schedule_id});
     for (const Record& step : steps) {
         const StepWindow window = step_window(step, start);

@@ -2,6 +2,8 @@
 
 #include "database/connection.h"
 
+#include <QHash>
+
 #include <QDate>
 #include <QStringList>
 
@@ -40,6 +42,8 @@ Records get_washout_schedules_for_date(const QString& date);
 // --- Titration -------------------------------------------------------------
 
 Records get_titration_steps(qint64 schedule_id);
+// Every schedule's steps in one read (boards), each list ordered as above.
+QHash<qint64, Records> get_titration_steps_by_schedule();
 qint64 add_titration_step(qint64 schedule_id, int weeks_from_start, double dose_amount,
                           const QString& dose_unit = QStringLiteral("mcg"), const QString& notes = QString(),
                           int week_end = 0);
@@ -95,10 +99,6 @@ int _apply_titration_updates(Connection& conn, const QDate& as_of, std::optional
 // when some dose actually changes (so reads stay lock-free).
 int _apply_titration_updates_if_needed(Connection& conn, const QDate& as_of,
                                        std::optional<qint64> schedule_id = std::nullopt);
-// The room-temperature ensure step, run only when the catalogue lacks one of its
-// columns or a supply row is waiting to be linked to its injectable: the same
-// outcome as running it, without its many catalogue reads on every board refresh.
-void _ensure_room_temp_schema_if_needed(Connection& conn);
 QString _current_injection_site(Connection& conn, qint64 schedule_id);
 void _advance_injection_site(Connection& conn, qint64 schedule_id);
 // Moves the schedule's next dose date on from `base`; returns the new ISO date,
@@ -115,8 +115,5 @@ QString _text_of(const QVariant& value);
 // its floor). Due candidates bind: date, its weekday code, date.
 extern const QString _DUE_CANDIDATES_SQL;
 QString _schedules_sql(bool include_inactive);
-
-// Rows as records, with the column names read once per statement.
-Records _select_records(Connection& conn, const QString& sql, const Binds& binds = {});
 
 } // namespace db

@@ -2,6 +2,8 @@
 
 #include "database/people.h"
 
+#include <QSet>
+
 namespace db {
 
 const QList<DefaultPeptide> DEFAULT_PEPTIDES = {
@@ -219,11 +221,36 @@ struct ColumnDef {
     const char* definition;
 };
 
-template <typename Columns> void add_columns(Connection& conn, const Columns& columns)
-{
-    for (const ColumnDef& c : columns)
-        add_column_if_missing(conn, QString::fromLatin1(c.table), QString::fromLatin1(c.column),
-                              QString::fromLatin1(c.definition));
+template <typename Columns> void add_columns(Connection& conn, const Columns& columns) {
+    // One catalogue read for all the tables named, rather than one per column:
+    // these steps run before many reads, not only at start-up.
+    QStringList tables;
+    for (const ColumnDef& c : columns) {
+        if (!tables.contains(QString::fromLatin1(c.table)))
+            tables.append(QString::fromLatin1(c.table));
+    }
+    QStringList marks;
+    Binds binds;
+    for (const QString& table : tables) {
+        marks.append(QStringLiteral("?"));
+        binds.append(table);
+    }
+    QSet<QString> known;
+    const Records present = conn.select(
+        QStringLiteral("SELECT m.name || '.' || c.name AS qualified FROM sqlite_master m, pragma_table_info(m.name) c "
+                       "WHERE m.type = 'table' AND m.name IN (%1)")
+            .arg(marks.join(QStringLiteral(", "))),
+        binds);
+    for (const Record& row : present)
+        known.insert(row.value(QStringLiteral("qualified")).toString());
+    for (const ColumnDef& c : columns) {
+        const QString table = QString::fromLatin1(c.table);
+        const QString column = QString::fromLatin1(c.column);
+        if (known.contains(table + QLatin1Char('.') + column))
+            continue;
+        conn.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, QString::fromLatin1(c.definition)));
+        known.insert(table + QLatin1Char('.') + column);
+    }
 }
 
 const ColumnDef PEPTIDE_STORAGE_COLUMNS[] = {
@@ -328,9 +355,10 @@ void _ensure_watchlist_schema(Connection& conn) { conn.exec(sql(CREATE_WATCHLIST
 
 void _ensure_room_temp_schema(Connection& conn)
 {
-    add_columns(conn, PEPTIDE_STORAGE_COLUMNS);
-    add_columns(conn, SUPPLY_STORAGE_COLUMNS);
     add_columns(conn, std::initializer_list<ColumnDef>{
+                          PEPTIDE_STORAGE_COLUMNS[0], PEPTIDE_STORAGE_COLUMNS[1], PEPTIDE_STORAGE_COLUMNS[2],
+                          PEPTIDE_STORAGE_COLUMNS[3], PEPTIDE_STORAGE_COLUMNS[4], SUPPLY_STORAGE_COLUMNS[0],
+                          SUPPLY_STORAGE_COLUMNS[1], SUPPLY_STORAGE_COLUMNS[2], SUPPLY_STORAGE_COLUMNS[3],
                           {"supplies", "original_strength_mg", "REAL DEFAULT 0"},
                           {"supplies", "remaining_mg", "REAL DEFAULT 0"},
                           {"supplies", "injectable_id", "INTEGER"},

@@ -102,14 +102,6 @@ QString plain_number(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-// Every titration step of every schedule in one read, in the store's step order
-// (first week, then id), so that no dose card has to ask for its own.
-db::Records read_all_titration_steps() {
-    db::Connection conn;
-    return db::_select_records(
-        conn, QStringLiteral("SELECT * FROM titration_steps ORDER BY schedule_id ASC, weeks_from_start ASC, id ASC"));
-}
-
 // Python-style round(): to the nearest integer, an exact half to the even neighbour.
 int round_half_even(double value) {
     return static_cast<int>(std::nearbyint(value));
@@ -527,13 +519,11 @@ void HomeWidget::refresh() {
         });
         if (any_due) {
             try {
-                for (const db::Record& step : read_all_titration_steps())
-                    m_steps[step.value(QStringLiteral("schedule_id")).toLongLong()].append(step);
-                m_steps_loaded = true;
+                m_steps = db::get_titration_steps_by_schedule();
             } catch (const std::exception&) {
-                m_steps.clear();
-                m_steps_loaded = true; // a failed read counts as no steps
+                m_steps.clear(); // a failed read counts as no steps
             }
+            m_steps_loaded = true;
         }
     }
 

@@ -474,6 +474,22 @@ private Q_SLOTS:
         QCOMPARE(schedule_row(other).value(QStringLiteral("dose_amount")).toDouble(), 100.0);
     }
 
+    // The board's one read of every schedule's steps agrees with the per-schedule read.
+    void titration_steps_by_schedule_match_each_read() {
+        const qint64 id = make_schedule();
+        const qint64 other = make_schedule();
+        const qint64 none = make_schedule();
+        replace_titration_steps(id, three_steps());
+        Records reversed = three_steps();
+        std::reverse(reversed.begin(), reversed.end());
+        replace_titration_steps(other, reversed);
+        const QHash<qint64, Records> all = get_titration_steps_by_schedule();
+        QCOMPARE(all.value(id), get_titration_steps(id));
+        QCOMPARE(all.value(other), get_titration_steps(other));
+        QCOMPARE(all.value(other).size(), 3);
+        QVERIFY(!all.contains(none));
+    }
+
     void titration_heals_a_file_without_last_weeks() {
         const qint64 id = make_schedule({{QStringLiteral("dose_amount"), 100},
                                          {QStringLiteral("cycle_start_date"), s("2026-01-01")},

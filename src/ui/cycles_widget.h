@@ -1,0 +1,55 @@
+#pragma once
+
+#include "database/connection.h"
+
+#include <QFrame>
+#include <QWidget>
+
+class QGridLayout;
+class QHBoxLayout;
+class QPushButton;
+
+namespace ui {
+
+class CyclesWidget;
+
+// One schedule on the board, with its actions.
+class CycleCard : public QFrame {
+    Q_OBJECT
+public:
+    CycleCard(const db::Record& schedule, const db::Records& titration_steps, CyclesWidget* board,
+              QWidget* parent = nullptr);
+
+    const db::Record& schedule() const { return m_schedule; }
+
+private Q_SLOTS:
+    void toggle_active();
+    void duplicate();
+    void edit();
+    void remove();
+
+private:
+    db::Record m_schedule;
+    CyclesWidget* m_board = nullptr;
+};
+
+// The schedule board: counters over a grid of one column per person and one row per peptide.
+class CyclesWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit CyclesWidget(QWidget* parent = nullptr);
+
+    // Opens the schedule editor on a schedule (Add when empty); refreshes when it was saved.
+    void open_schedule_dialog(const db::Record& schedule = {}, bool duplicate = false);
+
+    QGridLayout* grid() const { return m_grid; }
+
+public Q_SLOTS:
+    void refresh();
+
+private:
+    QHBoxLayout* m_counters = nullptr;
+    QGridLayout* m_grid = nullptr;
+};
+
+} // namespace ui
