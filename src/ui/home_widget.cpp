@@ -102,7 +102,7 @@ QString plain_number(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-// Python-style round(): to the nearest integer, an exact half to the even neighbour.
+// To the nearest integer, an exact half going to the even neighbour (1 of 8 is 12%).
 int round_half_even(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
