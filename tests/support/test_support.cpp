@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,7 +33,11 @@ void guard_handler(QtMsgType type, const QMessageLogContext& context, const QStr
 
 QTemporaryDir& temp_dir()
 {
-    static QTemporaryDir dir;
+    // Every case builds a fresh file with many small commits; on a memory-backed
+    // folder their syncs cost nothing, so the suite does not wait on the disk.
+    static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                 ? QStringLiteral("/dev/shm/tvx-test-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/tvx-test-XXXXXX"));
     return dir;
 }
 
