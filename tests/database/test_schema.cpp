@@ -695,13 +695,13 @@ private Q_SLOTS:
         QList<qint64> ids;
         {
             Connection conn;
-            for (QString spec : vials) {
+            for (QString vial_text : vials) {
                 qint64 compound = bpc;
-                if (spec.startsWith(QStringLiteral("other:"))) {
+                if (vial_text.startsWith(QStringLiteral("other:"))) {
                     compound = other;
-                    spec = spec.mid(6);
+                    vial_text = vial_text.mid(6);
                 }
-                const QStringList parts = spec.split(QLatin1Char('|'));
+                const QStringList parts = vial_text.split(QLatin1Char('|'));
                 ids << conn.insert(QStringLiteral("INSERT INTO fridge_vials (peptide_id, original_strength_mg, "
                                                   "remaining_mg, mixed_date, is_archived) VALUES (?, 5, ?, ?, ?)"),
                                    {compound, parts[2].toDouble(),
