@@ -44,13 +44,6 @@ QPushButton {
     padding: 7px 10px;
 }
 QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
-QScrollBar:vertical, QScrollBar:horizontal { background: #0b0d18; border: none; margin: 0; }
-QScrollBar:vertical { width: 10px; }
-QScrollBar:horizontal { height: 10px; }
-QScrollBar::handle { background: #2d3565; border-radius: 5px; min-height: 30px; min-width: 30px; }
-QScrollBar::handle:hover { background: #00eaff; }
-QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
-QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )");
 
 const QString SEPARATOR = QStringLiteral("   •   ");

@@ -37,10 +37,6 @@ QDialog QPushButton {
     background-color: #171b33; color: #f2f2f2; border: 1px solid #30385f; border-radius: 10px; padding: 8px 12px;
 }
 QDialog QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
-QDialog QScrollBar:vertical { background: #0b0d18; width: 10px; margin: 0; border: none; }
-QDialog QScrollBar::handle:vertical { background: #2d3565; border-radius: 5px; min-height: 32px; }
-QDialog QScrollBar::add-line:vertical, QDialog QScrollBar::sub-line:vertical { height: 0; }
-QDialog QScrollBar::add-page:vertical, QDialog QScrollBar::sub-page:vertical { background: none; }
 )");
 
 // Marks the "➕ Add New Injectable..." entry of the compound list.

@@ -28,11 +28,6 @@ QPushButton {
 QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
 QPushButton:disabled { color: #5d6488; border: 1px solid #23284a; }
 QScrollArea { border: none; }
-QScrollBar:vertical { background: #0b0d18; width: 10px; margin: 0; border: none; }
-QScrollBar::handle:vertical { background: #2d3565; border-radius: 5px; min-height: 32px; }
-QScrollBar::handle:vertical:hover { background: #00eaff; }
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
-QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
 )");
 
 const QString RED = QStringLiteral("color: #ff6b6b;");

@@ -37,10 +37,6 @@ QDialog QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444
 QFrame#ShelfCard { background-color: #0e1020; border: 1px solid #23284a; border-radius: 18px; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget#DialogScrollBody { background: transparent; }
-QDialog QScrollBar:vertical { background: #0b0d18; width: 10px; margin: 0; border: none; }
-QDialog QScrollBar::handle:vertical { background: #2d3565; border-radius: 5px; min-height: 32px; }
-QDialog QScrollBar::add-line:vertical, QDialog QScrollBar::sub-line:vertical { height: 0; }
-QDialog QScrollBar::add-page:vertical, QDialog QScrollBar::sub-page:vertical { background: none; }
 )");
 
 const QString READY_LIQUID = QStringLiteral("ready_liquid");

@@ -94,11 +94,6 @@ QFrame#CycleCard {
 QFrame#CycleCard:hover { border: 1px solid #00eaff; background-color: #12162b; }
 QFrame#CycleCard QLabel, QFrame#CycleCard QCheckBox { background: transparent; }
 QCheckBox { font-weight: bold; spacing: 8px; }
-QScrollBar:vertical { background: #0b0d18; width: 10px; border: none; margin: 0; }
-QScrollBar::handle:vertical { background: #2d3565; border-radius: 5px; min-height: 30px; }
-QScrollBar::handle:vertical:hover { background: #00eaff; }
-QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
-QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )");
 
 // A style-sheeted spin box loses its arrows on this dark theme (they are drawn in

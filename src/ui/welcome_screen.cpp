@@ -37,25 +37,6 @@ QScrollArea#FeatureScroll, QWidget#FeatureList {
     background-color: transparent;
     border: none;
 }
-QScrollBar:vertical {
-    background-color: #05060a;
-    width: 10px;
-    margin: 0px;
-}
-QScrollBar::handle:vertical {
-    background-color: #2d3565;
-    border-radius: 5px;
-    min-height: 30px;
-}
-QScrollBar::handle:vertical:hover {
-    background-color: #00eaff;
-}
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {
-    height: 0px;
-}
-QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {
-    background: none;
-}
 QFrame#FeatureCard {
     background-color: #0e1020;
     border: 1px solid #23284a;
