@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "database/database.h"
 #include "ui/display.h"
+#include "ui/inventory_common.h"
 #include "ui/prompts.h"
 
 #include <QCheckBox>
@@ -240,10 +241,7 @@ QString editable_amount(const QVariant& value) {
 }
 
 QLabel* muted(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("MutedText"));
-    label->setWordWrap(true);
-    return label;
+    return text_label(text, QStringLiteral("MutedText"), parent);
 }
 
 QString day_tooltip(const QString& code) {
@@ -564,9 +562,7 @@ ScheduleDialog::ScheduleDialog(QWidget* parent, const db::Record& schedule, bool
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(14, 14, 14, 14);
     outer->setSpacing(10);
-    auto* title = new QLabel(heading, this);
-    title->setObjectName(QStringLiteral("SectionTitle"));
-    outer->addWidget(title);
+    outer->addWidget(text_label(heading, QStringLiteral("SectionTitle"), this, false));
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("ScheduleFormScroll"));
@@ -593,18 +589,9 @@ ScheduleDialog::ScheduleDialog(QWidget* parent, const db::Record& schedule, bool
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    auto* save_button = new QPushButton(QStringLiteral("Save"), this);
-    save_button->setObjectName(QStringLiteral("SaveButton"));
-    save_button->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton* save_button = add_dialog_buttons(this, outer, QStringLiteral("Save"), QStringLiteral("SaveButton"),
+                                                  QStringLiteral("CancelButton"));
     connect(save_button, &QPushButton::clicked, this, &ScheduleDialog::save);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save_button);
-    outer->addLayout(buttons);
 
     if (m_mode != Mode::Add)
         load_schedule(schedule);
@@ -704,17 +691,9 @@ void ScheduleDialog::build_form() {
     m_times->setObjectName(QStringLiteral("DoseTimes"));
     m_form->addRow(QStringLiteral("Dose time(s)"), m_times);
 
-    auto date_edit = [parent](const QString& name) {
-        auto* edit = new NoWheelDateEdit(parent);
-        edit->setObjectName(name);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-        edit->setDate(tvx::today());
-        return edit;
-    };
-    m_next_dose_date = date_edit(QStringLiteral("NextDoseDate"));
+    m_next_dose_date = date_field(parent, QStringLiteral("NextDoseDate"), tvx::today());
     m_form->addRow(QStringLiteral("Next dose date"), m_next_dose_date);
-    m_cycle_start = date_edit(QStringLiteral("CycleStartDate"));
+    m_cycle_start = date_field(parent, QStringLiteral("CycleStartDate"), tvx::today());
     m_form->addRow(QStringLiteral("Cycle start date"), m_cycle_start);
 
     auto week_spin = [parent](const QString& name) {
@@ -742,9 +721,7 @@ void ScheduleDialog::build_form() {
     auto* plan_layout = new QVBoxLayout(plan);
     plan_layout->setContentsMargins(12, 12, 12, 12);
     plan_layout->setSpacing(8);
-    auto* plan_title = new QLabel(QStringLiteral("📈 Titration Plan"), plan);
-    plan_title->setObjectName(QStringLiteral("CardTitle"));
-    plan_layout->addWidget(plan_title);
+    plan_layout->addWidget(text_label(QStringLiteral("📈 Titration Plan"), QStringLiteral("CardTitle"), plan, false));
     plan_layout->addWidget(muted(QStringLiteral("Examples: 1 = week 1 only, 2 = week 2 only, 3-6 = weeks 3 through 6. "
                                                 "Leave blank if this peptide does not titrate."),
                                  plan));
@@ -767,9 +744,7 @@ void ScheduleDialog::build_form() {
     auto* sites_layout = new QVBoxLayout(sites);
     sites_layout->setContentsMargins(12, 12, 12, 12);
     sites_layout->setSpacing(6);
-    auto* sites_title = new QLabel(QStringLiteral("💉 Injection Sites"), sites);
-    sites_title->setObjectName(QStringLiteral("CardTitle"));
-    sites_layout->addWidget(sites_title);
+    sites_layout->addWidget(text_label(QStringLiteral("💉 Injection Sites"), QStringLiteral("CardTitle"), sites, false));
     sites_layout->addWidget(muted(
         QStringLiteral("Select one or more sites. If multiple selected, they will rotate automatically."), sites));
     auto* grid = new QGridLayout;
@@ -792,11 +767,7 @@ void ScheduleDialog::build_form() {
     sites_layout->addLayout(other_row);
     m_form->addRow(QStringLiteral("Injection sites"), sites);
 
-    m_notes = new QTextEdit(parent);
-    m_notes->setObjectName(QStringLiteral("NotesEdit"));
-    m_notes->setAcceptRichText(false);
-    m_notes->setMinimumHeight(70);
-    m_notes->setPlaceholderText(QStringLiteral("Optional notes"));
+    m_notes = notes_field(parent, QStringLiteral("NotesEdit"), 70);
     m_form->addRow(QStringLiteral("Notes"), m_notes);
 
     connect(m_source, &QComboBox::currentIndexChanged, this, &ScheduleDialog::on_source_changed);
