@@ -118,7 +118,6 @@ FreezerWidget::FreezerWidget(QWidget* parent) : QWidget(parent) {
     layout->addLayout(ui::summary_row({m_types_card, m_total_card, m_low_card}));
 
     const ui::CardGrid grid = ui::card_grid(this, 2);
-    m_grid_host = grid.host;
     m_grid = grid.grid;
     layout->addWidget(grid.scroll, 1);
 
@@ -127,12 +126,7 @@ FreezerWidget::FreezerWidget(QWidget* parent) : QWidget(parent) {
 }
 
 QList<FreezerCard*> FreezerWidget::cards() const {
-    QList<FreezerCard*> found;
-    for (int i = 0; i < m_grid->count(); ++i) {
-        if (auto* c = qobject_cast<FreezerCard*>(m_grid->itemAt(i)->widget()))
-            found.append(c);
-    }
-    return found;
+    return ui::grid_cards<FreezerCard>(m_grid);
 }
 
 void FreezerWidget::refresh() {
@@ -166,16 +160,13 @@ void FreezerWidget::refresh() {
         return;
     }
 
-    int index = 0;
-    for (const db::Record& vial : vials) {
-        auto* card = new FreezerCard(vial, m_grid_host);
+    ui::fill_card_grid(m_grid, vials, [this](const db::Record& vial, QWidget* host) {
+        auto* card = new FreezerCard(vial, host);
         connect(card, &FreezerCard::mix_requested, this, &FreezerWidget::mix_vial);
         connect(card, &FreezerCard::edit_requested, this, &FreezerWidget::edit_vial);
         connect(card, &FreezerCard::delete_requested, this, &FreezerWidget::delete_vial);
-        m_grid->addWidget(card, index / 2, index % 2);
-        ++index;
-    }
-    m_grid->setRowStretch((index + 1) / 2, 1);
+        return card;
+    });
 }
 
 void FreezerWidget::add_vial() {

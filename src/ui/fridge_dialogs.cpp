@@ -29,16 +29,11 @@ QDialog {
 QDialog QLabel {
     background: transparent;
 }
-QLineEdit, QComboBox, QTextEdit, QDateEdit, QSpinBox {
-    background-color: #111426;
-    color: #f2f2f2;
-    border: 1px solid #30385f;
-    border-radius: 8px;
-    padding: 7px;
-}
-QLineEdit:focus, QComboBox:focus, QTextEdit:focus, QDateEdit:focus, QSpinBox:focus {
-    border: 1px solid #00eaff;
-}
+)") +
+                             ui::form_field_style({QStringLiteral("QLineEdit"), QStringLiteral("QComboBox"),
+                                                   QStringLiteral("QTextEdit"), QStringLiteral("QDateEdit"),
+                                                   QStringLiteral("QSpinBox")}) +
+                             QStringLiteral(R"(
 QLineEdit:disabled {
     color: #6b7299;
 }
@@ -47,18 +42,7 @@ QComboBox QAbstractItemView {
     color: #f2f2f2;
     selection-background-color: #1d2444;
 }
-QPushButton {
-    background-color: #171b33;
-    color: #f2f2f2;
-    border: 1px solid #30385f;
-    border-radius: 10px;
-    padding: 8px 12px;
-}
-QPushButton:hover {
-    border: 1px solid #00eaff;
-    background-color: #1d2444;
-}
-)");
+)") + ui::dialog_button_style();
 
 const QString ISO = QStringLiteral("yyyy-MM-dd");
 

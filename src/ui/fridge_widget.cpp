@@ -235,16 +235,14 @@ void FridgeWidget::refresh() {
         return;
     }
 
-    QWidget* content = m_grid->parentWidget();
-    for (qsizetype i = 0; i < vials.size(); ++i) {
-        auto* card = new FridgeCard(vials[i], content);
-        m_grid->addWidget(card, static_cast<int>(i / 2), static_cast<int>(i % 2));
+    ui::fill_card_grid(m_grid, vials, [this](const db::Record& vial, QWidget* host) {
+        auto* card = new FridgeCard(vial, host);
         connect(card, &FridgeCard::log_dose_requested, this, &FridgeWidget::log_dose);
         connect(card, &FridgeCard::edit_requested, this, &FridgeWidget::edit_item);
         connect(card, &FridgeCard::archive_requested, this, &FridgeWidget::archive_item);
         connect(card, &FridgeCard::delete_requested, this, &FridgeWidget::delete_item);
-    }
-    m_grid->setRowStretch(static_cast<int>((vials.size() + 1) / 2), 1);
+        return card;
+    });
 }
 
 void FridgeWidget::add_item() {

@@ -165,7 +165,6 @@ InjectablesWidget::InjectablesWidget(QWidget* parent) : QWidget(parent) {
     layout->addLayout(m_summary_row);
 
     const ui::CardGrid grid = ui::card_grid(this, 2);
-    m_grid_host = grid.host;
     m_grid = grid.grid;
     layout->addWidget(grid.scroll, 1);
 
@@ -174,12 +173,7 @@ InjectablesWidget::InjectablesWidget(QWidget* parent) : QWidget(parent) {
 }
 
 QList<InjectableCard*> InjectablesWidget::cards() const {
-    QList<InjectableCard*> found;
-    for (int i = 0; i < m_grid->count(); ++i) {
-        if (auto* c = qobject_cast<InjectableCard*>(m_grid->itemAt(i)->widget()))
-            found.append(c);
-    }
-    return found;
+    return ui::grid_cards<InjectableCard>(m_grid);
 }
 
 void InjectablesWidget::refresh() {
@@ -207,16 +201,13 @@ void InjectablesWidget::refresh() {
         return;
     }
 
-    int index = 0;
-    for (const db::Record& injectable : injectables) {
-        auto* card = new InjectableCard(injectable, m_grid_host);
+    ui::fill_card_grid(m_grid, injectables, [this](const db::Record& injectable, QWidget* host) {
+        auto* card = new InjectableCard(injectable, host);
         connect(card, &InjectableCard::edit_requested, this, &InjectablesWidget::edit_injectable);
         connect(card, &InjectableCard::archive_requested, this, &InjectablesWidget::archive_injectable);
         connect(card, &InjectableCard::delete_requested, this, &InjectablesWidget::delete_injectable);
-        m_grid->addWidget(card, index / 2, index % 2);
-        ++index;
-    }
-    m_grid->setRowStretch((index + 1) / 2, 1);
+        return card;
+    });
 }
 
 int InjectablesWidget::active_count() const {

@@ -41,10 +41,16 @@ QLabel* text_label(const QString& text, const QString& object_name, QWidget* par
 
 // --- Style sheets -----------------------------------------------------------
 
-QString card_screen_style(const QString& card_name) {
+QString card_frame_style(const QString& card_name) {
     return QStringLiteral(R"(
 QFrame#%1 { background-color: #0e1020; border: 1px solid #23284a; border-radius: 18px; }
 QFrame#%1:hover { border: 1px solid #00eaff; background-color: #12162b; }
+)")
+        .arg(card_name);
+}
+
+QString card_screen_style(const QString& card_name) {
+    return card_frame_style(card_name) + QStringLiteral(R"(
 QFrame#SummaryCard { background-color: #101326; border: 1px solid #23284a; border-radius: 16px; }
 QFrame#%1 QLabel, QFrame#SummaryCard QLabel { background: transparent; }
 QPushButton {
@@ -52,24 +58,46 @@ QPushButton {
 }
 QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
 )")
-        .arg(card_name);
+                                             .arg(card_name);
+}
+
+QString form_field_style(const QStringList& types, const QString& scope) {
+    QStringList plain;
+    QStringList focused;
+    for (const QString& type : types) {
+        plain << scope + type;
+        focused << scope + type + QStringLiteral(":focus");
+    }
+    return QStringLiteral(R"(
+%1 {
+    background-color: #111426; color: #f2f2f2; border: 1px solid #30385f; border-radius: 8px; padding: 7px;
+}
+%2 { border: 1px solid #00eaff; }
+)")
+        .arg(plain.join(QStringLiteral(", ")), focused.join(QStringLiteral(", ")));
+}
+
+QString dialog_button_style(const QString& scope) {
+    return QStringLiteral(R"(
+%1QPushButton {
+    background-color: #171b33; color: #f2f2f2; border: 1px solid #30385f; border-radius: 10px; padding: 8px 12px;
+}
+%1QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
+)")
+        .arg(scope);
 }
 
 QString inventory_dialog_style() {
+    const QString scope = QStringLiteral("QDialog ");
     return QStringLiteral(R"(
 QDialog { background-color: #0b0d1a; color: #f2f2f2; }
 QDialog QLabel, QDialog QCheckBox { background: transparent; }
-QDialog QLineEdit, QDialog QComboBox, QDialog QTextEdit, QDialog QDateEdit, QDialog QSpinBox {
-    background-color: #111426; color: #f2f2f2; border: 1px solid #30385f; border-radius: 8px; padding: 7px;
-}
-QDialog QLineEdit:focus, QDialog QComboBox:focus, QDialog QTextEdit:focus, QDialog QDateEdit:focus,
-QDialog QSpinBox:focus { border: 1px solid #00eaff; }
-QDialog QDateEdit:disabled, QDialog QComboBox:disabled { color: #6b7399; }
-QDialog QPushButton {
-    background-color: #171b33; color: #f2f2f2; border: 1px solid #30385f; border-radius: 10px; padding: 8px 12px;
-}
-QDialog QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
-)");
+)") +
+           form_field_style({QStringLiteral("QLineEdit"), QStringLiteral("QComboBox"), QStringLiteral("QTextEdit"),
+                             QStringLiteral("QDateEdit"), QStringLiteral("QSpinBox")},
+                            scope) +
+           QStringLiteral("QDialog QDateEdit:disabled, QDialog QComboBox:disabled { color: #6b7399; }\n") +
+           dialog_button_style(scope);
 }
 
 // --- Pages ------------------------------------------------------------------

@@ -4,10 +4,12 @@
 #include "ui/display.h"
 
 #include <QDate>
+#include <QGridLayout>
 #include <QList>
 #include <QObject>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -16,7 +18,6 @@ class QBoxLayout;
 class QDialog;
 class QFormLayout;
 class QFrame;
-class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -45,9 +46,15 @@ QLabel* text_label(const QString& text, const QString& object_name, QWidget* par
 
 // --- Style sheets ---------------------------------------------------------
 
-// Cards named `card_name` that light up under the pointer, summary cards, and
-// the compact buttons of the card screens.
+// A card frame named `card_name` that lights up under the pointer.
+QString card_frame_style(const QString& card_name);
+// Such cards, summary cards, and the compact buttons of the card screens.
 QString card_screen_style(const QString& card_name);
+// Dark form fields of the given widget types with a cyan frame while focused;
+// `scope` ("QDialog ") goes before every selector.
+QString form_field_style(const QStringList& types, const QString& scope = QString());
+// The buttons of the dialogs, framed cyan under the pointer.
+QString dialog_button_style(const QString& scope = QString());
 // The form look of the inventory dialogs (fields, buttons, transparent labels).
 QString inventory_dialog_style();
 
@@ -86,6 +93,27 @@ void reset_grid(QGridLayout* grid, bool column_stretches = false);
 // One muted line in place of the cards (nothing stored yet, or a read that
 // failed: a message box would come back on every activation).
 void show_grid_message(QGridLayout* grid, const QString& text, int column_span = 2, Qt::Alignment alignment = {});
+
+// One card per record, two to a row in record order; the row below the last
+// takes the spare height. `make_card(record, host)` builds and connects a card.
+template <typename MakeCard> void fill_card_grid(QGridLayout* grid, const db::Records& records, MakeCard make_card) {
+    int index = 0;
+    for (const db::Record& record : records) {
+        grid->addWidget(make_card(record, grid->parentWidget()), index / 2, index % 2);
+        ++index;
+    }
+    grid->setRowStretch((index + 1) / 2, 1);
+}
+
+// The cards of one type in the grid, in grid order (cards a refresh took out are not counted).
+template <typename Card> QList<Card*> grid_cards(const QGridLayout* grid) {
+    QList<Card*> found;
+    for (int i = 0; i < grid->count(); ++i) {
+        if (auto* card = qobject_cast<Card*>(grid->itemAt(i)->widget()))
+            found.append(card);
+    }
+    return found;
+}
 
 // --- Cards ----------------------------------------------------------------
 

@@ -54,30 +54,18 @@ namespace {
 const QString SCHEDULE_DIALOG_STYLE = QStringLiteral(R"(
 QDialog, QWidget#ScheduleFormBody { background-color: #0b0d1a; color: #f2f2f2; }
 QLabel, QCheckBox, QWidget#DaysBox, QWidget#TimeRow, QWidget#DoseTimes { background: transparent; }
-QLineEdit, QTextEdit, QComboBox, QSpinBox, QDateEdit, QTimeEdit {
-    background-color: #111426;
-    color: #f2f2f2;
-    border: 1px solid #30385f;
-    border-radius: 8px;
-    padding: 7px;
-}
-QLineEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus, QDateEdit:focus, QTimeEdit:focus {
-    border: 1px solid #00eaff;
-}
+)") +
+                                      form_field_style({QStringLiteral("QLineEdit"), QStringLiteral("QTextEdit"),
+                                                        QStringLiteral("QComboBox"), QStringLiteral("QSpinBox"),
+                                                        QStringLiteral("QDateEdit"), QStringLiteral("QTimeEdit")}) +
+                                      QStringLiteral(R"(
 QComboBox:disabled, QLineEdit:disabled { color: #6d7393; }
 QSpinBox::up-button, QSpinBox::down-button, QTimeEdit::up-button, QTimeEdit::down-button {
     width: 16px;
     border: none;
     background: transparent;
 }
-QPushButton {
-    background-color: #171b33;
-    color: #f2f2f2;
-    border: 1px solid #30385f;
-    border-radius: 10px;
-    padding: 8px 12px;
-}
-QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
+)") + dialog_button_style() + QStringLiteral(R"(
 QPushButton:disabled { color: #5c617d; border: 1px solid #23284a; }
 QPushButton#DayButton { padding: 8px 6px; }
 QPushButton#ClearTimeButton, QPushButton#RemoveTimeButton, QPushButton#StepRemoveButton { padding: 7px 2px; }
@@ -87,12 +75,8 @@ QPushButton#DayButton:checked {
     color: #ffffff;
     font-weight: bold;
 }
-QFrame#CycleCard {
-    background-color: #0e1020;
-    border: 1px solid #23284a;
-    border-radius: 18px;
-}
-QFrame#CycleCard:hover { border: 1px solid #00eaff; background-color: #12162b; }
+)") + card_frame_style(QStringLiteral("CycleCard")) +
+                                      QStringLiteral(R"(
 QFrame#CycleCard QLabel, QFrame#CycleCard QCheckBox { background: transparent; }
 QCheckBox { font-weight: bold; spacing: 8px; }
 )");
