@@ -268,12 +268,9 @@ CyclesWidget::CyclesWidget(QWidget* parent) : QWidget(parent) {
 
 void CyclesWidget::open_schedule_dialog(const db::Record& schedule, bool duplicate) {
     std::unique_ptr<ScheduleDialog> dialog;
-    try {
-        dialog = std::make_unique<ScheduleDialog>(this, schedule, duplicate);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not open schedule"), QString::fromUtf8(error.what()));
+    if (!run_or_warn(this, QStringLiteral("Could not open schedule"),
+                     [&] { dialog = std::make_unique<ScheduleDialog>(this, schedule, duplicate); }))
         return;
-    }
     if (dialog->exec() == QDialog::Accepted)
         refresh();
 }
@@ -281,13 +278,11 @@ void CyclesWidget::open_schedule_dialog(const db::Record& schedule, bool duplica
 void CyclesWidget::refresh() {
     db::Records schedules;
     db::Records people;
-    try {
-        schedules = db::get_schedules(true);
-        people = db::get_people();
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not load schedules"), QString::fromUtf8(error.what()));
+    if (!run_or_warn(this, QStringLiteral("Could not load schedules"), [&] {
+            schedules = db::get_schedules(true);
+            people = db::get_people();
+        }))
         return;
-    }
 
     clear_layout(m_counters);
     reset_grid(m_grid, true);
@@ -364,11 +359,8 @@ void CyclesWidget::refresh() {
 
     // Every schedule's titration steps in one read.
     QHash<qint64, db::Records> steps;
-    try {
-        steps = db::get_titration_steps_by_schedule();
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not load schedules"), QString::fromUtf8(error.what()));
-    }
+    run_or_warn(this, QStringLiteral("Could not load schedules"),
+                [&] { steps = db::get_titration_steps_by_schedule(); });
 
     for (int column = 0; column < columns.size(); ++column) {
         m_grid->addWidget(column_header(columns[column], per_person.value(columns[column])), 0, column);

@@ -191,11 +191,9 @@ void FreezerVialDialog::populate_peptide_combo(std::optional<qint64> select_id) 
     m_peptide->clear();
     m_peptide->addItem(QStringLiteral("➕ Add New Injectable..."), ADD_NEW_MARKER);
     m_peptide->insertSeparator(1);
-    try {
-        m_peptides = db::get_inventory_peptides();
-    } catch (const std::exception& error) {
+    if (!ui::run_or_warn(this, QStringLiteral("Could not load injectables"),
+                         [&] { m_peptides = db::get_inventory_peptides(); })) {
         m_peptides.clear();
-        prompts::warning(this, QStringLiteral("Could not load injectables"), QString::fromUtf8(error.what()));
     }
 
     // A lot keeps its compound even when that compound is no longer offered:
@@ -329,15 +327,13 @@ void FreezerVialDialog::save() {
     lot.insert(key("storage_location"), m_storage->currentText());
     lot.insert(key("notes"), m_notes->toPlainText().trimmed());
 
-    try {
-        if (is_edit())
-            db::update_freezer_vial(m_vial.value(key("id")).toLongLong(), lot);
-        else
-            add_new_vial(lot);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not save freezer vial"), QString::fromUtf8(error.what()));
+    if (!ui::run_or_warn(this, QStringLiteral("Could not save freezer vial"), [&] {
+            if (is_edit())
+                db::update_freezer_vial(m_vial.value(key("id")).toLongLong(), lot);
+            else
+                add_new_vial(lot);
+        }))
         return;
-    }
     accept();
 }
 
@@ -477,18 +473,16 @@ void AddInjectableDialog::save() {
     data.insert(key("category"), category);
     data.insert(key("supply_type"), QStringLiteral("dry_powder"));
     data.insert(key("notes"), m_notes->toPlainText().trimmed());
-    try {
-        db::add_injectable_medication(data);
-        for (const db::Record& row : db::get_inventory_peptides()) {
-            if (same_name(row.value(key("name")).toString(), name)) {
-                m_new_id = row.value(key("id")).toLongLong();
-                break;
+    if (!ui::run_or_warn(this, QStringLiteral("Could not add injectable"), [&] {
+            db::add_injectable_medication(data);
+            for (const db::Record& row : db::get_inventory_peptides()) {
+                if (same_name(row.value(key("name")).toString(), name)) {
+                    m_new_id = row.value(key("id")).toLongLong();
+                    break;
+                }
             }
-        }
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not add injectable"), QString::fromUtf8(error.what()));
+        }))
         return;
-    }
     accept();
 }
 
@@ -552,26 +546,25 @@ void MixVialDialog::save() {
     }
 
     QStringList untracked;
-    try {
-        QStringList names;
-        for (const db::Record& row : db::get_fridge_vials())
-            names << row.value(key("peptide_name")).toString().toLower();
-        const QStringList water = {QStringLiteral("bac water"), QStringLiteral("bacteriostatic water"),
-                                   QStringLiteral("bac bacteriostatic water")};
-        const bool has_water =
-            std::any_of(water.begin(), water.end(), [&](const QString& n) { return names.contains(n); });
-        if (*bac > 0 && !has_water)
-            untracked << QStringLiteral("BAC Water (%1 ml used) is not tracked in the Fridge — add it there to enable "
-                                        "automatic inventory tracking.")
-                             .arg(liquid_amount_text(*bac));
-        if (*acetic > 0 && !names.contains(QStringLiteral("acetic acid")))
-            untracked << QStringLiteral("Acetic Acid (%1 ml used) is not tracked in the Fridge — add it there to "
-                                        "enable automatic inventory tracking.")
-                             .arg(liquid_amount_text(*acetic));
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not mix vial"), QString::fromUtf8(error.what()));
+    if (!ui::run_or_warn(this, QStringLiteral("Could not mix vial"), [&] {
+            QStringList names;
+            for (const db::Record& row : db::get_fridge_vials())
+                names << row.value(key("peptide_name")).toString().toLower();
+            const QStringList water = {QStringLiteral("bac water"), QStringLiteral("bacteriostatic water"),
+                                       QStringLiteral("bac bacteriostatic water")};
+            const bool has_water =
+                std::any_of(water.begin(), water.end(), [&](const QString& n) { return names.contains(n); });
+            if (*bac > 0 && !has_water)
+                untracked << QStringLiteral(
+                                 "BAC Water (%1 ml used) is not tracked in the Fridge — add it there to enable "
+                                 "automatic inventory tracking.")
+                                 .arg(liquid_amount_text(*bac));
+            if (*acetic > 0 && !names.contains(QStringLiteral("acetic acid")))
+                untracked << QStringLiteral("Acetic Acid (%1 ml used) is not tracked in the Fridge — add it there to "
+                                            "enable automatic inventory tracking.")
+                                 .arg(liquid_amount_text(*acetic));
+        }))
         return;
-    }
     if (!untracked.isEmpty() &&
         !prompts::question(this, QStringLiteral("Recon supply not tracked"),
                            untracked.join(QStringLiteral("\n\n")) + QStringLiteral("\n\nProceed with the mix anyway?")))
@@ -584,11 +577,8 @@ void MixVialDialog::save() {
     data.insert(key("mixed_date"), m_mixed->date().toString(Qt::ISODate));
     data.insert(key("discard_date"), m_discard->date().toString(Qt::ISODate));
     data.insert(key("notes"), m_notes->toPlainText().trimmed());
-    try {
-        m_fridge_vial_id = db::mix_freezer_vial(m_vial.value(key("id")).toLongLong(), data);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not mix vial"), QString::fromUtf8(error.what()));
+    if (!ui::run_or_warn(this, QStringLiteral("Could not mix vial"),
+                         [&] { m_fridge_vial_id = db::mix_freezer_vial(m_vial.value(key("id")).toLongLong(), data); }))
         return;
-    }
     accept();
 }

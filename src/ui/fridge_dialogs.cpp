@@ -160,11 +160,8 @@ void FridgeVialDialog::fill_compounds() {
     m_choices.clear();
 
     db::Records offered;
-    try {
-        offered = db::get_inventory_peptides();
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not load injectables"), QString::fromUtf8(error.what()));
-    }
+    ui::run_or_warn(this, QStringLiteral("Could not load injectables"),
+                    [&] { offered = db::get_inventory_peptides(); });
 
     const QVariant own_id = m_vial.value(QStringLiteral("peptide_id"));
     bool own_offered = false;
@@ -356,15 +353,13 @@ void FridgeVialDialog::save() {
     item.insert(QStringLiteral("lot_number"), m_lot->text().trimmed());
     item.insert(QStringLiteral("notes"), m_notes->toPlainText().trimmed());
 
-    try {
-        if (is_editing())
-            db::update_fridge_vial(m_vial.value(QStringLiteral("id")).toLongLong(), item);
-        else
-            db::add_fridge_vial(item);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not save fridge item"), QString::fromUtf8(error.what()));
+    if (!ui::run_or_warn(this, QStringLiteral("Could not save fridge item"), [&] {
+            if (is_editing())
+                db::update_fridge_vial(m_vial.value(QStringLiteral("id")).toLongLong(), item);
+            else
+                db::add_fridge_vial(item);
+        }))
         return;
-    }
     accept();
 }
 
@@ -385,12 +380,10 @@ LogDoseDialog::LogDoseDialog(const db::Record& vial, QWidget* parent) : QDialog(
     auto* form = new QFormLayout();
     m_person = new ui::NoWheelComboBox(this);
     m_person->setObjectName(QStringLiteral("PersonCombo"));
-    try {
+    ui::run_or_warn(this, QStringLiteral("Could not load profiles"), [&] {
         for (const db::Record& person : db::get_people())
             m_person->addItem(person.value(QStringLiteral("name")).toString(), person.value(QStringLiteral("id")));
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not load profiles"), QString::fromUtf8(error.what()));
-    }
+    });
     if (m_person->count() == 0)
         m_person->setPlaceholderText(QStringLiteral("No profiles yet"));
     form->addRow(QStringLiteral("Person"), m_person);
@@ -444,13 +437,11 @@ void LogDoseDialog::save() {
         return;
     }
 
-    try {
-        db::log_dose_from_fridge(person.toLongLong(), m_vial.value(QStringLiteral("id")).toLongLong(),
-                                 m_vial.value(QStringLiteral("peptide_id")).toLongLong(), amount, unit, *units_drawn,
-                                 m_date->date().toString(ISO), m_notes->toPlainText().trimmed());
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not log dose"), QString::fromUtf8(error.what()));
+    if (!ui::run_or_warn(this, QStringLiteral("Could not log dose"), [&] {
+            db::log_dose_from_fridge(person.toLongLong(), m_vial.value(QStringLiteral("id")).toLongLong(),
+                                     m_vial.value(QStringLiteral("peptide_id")).toLongLong(), amount, unit,
+                                     *units_drawn, m_date->date().toString(ISO), m_notes->toPlainText().trimmed());
+        }))
         return;
-    }
     accept();
 }

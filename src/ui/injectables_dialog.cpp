@@ -321,17 +321,15 @@ void InjectableDialog::save() {
     data.insert(key("notes"), m_notes->toPlainText().trimmed());
     data.insert(key("benefit_tag"), m_benefit->text().trimmed());
 
-    try {
-        if (is_edit()) {
-            const qint64 id = m_original.value(key("id")).toLongLong();
-            db::update_injectable_medication(id, data);
-            m_saved_id = id;
-        } else {
-            m_saved_id = db::add_injectable_medication(data);
-        }
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not save injectable"), QString::fromUtf8(error.what()));
+    if (!ui::run_or_warn(this, QStringLiteral("Could not save injectable"), [&] {
+            if (is_edit()) {
+                const qint64 id = m_original.value(key("id")).toLongLong();
+                db::update_injectable_medication(id, data);
+                m_saved_id = id;
+            } else {
+                m_saved_id = db::add_injectable_medication(data);
+            }
+        }))
         return;
-    }
     accept();
 }

@@ -1073,23 +1073,21 @@ void ScheduleDialog::save() {
     const std::optional<db::Records> steps = collect_titration_steps();
     if (!steps)
         return;
-    try {
-        // After a first save whose step write failed, a retry updates the schedule
-        // it already created instead of adding a second copy.
-        std::optional<qint64> id = m_saved_id;
-        if (!id && m_mode == Mode::Edit)
-            id = db::optional_id(m_schedule.value(QStringLiteral("id")));
-        if (id) {
-            db::update_schedule(*id, *record);
-        } else {
-            id = db::add_schedule(*record);
-        }
-        m_saved_id = id;
-        db::replace_titration_steps(*id, *steps);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not save schedule"), QString::fromUtf8(error.what()));
+    if (!run_or_warn(this, QStringLiteral("Could not save schedule"), [&] {
+            // After a first save whose step write failed, a retry updates the schedule
+            // it already created instead of adding a second copy.
+            std::optional<qint64> id = m_saved_id;
+            if (!id && m_mode == Mode::Edit)
+                id = db::optional_id(m_schedule.value(QStringLiteral("id")));
+            if (id) {
+                db::update_schedule(*id, *record);
+            } else {
+                id = db::add_schedule(*record);
+            }
+            m_saved_id = id;
+            db::replace_titration_steps(*id, *steps);
+        }))
         return;
-    }
     accept();
 }
 
