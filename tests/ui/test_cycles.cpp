@@ -16,6 +16,7 @@
 #include <QtTest>
 
 using namespace db;
+using tvx_test::peptide_id;
 using ui::CycleCard;
 using ui::CyclesWidget;
 
@@ -75,28 +76,15 @@ QPushButton* button(const QWidget* card, const char* name) {
     return card->findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
-qint64 peptide_id(const QString& name) {
-    return tvx_test::scalar(QStringLiteral("SELECT id FROM peptides WHERE name = ?"), {name}).toLongLong();
-}
-
 qint64 person_id(const QString& name) {
     return add_person(name).value(QStringLiteral("id")).toLongLong();
 }
 
 qint64 make_schedule(qint64 person, const QString& peptide, const Record& overrides = {}) {
-    Record data{{QStringLiteral("person_id"), person},
-                {QStringLiteral("peptide_id"), peptide_id(peptide)},
-                {QStringLiteral("dose_amount"), 250.0},
-                {QStringLiteral("dose_unit"), QStringLiteral("mcg")},
-                {QStringLiteral("frequency_days"), 1},
-                {QStringLiteral("schedule_days"), QString()},
-                {QStringLiteral("dose_time"), QStringLiteral("8:00 AM")},
-                {QStringLiteral("next_dose_date"), QStringLiteral("2026-03-06")},
-                {QStringLiteral("cycle_start_date"), QStringLiteral("2026-03-02")},
-                {QStringLiteral("is_active"), 1}};
+    Record fields{{QStringLiteral("person_id"), person}, {QStringLiteral("peptide_id"), peptide_id(peptide)}};
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
-        data.insert(it.key(), it.value());
-    return add_schedule(data);
+        fields.insert(it.key(), it.value());
+    return tvx_test::add_test_schedule(fields);
 }
 
 } // namespace

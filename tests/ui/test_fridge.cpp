@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "support/ui_support.h"
 
 #include "clock.h"
 #include "ui/display.h"
@@ -21,6 +22,7 @@
 #include <functional>
 
 using namespace db;
+using tvx_test::field;
 
 namespace {
 
@@ -36,7 +38,7 @@ qint64 offer(const QString& name, bool recon = true, const QString& type = QStri
                    {category, recon ? 1 : 0, type, name});
     tvx_test::exec(QStringLiteral("INSERT INTO injectable_medications (name, category) VALUES (?, ?)"),
                    {name, category});
-    return tvx_test::scalar(QStringLiteral("SELECT id FROM peptides WHERE name = ?"), {name}).toLongLong();
+    return tvx_test::peptide_id(name);
 }
 
 qint64 vial(qint64 peptide_id, double original, double remaining, Record extra = {}) {
@@ -108,13 +110,6 @@ template <typename Dialog> bool drive_modal(QPushButton* opener, const std::func
     });
     opener->click();
     return seen;
-}
-
-template <typename T> T* field(QWidget* dialog, const char* name) {
-    T* widget = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no field %s", name);
-    return widget;
 }
 
 } // namespace
