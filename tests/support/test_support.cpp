@@ -90,7 +90,7 @@ qint64 peptide_id(const QString& name)
     return scalar(QStringLiteral("SELECT id FROM peptides WHERE name = ?"), {name}).toLongLong();
 }
 
-qint64 add_test_schedule(const db::Record& fields)
+qint64 add_test_schedule(const db::Record& fields, const db::Record& overrides)
 {
     db::Record data{{QStringLiteral("dose_amount"), 250.0},
                     {QStringLiteral("dose_unit"), QStringLiteral("mcg")},
@@ -100,8 +100,10 @@ qint64 add_test_schedule(const db::Record& fields)
                     {QStringLiteral("next_dose_date"), QStringLiteral("2026-03-06")},
                     {QStringLiteral("cycle_start_date"), QStringLiteral("2026-03-02")},
                     {QStringLiteral("is_active"), 1}};
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        data.insert(it.key(), it.value());
+    for (const db::Record& layer : {fields, overrides}) {
+        for (auto it = layer.cbegin(); it != layer.cend(); ++it)
+            data.insert(it.key(), it.value());
+    }
     return db::add_schedule(data);
 }
 

@@ -32,8 +32,8 @@ QList<db::Records> snapshot();
 qint64 peptide_id(const QString& name);
 
 // Adds an active daily schedule of 250 mcg at 8:00 AM (next dose 2026-03-06,
-// cycle start 2026-03-02, no weekdays); `fields` adds person_id and peptide_id
-// and replaces any of those values.
-qint64 add_test_schedule(const db::Record& fields);
+// cycle start 2026-03-02, no weekdays). `fields` adds person_id and peptide_id
+// and may replace any of those values; `overrides` replace fields in turn.
+qint64 add_test_schedule(const db::Record& fields, const db::Record& overrides = {});
 
 } // namespace tvx_test

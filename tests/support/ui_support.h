@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -42,6 +43,14 @@ template <typename T> T* field(QWidget* parent, const char* name) {
     if (!widget)
         qFatal("no widget %s", name);
     return widget;
+}
+
+// The texts of every label below the widget, in creation order.
+inline QStringList label_texts(const QWidget* widget) {
+    QStringList texts;
+    for (const QLabel* label : widget->findChildren<QLabel*>())
+        texts.append(label->text());
+    return texts;
 }
 
 // The number a summary card shows.

@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "support/ui_support.h"
 
 #include "clock.h"
 #include "ui/cycles_widget.h"
@@ -16,6 +17,7 @@
 #include <QtTest>
 
 using namespace db;
+using tvx_test::label_texts;
 using tvx_test::peptide_id;
 using ui::CycleCard;
 using ui::CyclesWidget;
@@ -26,13 +28,6 @@ namespace {
 // only the current board is searched.
 void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QStringList label_texts(const QWidget* widget) {
-    QStringList texts;
-    for (const QLabel* label : widget->findChildren<QLabel*>())
-        texts.append(label->text());
-    return texts;
 }
 
 // Counter value by its title, read from the summary cards above the grid.
@@ -81,10 +76,8 @@ qint64 person_id(const QString& name) {
 }
 
 qint64 make_schedule(qint64 person, const QString& peptide, const Record& overrides = {}) {
-    Record fields{{QStringLiteral("person_id"), person}, {QStringLiteral("peptide_id"), peptide_id(peptide)}};
-    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
-        fields.insert(it.key(), it.value());
-    return tvx_test::add_test_schedule(fields);
+    return tvx_test::add_test_schedule(
+        {{QStringLiteral("person_id"), person}, {QStringLiteral("peptide_id"), peptide_id(peptide)}}, overrides);
 }
 
 } // namespace

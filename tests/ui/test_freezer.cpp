@@ -84,9 +84,7 @@ private Q_SLOTS:
     void empty_freezer_and_no_injectables() {
         FreezerWidget widget;
         QVERIFY(widget.cards().isEmpty());
-        QStringList texts;
-        for (QLabel* label : widget.findChildren<QLabel*>())
-            texts << label->text();
+        const QStringList texts = tvx_test::label_texts(&widget);
         QVERIFY(texts.contains(
             QStringLiteral("No freezer inventory yet. Click ➕ Add Freezer Vial to enter your first unopened vial.")));
         QCOMPARE(summary_value(widget.total_card()), QStringLiteral("0"));

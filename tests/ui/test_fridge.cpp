@@ -23,6 +23,7 @@
 
 using namespace db;
 using tvx_test::field;
+using tvx_test::label_texts;
 
 namespace {
 
@@ -278,12 +279,6 @@ private Q_SLOTS:
         const QList<FridgeCard*> list = cards(widget);
         QCOMPARE(list.size(), 3); // newest mixed date first
 
-        auto label_texts = [](FridgeCard* card) {
-            QStringList texts;
-            for (QLabel* label : card->findChildren<QLabel*>())
-                texts << label->text();
-            return texts;
-        };
         const QStringList recon = label_texts(list[0]);
         QCOMPARE(recon.value(0), QStringLiteral("🩷 Tirzepatide"));
         QCOMPARE(recon.value(1), QStringLiteral("Fat Loss / GLP")); // no label: the category

@@ -68,9 +68,7 @@ private Q_SLOTS:
     void empty_grid_says_how_to_start() {
         InjectablesWidget widget;
         QVERIFY(widget.cards().isEmpty());
-        QStringList texts;
-        for (QLabel* label : widget.findChildren<QLabel*>())
-            texts << label->text();
+        const QStringList texts = tvx_test::label_texts(&widget);
         QVERIFY(
             texts.contains(QStringLiteral("No injectable medications yet. Click ➕ Add Injectable to enter Lipo C.")));
         QCOMPARE(summary_value(widget.count_card()), QStringLiteral("0"));

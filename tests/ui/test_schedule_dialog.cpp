@@ -90,12 +90,10 @@ Records steps_of(qint64 schedule_id) {
 // A schedule of Ana for BPC-157 as the editor would write it; overrides replace single fields.
 qint64 make_schedule(const Record& overrides = {}) {
     const Record ana = add_person(QStringLiteral("Ana"));
-    Record fields{{QStringLiteral("person_id"), ana.value(QStringLiteral("id"))},
-                  {QStringLiteral("peptide_id"), peptide_id(QStringLiteral("BPC-157"))},
-                  {QStringLiteral("schedule_days"), QStringLiteral("MON,WED,FRI")}};
-    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
-        fields.insert(it.key(), it.value());
-    return tvx_test::add_test_schedule(fields);
+    return tvx_test::add_test_schedule({{QStringLiteral("person_id"), ana.value(QStringLiteral("id"))},
+                                        {QStringLiteral("peptide_id"), peptide_id(QStringLiteral("BPC-157"))},
+                                        {QStringLiteral("schedule_days"), QStringLiteral("MON,WED,FRI")}},
+                                       overrides);
 }
 
 Record step(int first, int last, double dose, const QString& unit = QStringLiteral("mcg")) {
