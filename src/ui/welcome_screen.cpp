@@ -37,6 +37,9 @@ QScrollArea#FeatureScroll, QWidget#FeatureList {
     background-color: transparent;
     border: none;
 }
+QScrollBar:vertical {
+    background-color: #05060a;
+}
 QFrame#FeatureCard {
     background-color: #0e1020;
     border: 1px solid #23284a;

@@ -88,28 +88,27 @@ private Q_SLOTS:
     void scroll_bars_are_dark_everywhere_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("area");
-        QTest::newRow("fridge") << "FridgeWidget"
-                                << "FridgeScroll";
-        QTest::newRow("freezer") << "FreezerWidget"
-                                 << "";
-        QTest::newRow("injectables") << "InjectablesWidget"
-                                     << "";
-        QTest::newRow("schedule board") << "CyclesWidget"
-                                        << "ScheduleScroll";
-        QTest::newRow("injectable dialog") << "InjectableDialog"
-                                           << "";
-        QTest::newRow("freezer dialog notes") << "FreezerVialDialog"
-                                              << "freezer_notes";
-        QTest::newRow("fridge dialog notes") << "FridgeVialDialog"
-                                             << "NotesEdit";
-        QTest::newRow("schedule dialog") << "ScheduleDialog"
-                                         << "ScheduleFormScroll";
-        QTest::newRow("welcome") << "WelcomeScreen"
-                                 << "FeatureScroll";
+        QTest::addColumn<QString>("track");
+        const QString track = QStringLiteral("#0b0d18");
+        QTest::newRow("fridge") << QStringLiteral("FridgeWidget") << QStringLiteral("FridgeScroll") << track;
+        QTest::newRow("freezer") << QStringLiteral("FreezerWidget") << QString() << track;
+        QTest::newRow("injectables") << QStringLiteral("InjectablesWidget") << QString() << track;
+        QTest::newRow("schedule board") << QStringLiteral("CyclesWidget") << QStringLiteral("ScheduleScroll") << track;
+        QTest::newRow("injectable dialog") << QStringLiteral("InjectableDialog") << QString() << track;
+        QTest::newRow("freezer dialog notes")
+            << QStringLiteral("FreezerVialDialog") << QStringLiteral("freezer_notes") << track;
+        QTest::newRow("fridge dialog notes")
+            << QStringLiteral("FridgeVialDialog") << QStringLiteral("NotesEdit") << track;
+        QTest::newRow("schedule dialog") << QStringLiteral("ScheduleDialog") << QStringLiteral("ScheduleFormScroll")
+                                         << track;
+        // The welcome screen keeps its track in the dialog's own black.
+        QTest::newRow("welcome") << QStringLiteral("WelcomeScreen") << QStringLiteral("FeatureScroll")
+                                 << QStringLiteral("#05060a");
     }
     void scroll_bars_are_dark_everywhere() {
         QFETCH(QString, screen);
         QFETCH(QString, area);
+        QFETCH(QString, track);
 
         const std::unique_ptr<QWidget> widget = make_screen(screen);
         QAbstractScrollArea* scroll = scroll_area(widget.get(), area);
@@ -128,7 +127,7 @@ private Q_SLOTS:
         const int x = image.width() / 2;
         // Handle at the top (value 0), bare track at the bottom; no arrow buttons.
         QCOMPARE(image.pixelColor(x, 12).name(), QStringLiteral("#2d3565"));
-        QCOMPARE(image.pixelColor(x, image.height() - 3).name(), QStringLiteral("#0b0d18"));
+        QCOMPARE(image.pixelColor(x, image.height() - 3).name(), track);
     }
 };
 
