@@ -82,7 +82,7 @@ void configure_application(QApplication& app) {
     QApplication::setApplicationName(APP_NAME);
     QApplication::setApplicationVersion(APP_VERSION);
     QApplication::setOrganizationName(ORGANIZATION_NAME);
-    app.setStyleSheet(NEON_THEME);
+    app.setStyleSheet(application_style_sheet());
     const QIcon icon(resource_path(QStringLiteral("assets/tvx_icon.ico")));
     if (!icon.isNull())
         QApplication::setWindowIcon(icon);

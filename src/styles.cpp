@@ -120,3 +120,44 @@ QCheckBox::indicator:unchecked {
     background-color: #0b0d18;
 }
 )");
+
+// A thin dark track with a rounded handle that lights up cyan under the pointer,
+// and no arrow buttons, vertical and horizontal alike.
+const QString SCROLL_BAR_STYLE = QStringLiteral(R"(
+QScrollBar:vertical {
+    background: #0b0d18;
+    width: 10px;
+    margin: 0;
+    border: none;
+}
+QScrollBar:horizontal {
+    background: #0b0d18;
+    height: 10px;
+    margin: 0;
+    border: none;
+}
+QScrollBar::handle:vertical {
+    background: #2d3565;
+    border-radius: 5px;
+    min-height: 32px;
+}
+QScrollBar::handle:horizontal {
+    background: #2d3565;
+    border-radius: 5px;
+    min-width: 32px;
+}
+QScrollBar::handle:hover {
+    background: #00eaff;
+}
+QScrollBar::add-line, QScrollBar::sub-line {
+    width: 0;
+    height: 0;
+}
+QScrollBar::add-page, QScrollBar::sub-page {
+    background: none;
+}
+)");
+
+QString application_style_sheet() {
+    return NEON_THEME + SCROLL_BAR_STYLE;
+}

@@ -2,6 +2,7 @@
 
 #include "database/database.h"
 #include "ui/display.h"
+#include "ui/inventory_common.h"
 #include "ui/prompts.h"
 #include "ui/schedule_dialog.h"
 
@@ -22,35 +23,8 @@ namespace ui {
 
 namespace {
 
-const QString CYCLES_STYLE = QStringLiteral(R"(
-QFrame#CycleCard {
-    background-color: #0e1020;
-    border: 1px solid #23284a;
-    border-radius: 18px;
-}
-QFrame#CycleCard:hover { border: 1px solid #00eaff; background-color: #12162b; }
-QFrame#SummaryCard {
-    background-color: #101326;
-    border: 1px solid #23284a;
-    border-radius: 16px;
-}
-QFrame#CycleCard QLabel, QFrame#SummaryCard QLabel { background: transparent; }
+const QString CYCLES_STYLE = card_screen_style(QStringLiteral("CycleCard")) + QStringLiteral(R"(
 QScrollArea#ScheduleScroll, QWidget#ScheduleGrid { background: transparent; }
-QPushButton {
-    background-color: #171b33;
-    color: #f2f2f2;
-    border: 1px solid #30385f;
-    border-radius: 10px;
-    padding: 7px 10px;
-}
-QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
-QScrollBar:vertical, QScrollBar:horizontal { background: #0b0d18; border: none; margin: 0; }
-QScrollBar:vertical { width: 10px; }
-QScrollBar:horizontal { height: 10px; }
-QScrollBar::handle { background: #2d3565; border-radius: 5px; min-height: 30px; min-width: 30px; }
-QScrollBar::handle:hover { background: #00eaff; }
-QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
-QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )");
 
 const QString SEPARATOR = QStringLiteral("   •   ");
@@ -123,19 +97,12 @@ qint64 whole(const QVariant& value) {
     return static_cast<qint64>(safe_float(value));
 }
 
-QLabel* label(const QString& text, const QString& style, QWidget* parent, bool wrap = true) {
-    auto* widget = new QLabel(text, parent);
-    widget->setObjectName(style);
-    widget->setWordWrap(wrap);
-    return widget;
-}
-
 QFrame* blank_card() {
     auto* frame = card(QStringLiteral("CycleCard"));
     frame->setProperty("blank", true);
     frame->setMinimumHeight(120);
     auto* layout = new QVBoxLayout(frame);
-    auto* dash = label(QStringLiteral("—"), QStringLiteral("MutedText"), frame, false);
+    auto* dash = text_label(QStringLiteral("—"), QStringLiteral("MutedText"), frame, false);
     dash->setAlignment(Qt::AlignCenter);
     layout->addWidget(dash);
     return frame;
@@ -146,10 +113,10 @@ QFrame* column_header(const QString& person, int count) {
     frame->setProperty("person", person);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(14, 12, 14, 12);
-    auto* name = label(QStringLiteral("👤 ") + person, QStringLiteral("SectionTitle"), frame);
+    auto* name = text_label(QStringLiteral("👤 ") + person, QStringLiteral("SectionTitle"), frame);
     name->setAlignment(Qt::AlignCenter);
-    auto* number = label(count == 1 ? QStringLiteral("1 schedule") : QStringLiteral("%1 schedules").arg(count),
-                         QStringLiteral("MutedText"), frame);
+    auto* number = text_label(count == 1 ? QStringLiteral("1 schedule") : QStringLiteral("%1 schedules").arg(count),
+                              QStringLiteral("MutedText"), frame);
     number->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
     layout->addWidget(number);
@@ -168,19 +135,15 @@ QString peptide_of(const db::Record& schedule) {
 CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_steps, CyclesWidget* board,
                      QWidget* parent)
     : QFrame(parent), m_schedule(schedule), m_board(board) {
-    setObjectName(QStringLiteral("CycleCard"));
-    setMinimumHeight(260);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(9);
+    auto* layout = card_layout(this, QStringLiteral("CycleCard"), 260, 9);
 
     const bool active = whole(schedule.value(QStringLiteral("is_active"))) != 0;
     const QString peptide = text_of(schedule, "peptide_name");
     layout->addWidget(
-        label(QStringLiteral("%1 %2 %3 • %4")
-                  .arg(active ? QStringLiteral("🟢") : QStringLiteral("⚪"), get_icon(text_of(schedule, "category")),
-                       text_of(schedule, "person_name"), peptide),
-              QStringLiteral("SectionTitle"), this));
+        text_label(QStringLiteral("%1 %2 %3 • %4")
+                       .arg(active ? QStringLiteral("🟢") : QStringLiteral("⚪"),
+                            get_icon(text_of(schedule, "category")), text_of(schedule, "person_name"), peptide),
+                   QStringLiteral("SectionTitle"), this));
 
     QString dose_line = QStringLiteral("Current dose: ") + fmt_num(schedule.value(QStringLiteral("dose_amount"))) +
                         QLatin1Char(' ') + text_of(schedule, "dose_unit") + SEPARATOR +
@@ -191,15 +154,15 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
         dose_line += SEPARATOR + QStringLiteral("Time: ") + dose_time;
     if (whole(schedule.value(QStringLiteral("fasting_required"))) != 0)
         dose_line += SEPARATOR + QStringLiteral("Fasting");
-    layout->addWidget(label(dose_line, QStringLiteral("CardTitle"), this));
+    layout->addWidget(text_label(dose_line, QStringLiteral("CardTitle"), this));
 
-    layout->addWidget(
-        label(QStringLiteral("Next dose: ") + pretty_date(schedule.value(QStringLiteral("next_dose_date"))) +
-                  QLatin1Char('\n') + QStringLiteral("Schedule start: ") +
-                  pretty_date(schedule.value(QStringLiteral("cycle_start_date"))) + SEPARATOR +
-                  QStringLiteral("On: %1 wk").arg(whole(schedule.value(QStringLiteral("cycle_on_weeks")))) + SEPARATOR +
-                  QStringLiteral("Washout: %1 wk").arg(whole(schedule.value(QStringLiteral("washout_weeks")))),
-              QStringLiteral("MutedText"), this));
+    layout->addWidget(text_label(
+        QStringLiteral("Next dose: ") + pretty_date(schedule.value(QStringLiteral("next_dose_date"))) +
+            QLatin1Char('\n') + QStringLiteral("Schedule start: ") +
+            pretty_date(schedule.value(QStringLiteral("cycle_start_date"))) + SEPARATOR +
+            QStringLiteral("On: %1 wk").arg(whole(schedule.value(QStringLiteral("cycle_on_weeks")))) + SEPARATOR +
+            QStringLiteral("Washout: %1 wk").arg(whole(schedule.value(QStringLiteral("washout_weeks")))),
+        QStringLiteral("MutedText"), this));
 
     QString vial_text;
     if (!db::optional_id(schedule.value(QStringLiteral("fridge_vial_id")))) {
@@ -216,7 +179,7 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
                     SEPARATOR + QStringLiteral("Liquid: ") + fmt_num(liquid) + QStringLiteral(" ml") + SEPARATOR +
                     QStringLiteral("Discard: ") + pretty_date(schedule.value(QStringLiteral("vial_discard_date")));
     }
-    layout->addWidget(label(vial_text, QStringLiteral("MutedText"), this));
+    layout->addWidget(text_label(vial_text, QStringLiteral("MutedText"), this));
 
     QString titration_text = QStringLiteral("📈 No titration steps yet");
     if (!titration_steps.isEmpty()) {
@@ -228,18 +191,15 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
                          QStringLiteral(" = ") + fmt_num(first.value(QStringLiteral("dose_amount"))) +
                          QLatin1Char(' ') + text_of(first, "dose_unit");
     }
-    layout->addWidget(label(titration_text, QStringLiteral("MutedText"), this));
+    layout->addWidget(text_label(titration_text, QStringLiteral("MutedText"), this));
     layout->addStretch(1);
 
     auto* buttons = new ButtonRow(8);
-    auto* toggle = new QPushButton(active ? QStringLiteral("Pause") : QStringLiteral("Activate"), this);
-    toggle->setObjectName(QStringLiteral("ToggleActiveButton"));
-    auto* copy = new QPushButton(QStringLiteral("📋 Duplicate"), this);
-    copy->setObjectName(QStringLiteral("DuplicateButton"));
-    auto* change = new QPushButton(QStringLiteral("✏️ Edit"), this);
-    change->setObjectName(QStringLiteral("EditButton"));
-    auto* drop = new QPushButton(QStringLiteral("🗑️ Delete"), this);
-    drop->setObjectName(QStringLiteral("DeleteButton"));
+    auto* toggle = card_button(active ? QStringLiteral("Pause") : QStringLiteral("Activate"),
+                               QStringLiteral("ToggleActiveButton"), this);
+    auto* copy = card_button(QStringLiteral("📋 Duplicate"), QStringLiteral("DuplicateButton"), this);
+    auto* change = card_button(QStringLiteral("✏️ Edit"), QStringLiteral("EditButton"), this);
+    auto* drop = card_button(QStringLiteral("🗑️ Delete"), QStringLiteral("DeleteButton"), this);
     connect(toggle, &QPushButton::clicked, this, &CycleCard::toggle_active);
     connect(copy, &QPushButton::clicked, this, &CycleCard::duplicate);
     connect(change, &QPushButton::clicked, this, &CycleCard::edit);
@@ -256,12 +216,8 @@ void CycleCard::toggle_active() {
     if (!id)
         return;
     const bool active = whole(m_schedule.value(QStringLiteral("is_active"))) != 0;
-    try {
-        db::set_schedule_active(*id, !active);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not update schedule"), QString::fromUtf8(error.what()));
+    if (!run_or_warn(this, QStringLiteral("Could not update schedule"), [&] { db::set_schedule_active(*id, !active); }))
         return;
-    }
     m_board->refresh();
 }
 
@@ -280,12 +236,8 @@ void CycleCard::remove() {
     if (!prompts::question(this, QStringLiteral("Delete schedule?"),
                            QStringLiteral("Delete this %1 schedule?").arg(text_of(m_schedule, "peptide_name"))))
         return;
-    try {
-        db::delete_schedule(*id);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not delete schedule"), QString::fromUtf8(error.what()));
+    if (!run_or_warn(this, QStringLiteral("Could not delete schedule"), [&] { db::delete_schedule(*id); }))
         return;
-    }
     m_board->refresh();
 }
 
@@ -294,52 +246,31 @@ void CycleCard::remove() {
 CyclesWidget::CyclesWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CyclesWidget"));
     setStyleSheet(CYCLES_STYLE);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(20, 20, 20, 20);
-    page->setSpacing(16);
+    auto* page = page_layout(this);
 
-    auto* top = new QHBoxLayout;
-    auto* heading = new QVBoxLayout;
-    heading->setSpacing(4);
-    heading->addWidget(label(QStringLiteral("📅 Schedule"), QStringLiteral("AppTitle"), this, false));
-    heading->addWidget(label(QStringLiteral("Track dose schedules, link them to active refrigerator vials, and manage "
-                                            "cycling and titration."),
-                             QStringLiteral("Subtitle"), this));
-    top->addLayout(heading, 1);
-    auto* add = new QPushButton(QStringLiteral("➕ Add Schedule"), this);
-    add->setObjectName(QStringLiteral("AddScheduleButton"));
-    add->setMinimumHeight(42);
-    connect(add, &QPushButton::clicked, this, [this] { open_schedule_dialog(); });
-    top->addWidget(add, 0, Qt::AlignTop);
-    page->addLayout(top);
+    const PageHeader header = page_header(this, QStringLiteral("📅 Schedule"),
+                                          QStringLiteral("Track dose schedules, link them to active refrigerator "
+                                                         "vials, and manage cycling and titration."),
+                                          QStringLiteral("➕ Add Schedule"), QStringLiteral("AddScheduleButton"));
+    connect(header.button, &QPushButton::clicked, this, [this] { open_schedule_dialog(); });
+    page->addLayout(header.row);
 
     m_counters = new QHBoxLayout;
     m_counters->setSpacing(12);
     page->addLayout(m_counters);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("ScheduleScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* grid_host = new QWidget(scroll);
-    grid_host->setObjectName(QStringLiteral("ScheduleGrid"));
-    m_grid = new QGridLayout(grid_host);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(14);
-    scroll->setWidget(grid_host);
-    page->addWidget(scroll, 1);
+    const CardGrid grid = card_grid(this, 0, QStringLiteral("ScheduleScroll"), QStringLiteral("ScheduleGrid"));
+    m_grid = grid.grid;
+    page->addWidget(grid.scroll, 1);
 
     refresh();
 }
 
 void CyclesWidget::open_schedule_dialog(const db::Record& schedule, bool duplicate) {
     std::unique_ptr<ScheduleDialog> dialog;
-    try {
-        dialog = std::make_unique<ScheduleDialog>(this, schedule, duplicate);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not open schedule"), QString::fromUtf8(error.what()));
+    if (!run_or_warn(this, QStringLiteral("Could not open schedule"),
+                     [&] { dialog = std::make_unique<ScheduleDialog>(this, schedule, duplicate); }))
         return;
-    }
     if (dialog->exec() == QDialog::Accepted)
         refresh();
 }
@@ -347,20 +278,14 @@ void CyclesWidget::open_schedule_dialog(const db::Record& schedule, bool duplica
 void CyclesWidget::refresh() {
     db::Records schedules;
     db::Records people;
-    try {
-        schedules = db::get_schedules(true);
-        people = db::get_people();
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not load schedules"), QString::fromUtf8(error.what()));
+    if (!run_or_warn(this, QStringLiteral("Could not load schedules"), [&] {
+            schedules = db::get_schedules(true);
+            people = db::get_people();
+        }))
         return;
-    }
 
     clear_layout(m_counters);
-    clear_layout(m_grid);
-    for (int row = 0; row < m_grid->rowCount(); ++row)
-        m_grid->setRowStretch(row, 0);
-    for (int column = 0; column < m_grid->columnCount(); ++column)
-        m_grid->setColumnStretch(column, 0);
+    reset_grid(m_grid, true);
 
     int active = 0;
     int linked = 0;
@@ -377,8 +302,7 @@ void CyclesWidget::refresh() {
     m_counters->addStretch(1);
 
     auto message = [this](const QString& text) {
-        m_grid->addWidget(label(text, QStringLiteral("MutedText"), nullptr), 0, 0);
-        m_grid->setRowStretch(1, 1);
+        show_grid_message(m_grid, text, 1);
         m_grid->setColumnStretch(0, 1);
     };
     if (schedules.isEmpty()) {
@@ -435,11 +359,8 @@ void CyclesWidget::refresh() {
 
     // Every schedule's titration steps in one read.
     QHash<qint64, db::Records> steps;
-    try {
-        steps = db::get_titration_steps_by_schedule();
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not load schedules"), QString::fromUtf8(error.what()));
-    }
+    run_or_warn(this, QStringLiteral("Could not load schedules"),
+                [&] { steps = db::get_titration_steps_by_schedule(); });
 
     for (int column = 0; column < columns.size(); ++column) {
         m_grid->addWidget(column_header(columns[column], per_person.value(columns[column])), 0, column);

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "database/database.h"
 #include "ui/display.h"
+#include "ui/inventory_common.h"
 #include "ui/prompts.h"
 
 #include <QCheckBox>
@@ -24,24 +25,7 @@
 
 namespace {
 
-const QString DIALOG_STYLE = QStringLiteral(R"(
-QDialog { background-color: #0b0d1a; color: #f2f2f2; }
-QDialog QLabel, QDialog QCheckBox { background: transparent; }
-QDialog QLineEdit, QDialog QComboBox, QDialog QTextEdit, QDialog QDateEdit, QDialog QSpinBox {
-    background-color: #111426; color: #f2f2f2; border: 1px solid #30385f; border-radius: 8px; padding: 7px;
-}
-QDialog QLineEdit:focus, QDialog QComboBox:focus, QDialog QTextEdit:focus, QDialog QDateEdit:focus,
-QDialog QSpinBox:focus { border: 1px solid #00eaff; }
-QDialog QDateEdit:disabled, QDialog QComboBox:disabled { color: #6b7399; }
-QDialog QPushButton {
-    background-color: #171b33; color: #f2f2f2; border: 1px solid #30385f; border-radius: 10px; padding: 8px 12px;
-}
-QDialog QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
-QDialog QScrollBar:vertical { background: #0b0d18; width: 10px; margin: 0; border: none; }
-QDialog QScrollBar::handle:vertical { background: #2d3565; border-radius: 5px; min-height: 32px; }
-QDialog QScrollBar::add-line:vertical, QDialog QScrollBar::sub-line:vertical { height: 0; }
-QDialog QScrollBar::add-page:vertical, QDialog QScrollBar::sub-page:vertical { background: none; }
-)");
+const QString DIALOG_STYLE = ui::inventory_dialog_style();
 
 // Marks the "➕ Add New Injectable..." entry of the compound list.
 const QString ADD_NEW_MARKER = QStringLiteral("__add_new_injectable__");
@@ -49,47 +33,23 @@ const QString FREEZER = QStringLiteral("Freezer");
 const QString FRIDGE = QStringLiteral("Fridge");
 const QString ROOM_TEMP = QStringLiteral("Room Temp");
 
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
+using ui::align_form_labels;
+using ui::key;
+using ui::line_field;
+using ui::notes_field;
 
 QLabel* heading(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("SectionTitle"));
-    return label;
+    return ui::text_label(text, QStringLiteral("SectionTitle"), parent, false);
 }
 
+// The freezer's date fields take the wheel like any plain date edit: the dialog does not scroll.
 QDateEdit* date_field(QWidget* parent, const QString& object_name) {
-    auto* field = new QDateEdit(parent);
-    field->setObjectName(object_name);
-    field->setCalendarPopup(true);
-    field->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-    return field;
-}
-
-QTextEdit* notes_field(QWidget* parent, const QString& object_name, int min_height) {
-    auto* field = new QTextEdit(parent);
-    field->setObjectName(object_name);
-    field->setAcceptRichText(false);
-    field->setMinimumHeight(min_height);
-    field->setPlaceholderText(QStringLiteral("Optional notes"));
-    return field;
+    return ui::date_field<QDateEdit>(parent, object_name);
 }
 
 // Cancel and the dialog's own save button, at the bottom right.
 QPushButton* add_buttons(QDialog* dialog, QVBoxLayout* layout, const QString& save_text, const QString& save_name) {
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("dialog_cancel"));
-    auto* save = new QPushButton(save_text, dialog);
-    save->setObjectName(save_name);
-    save->setDefault(true);
-    row->addWidget(cancel);
-    row->addWidget(save);
-    layout->addLayout(row);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return save;
+    return ui::add_dialog_buttons(dialog, layout, save_text, save_name, QStringLiteral("dialog_cancel"));
 }
 
 bool same_name(const QString& a, const QString& b) {
@@ -106,28 +66,6 @@ std::optional<double> liquid_value(const QLineEdit* field) {
     if (!ok || !std::isfinite(value) || value < 0)
         return std::nullopt;
     return value;
-}
-
-// Form labels sit level with their single-line fields instead of at the row's top.
-void align_form_labels(QFormLayout* form) {
-    for (int row = 0; row < form->rowCount(); ++row) {
-        QLayoutItem* label_item = form->itemAt(row, QFormLayout::LabelRole);
-        QLayoutItem* field_item = form->itemAt(row, QFormLayout::FieldRole);
-        auto* label = label_item ? qobject_cast<QLabel*>(label_item->widget()) : nullptr;
-        if (!label || !field_item)
-            continue;
-        int height = 0;
-        if (QWidget* field = field_item->widget()) {
-            if (qobject_cast<QTextEdit*>(field))
-                continue;
-            field->ensurePolished();
-            height = field->sizeHint().height();
-        } else if (field_item->layout()) {
-            height = field_item->layout()->sizeHint().height();
-        }
-        label->setMinimumHeight(height);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
 }
 
 } // namespace
@@ -161,17 +99,11 @@ FreezerVialDialog::FreezerVialDialog(QWidget* parent, const db::Record& vial) : 
     m_peptide = new QComboBox(this);
     m_peptide->setObjectName(QStringLiteral("freezer_peptide"));
     form->addRow(QStringLiteral("Injectable"), m_peptide);
-    m_strength = new QLineEdit(this);
-    m_strength->setObjectName(QStringLiteral("freezer_strength"));
-    m_strength->setPlaceholderText(QStringLiteral("Example: 30"));
+    m_strength = line_field(QStringLiteral("freezer_strength"), QStringLiteral("Example: 30"), this);
     form->addRow(QStringLiteral("Strength mg"), m_strength);
-    m_supplier = new QLineEdit(this);
-    m_supplier->setObjectName(QStringLiteral("freezer_supplier"));
-    m_supplier->setPlaceholderText(QStringLiteral("Example: Northbridge Peptides"));
+    m_supplier = line_field(QStringLiteral("freezer_supplier"), QStringLiteral("Example: Northbridge Peptides"), this);
     form->addRow(QStringLiteral("Supplier"), m_supplier);
-    m_lot = new QLineEdit(this);
-    m_lot->setObjectName(QStringLiteral("freezer_lot"));
-    m_lot->setPlaceholderText(QStringLiteral("Optional"));
+    m_lot = line_field(QStringLiteral("freezer_lot"), QStringLiteral("Optional"), this);
     form->addRow(QStringLiteral("Lot #"), m_lot);
     m_recon = new QCheckBox(QStringLiteral("Requires reconstitution / mixing"), this);
     m_recon->setObjectName(QStringLiteral("freezer_recon"));
@@ -259,11 +191,9 @@ void FreezerVialDialog::populate_peptide_combo(std::optional<qint64> select_id) 
     m_peptide->clear();
     m_peptide->addItem(QStringLiteral("➕ Add New Injectable..."), ADD_NEW_MARKER);
     m_peptide->insertSeparator(1);
-    try {
-        m_peptides = db::get_inventory_peptides();
-    } catch (const std::exception& error) {
+    if (!ui::run_or_warn(this, QStringLiteral("Could not load injectables"),
+                         [&] { m_peptides = db::get_inventory_peptides(); })) {
         m_peptides.clear();
-        prompts::warning(this, QStringLiteral("Could not load injectables"), QString::fromUtf8(error.what()));
     }
 
     // A lot keeps its compound even when that compound is no longer offered:
@@ -397,15 +327,13 @@ void FreezerVialDialog::save() {
     lot.insert(key("storage_location"), m_storage->currentText());
     lot.insert(key("notes"), m_notes->toPlainText().trimmed());
 
-    try {
-        if (is_edit())
-            db::update_freezer_vial(m_vial.value(key("id")).toLongLong(), lot);
-        else
-            add_new_vial(lot);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not save freezer vial"), QString::fromUtf8(error.what()));
+    if (!ui::run_or_warn(this, QStringLiteral("Could not save freezer vial"), [&] {
+            if (is_edit())
+                db::update_freezer_vial(m_vial.value(key("id")).toLongLong(), lot);
+            else
+                add_new_vial(lot);
+        }))
         return;
-    }
     accept();
 }
 
@@ -491,9 +419,7 @@ AddInjectableDialog::AddInjectableDialog(QWidget* parent) : QDialog(parent) {
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_form->setSpacing(10);
     layout->addLayout(m_form);
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("quick_name"));
-    m_name->setPlaceholderText(QStringLiteral("Example: Epitalon"));
+    m_name = line_field(QStringLiteral("quick_name"), QStringLiteral("Example: Epitalon"), this);
     m_form->addRow(QStringLiteral("Name"), m_name);
     m_category = new QComboBox(this);
     m_category->setObjectName(QStringLiteral("quick_category"));
@@ -503,9 +429,8 @@ AddInjectableDialog::AddInjectableDialog(QWidget* parent) : QDialog(parent) {
          QStringLiteral("Mood / Sleep"), QStringLiteral("Calm / Cognitive"), QStringLiteral("Inflammation"),
          QStringLiteral("Repair"), QStringLiteral("Libido"), QStringLiteral("Other")});
     m_form->addRow(QStringLiteral("Category"), m_category);
-    m_other = new QLineEdit(this);
-    m_other->setObjectName(QStringLiteral("quick_other"));
-    m_other->setPlaceholderText(QStringLiteral("Example: Immune Support, Hormone Support, Longevity"));
+    m_other = line_field(QStringLiteral("quick_other"),
+                         QStringLiteral("Example: Immune Support, Hormone Support, Longevity"), this);
     m_form->addRow(QStringLiteral("Benefit / Category"), m_other);
     m_notes = notes_field(this, QStringLiteral("quick_notes"), 80);
     m_form->addRow(QStringLiteral("Notes"), m_notes);
@@ -548,18 +473,16 @@ void AddInjectableDialog::save() {
     data.insert(key("category"), category);
     data.insert(key("supply_type"), QStringLiteral("dry_powder"));
     data.insert(key("notes"), m_notes->toPlainText().trimmed());
-    try {
-        db::add_injectable_medication(data);
-        for (const db::Record& row : db::get_inventory_peptides()) {
-            if (same_name(row.value(key("name")).toString(), name)) {
-                m_new_id = row.value(key("id")).toLongLong();
-                break;
+    if (!ui::run_or_warn(this, QStringLiteral("Could not add injectable"), [&] {
+            db::add_injectable_medication(data);
+            for (const db::Record& row : db::get_inventory_peptides()) {
+                if (same_name(row.value(key("name")).toString(), name)) {
+                    m_new_id = row.value(key("id")).toLongLong();
+                    break;
+                }
             }
-        }
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not add injectable"), QString::fromUtf8(error.what()));
+        }))
         return;
-    }
     accept();
 }
 
@@ -577,29 +500,20 @@ MixVialDialog::MixVialDialog(const db::Record& vial, QWidget* parent) : QDialog(
     if (name.isEmpty())
         name = QStringLiteral("Vial");
     layout->addWidget(heading(QStringLiteral("🧊 Mix ") + name, this));
-    auto* intro = new QLabel(QStringLiteral("This will move one %1 mg vial from the freezer to the refrigerator and "
-                                            "reduce freezer quantity by 1.")
-                                 .arg(ui::fmt_num(vial.value(key("strength_mg")))),
-                             this);
-    intro->setObjectName(QStringLiteral("MutedText"));
-    intro->setWordWrap(true);
-    layout->addWidget(intro);
+    layout->addWidget(ui::text_label(QStringLiteral("This will move one %1 mg vial from the freezer to the "
+                                                    "refrigerator and reduce freezer quantity by 1.")
+                                         .arg(ui::fmt_num(vial.value(key("strength_mg")))),
+                                     QStringLiteral("MutedText"), this));
 
     auto* form = new QFormLayout();
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->setSpacing(10);
     layout->addLayout(form);
-    m_label = new QLineEdit(this);
-    m_label->setObjectName(QStringLiteral("mix_label"));
-    m_label->setPlaceholderText(QStringLiteral("Optional label, example: Tirz 30mg / 3ml"));
+    m_label = line_field(QStringLiteral("mix_label"), QStringLiteral("Optional label, example: Tirz 30mg / 3ml"), this);
     form->addRow(QStringLiteral("Label"), m_label);
-    m_bac = new QLineEdit(this);
-    m_bac->setObjectName(QStringLiteral("mix_bac"));
-    m_bac->setPlaceholderText(QStringLiteral("Example: 3"));
+    m_bac = line_field(QStringLiteral("mix_bac"), QStringLiteral("Example: 3"), this);
     form->addRow(QStringLiteral("BAC water ml"), m_bac);
-    m_acetic = new QLineEdit(this);
-    m_acetic->setObjectName(QStringLiteral("mix_acetic"));
-    m_acetic->setPlaceholderText(QStringLiteral("Example: 0 or 0.5"));
+    m_acetic = line_field(QStringLiteral("mix_acetic"), QStringLiteral("Example: 0 or 0.5"), this);
     form->addRow(QStringLiteral("Acetic acid ml"), m_acetic);
     m_mixed = date_field(this, QStringLiteral("mix_mixed_date"));
     m_mixed->setDate(tvx::today());
@@ -632,26 +546,25 @@ void MixVialDialog::save() {
     }
 
     QStringList untracked;
-    try {
-        QStringList names;
-        for (const db::Record& row : db::get_fridge_vials())
-            names << row.value(key("peptide_name")).toString().toLower();
-        const QStringList water = {QStringLiteral("bac water"), QStringLiteral("bacteriostatic water"),
-                                   QStringLiteral("bac bacteriostatic water")};
-        const bool has_water =
-            std::any_of(water.begin(), water.end(), [&](const QString& n) { return names.contains(n); });
-        if (*bac > 0 && !has_water)
-            untracked << QStringLiteral("BAC Water (%1 ml used) is not tracked in the Fridge — add it there to enable "
-                                        "automatic inventory tracking.")
-                             .arg(liquid_amount_text(*bac));
-        if (*acetic > 0 && !names.contains(QStringLiteral("acetic acid")))
-            untracked << QStringLiteral("Acetic Acid (%1 ml used) is not tracked in the Fridge — add it there to "
-                                        "enable automatic inventory tracking.")
-                             .arg(liquid_amount_text(*acetic));
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not mix vial"), QString::fromUtf8(error.what()));
+    if (!ui::run_or_warn(this, QStringLiteral("Could not mix vial"), [&] {
+            QStringList names;
+            for (const db::Record& row : db::get_fridge_vials())
+                names << row.value(key("peptide_name")).toString().toLower();
+            const QStringList water = {QStringLiteral("bac water"), QStringLiteral("bacteriostatic water"),
+                                       QStringLiteral("bac bacteriostatic water")};
+            const bool has_water =
+                std::any_of(water.begin(), water.end(), [&](const QString& n) { return names.contains(n); });
+            if (*bac > 0 && !has_water)
+                untracked << QStringLiteral(
+                                 "BAC Water (%1 ml used) is not tracked in the Fridge — add it there to enable "
+                                 "automatic inventory tracking.")
+                                 .arg(liquid_amount_text(*bac));
+            if (*acetic > 0 && !names.contains(QStringLiteral("acetic acid")))
+                untracked << QStringLiteral("Acetic Acid (%1 ml used) is not tracked in the Fridge — add it there to "
+                                            "enable automatic inventory tracking.")
+                                 .arg(liquid_amount_text(*acetic));
+        }))
         return;
-    }
     if (!untracked.isEmpty() &&
         !prompts::question(this, QStringLiteral("Recon supply not tracked"),
                            untracked.join(QStringLiteral("\n\n")) + QStringLiteral("\n\nProceed with the mix anyway?")))
@@ -664,11 +577,8 @@ void MixVialDialog::save() {
     data.insert(key("mixed_date"), m_mixed->date().toString(Qt::ISODate));
     data.insert(key("discard_date"), m_discard->date().toString(Qt::ISODate));
     data.insert(key("notes"), m_notes->toPlainText().trimmed());
-    try {
-        m_fridge_vial_id = db::mix_freezer_vial(m_vial.value(key("id")).toLongLong(), data);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not mix vial"), QString::fromUtf8(error.what()));
+    if (!ui::run_or_warn(this, QStringLiteral("Could not mix vial"),
+                         [&] { m_fridge_vial_id = db::mix_freezer_vial(m_vial.value(key("id")).toLongLong(), data); }))
         return;
-    }
     accept();
 }

@@ -70,6 +70,5 @@ private:
     ui::SummaryCard* m_total_card = nullptr;
     ui::SummaryCard* m_low_card = nullptr;
     QGridLayout* m_grid = nullptr;
-    QWidget* m_grid_host = nullptr;
     QPushButton* m_add_button = nullptr;
 };

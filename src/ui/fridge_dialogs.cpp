@@ -3,12 +3,12 @@
 #include "clock.h"
 #include "database/database.h"
 #include "ui/display.h"
+#include "ui/inventory_common.h"
 #include "ui/prompts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,16 +29,11 @@ QDialog {
 QDialog QLabel {
     background: transparent;
 }
-QLineEdit, QComboBox, QTextEdit, QDateEdit, QSpinBox {
-    background-color: #111426;
-    color: #f2f2f2;
-    border: 1px solid #30385f;
-    border-radius: 8px;
-    padding: 7px;
-}
-QLineEdit:focus, QComboBox:focus, QTextEdit:focus, QDateEdit:focus, QSpinBox:focus {
-    border: 1px solid #00eaff;
-}
+)") +
+                             ui::form_field_style({QStringLiteral("QLineEdit"), QStringLiteral("QComboBox"),
+                                                   QStringLiteral("QTextEdit"), QStringLiteral("QDateEdit"),
+                                                   QStringLiteral("QSpinBox")}) +
+                             QStringLiteral(R"(
 QLineEdit:disabled {
     color: #6b7299;
 }
@@ -47,21 +42,9 @@ QComboBox QAbstractItemView {
     color: #f2f2f2;
     selection-background-color: #1d2444;
 }
-QPushButton {
-    background-color: #171b33;
-    color: #f2f2f2;
-    border: 1px solid #30385f;
-    border-radius: 10px;
-    padding: 8px 12px;
-}
-QPushButton:hover {
-    border: 1px solid #00eaff;
-    background-color: #1d2444;
-}
-)");
+)") + ui::dialog_button_style();
 
 const QString ISO = QStringLiteral("yyyy-MM-dd");
-const QString SHOWN_DATE = QStringLiteral("MM/dd/yyyy");
 
 // A typed number: empty is 0, anything that is not a finite number is no value.
 std::optional<double> typed_number(const QString& text) {
@@ -73,42 +56,18 @@ std::optional<double> typed_number(const QString& text) {
     return value;
 }
 
+using ui::date_field;
+using ui::line_field;
+using ui::notes_field;
+
 QLabel* heading_label(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("SectionTitle"));
-    label->setWordWrap(true);
-    return label;
-}
-
-QDateEdit* date_field(const QDate& date, const QString& object_name, QWidget* parent) {
-    auto* edit = new ui::NoWheelDateEdit(parent);
-    edit->setObjectName(object_name);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(SHOWN_DATE);
-    edit->setDate(date);
-    return edit;
-}
-
-QLineEdit* line_field(const QString& object_name, const QString& placeholder, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(object_name);
-    edit->setPlaceholderText(placeholder);
-    return edit;
+    return ui::text_label(text, QStringLiteral("SectionTitle"), parent);
 }
 
 // Cancel and a default action button, right-aligned.
-QHBoxLayout* button_row(QDialog* dialog, const QString& save_text, QPushButton** save) {
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    *save = new QPushButton(save_text, dialog);
-    (*save)->setObjectName(QStringLiteral("SaveButton"));
-    (*save)->setDefault(true);
-    row->addWidget(cancel);
-    row->addWidget(*save);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return row;
+QPushButton* add_buttons(QDialog* dialog, QVBoxLayout* layout, const QString& save_text) {
+    return ui::add_dialog_buttons(dialog, layout, save_text, QStringLiteral("SaveButton"),
+                                  QStringLiteral("CancelButton"));
 }
 
 void set_iso_date(QDateEdit* edit, const QVariant& value) {
@@ -129,9 +88,7 @@ FridgeVialDialog::FridgeVialDialog(const db::Record& vial, QWidget* parent) : QD
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading_label(
         is_editing() ? QStringLiteral("🧊 Edit Fridge Item") : QStringLiteral("🧊 Add Fridge Item"), this));
-    m_hint = new QLabel(this);
-    m_hint->setObjectName(QStringLiteral("MutedText"));
-    m_hint->setWordWrap(true);
+    m_hint = ui::text_label(QString(), QStringLiteral("MutedText"), this);
     layout->addWidget(m_hint);
 
     m_form = new QFormLayout();
@@ -164,24 +121,20 @@ FridgeVialDialog::FridgeVialDialog(const db::Record& vial, QWidget* parent) : QD
 
     const QDate today = tvx::today();
     m_date_label = new QLabel(this);
-    m_mixed = date_field(today, QStringLiteral("MixedDateEdit"), this);
+    m_mixed = date_field(this, QStringLiteral("MixedDateEdit"), today);
     m_form->addRow(m_date_label, m_mixed);
-    m_discard = date_field(today.addDays(28), QStringLiteral("DiscardDateEdit"), this);
+    m_discard = date_field(this, QStringLiteral("DiscardDateEdit"), today.addDays(28));
     m_form->addRow(QStringLiteral("Discard date"), m_discard);
 
     m_supplier = line_field(QStringLiteral("SupplierEdit"), QString(), this);
     m_form->addRow(QStringLiteral("Supplier"), m_supplier);
     m_lot = line_field(QStringLiteral("LotEdit"), QString(), this);
     m_form->addRow(QStringLiteral("Lot #"), m_lot);
-    m_notes = new QTextEdit(this);
-    m_notes->setObjectName(QStringLiteral("NotesEdit"));
-    m_notes->setMinimumHeight(85);
-    m_notes->setAcceptRichText(false);
+    m_notes = notes_field(this, QStringLiteral("NotesEdit"), 85, QString());
     m_form->addRow(QStringLiteral("Notes"), m_notes);
     layout->addLayout(m_form);
 
-    QPushButton* save_button = nullptr;
-    layout->addLayout(button_row(this, QStringLiteral("Save"), &save_button));
+    QPushButton* save_button = add_buttons(this, layout, QStringLiteral("Save"));
     connect(save_button, &QPushButton::clicked, this, &FridgeVialDialog::save);
 
     fill_compounds();
@@ -207,11 +160,8 @@ void FridgeVialDialog::fill_compounds() {
     m_choices.clear();
 
     db::Records offered;
-    try {
-        offered = db::get_inventory_peptides();
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not load injectables"), QString::fromUtf8(error.what()));
-    }
+    ui::run_or_warn(this, QStringLiteral("Could not load injectables"),
+                    [&] { offered = db::get_inventory_peptides(); });
 
     const QVariant own_id = m_vial.value(QStringLiteral("peptide_id"));
     bool own_offered = false;
@@ -403,15 +353,13 @@ void FridgeVialDialog::save() {
     item.insert(QStringLiteral("lot_number"), m_lot->text().trimmed());
     item.insert(QStringLiteral("notes"), m_notes->toPlainText().trimmed());
 
-    try {
-        if (is_editing())
-            db::update_fridge_vial(m_vial.value(QStringLiteral("id")).toLongLong(), item);
-        else
-            db::add_fridge_vial(item);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not save fridge item"), QString::fromUtf8(error.what()));
+    if (!ui::run_or_warn(this, QStringLiteral("Could not save fridge item"), [&] {
+            if (is_editing())
+                db::update_fridge_vial(m_vial.value(QStringLiteral("id")).toLongLong(), item);
+            else
+                db::add_fridge_vial(item);
+        }))
         return;
-    }
     accept();
 }
 
@@ -425,21 +373,17 @@ LogDoseDialog::LogDoseDialog(const db::Record& vial, QWidget* parent) : QDialog(
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(
         heading_label(QStringLiteral("💉 Log Dose: ") + vial.value(QStringLiteral("peptide_name")).toString(), this));
-    auto* remaining = new QLabel(
+    layout->addWidget(ui::text_label(
         QStringLiteral("Remaining before dose: %1 mg").arg(ui::fmt_num(vial.value(QStringLiteral("remaining_mg")))),
-        this);
-    remaining->setObjectName(QStringLiteral("MutedText"));
-    layout->addWidget(remaining);
+        QStringLiteral("MutedText"), this, false));
 
     auto* form = new QFormLayout();
     m_person = new ui::NoWheelComboBox(this);
     m_person->setObjectName(QStringLiteral("PersonCombo"));
-    try {
+    ui::run_or_warn(this, QStringLiteral("Could not load profiles"), [&] {
         for (const db::Record& person : db::get_people())
             m_person->addItem(person.value(QStringLiteral("name")).toString(), person.value(QStringLiteral("id")));
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not load profiles"), QString::fromUtf8(error.what()));
-    }
+    });
     if (m_person->count() == 0)
         m_person->setPlaceholderText(QStringLiteral("No profiles yet"));
     form->addRow(QStringLiteral("Person"), m_person);
@@ -452,18 +396,13 @@ LogDoseDialog::LogDoseDialog(const db::Record& vial, QWidget* parent) : QDialog(
     form->addRow(QStringLiteral("Dose unit"), m_unit);
     m_units_drawn = line_field(QStringLiteral("UnitsDrawnEdit"), QStringLiteral("Optional syringe units"), this);
     form->addRow(QStringLiteral("Units drawn"), m_units_drawn);
-    m_date = date_field(tvx::today(), QStringLiteral("DoseDateEdit"), this);
+    m_date = date_field(this, QStringLiteral("DoseDateEdit"), tvx::today());
     form->addRow(QStringLiteral("Date"), m_date);
-    m_notes = new QTextEdit(this);
-    m_notes->setObjectName(QStringLiteral("NotesEdit"));
-    m_notes->setMinimumHeight(75);
-    m_notes->setAcceptRichText(false);
-    m_notes->setPlaceholderText(QStringLiteral("Optional notes"));
+    m_notes = notes_field(this, QStringLiteral("NotesEdit"), 75);
     form->addRow(QStringLiteral("Notes"), m_notes);
     layout->addLayout(form);
 
-    QPushButton* save_button = nullptr;
-    layout->addLayout(button_row(this, QStringLiteral("Save Dose"), &save_button));
+    QPushButton* save_button = add_buttons(this, layout, QStringLiteral("Save Dose"));
     connect(save_button, &QPushButton::clicked, this, &LogDoseDialog::save);
     m_amount->setFocus();
 }
@@ -498,13 +437,11 @@ void LogDoseDialog::save() {
         return;
     }
 
-    try {
-        db::log_dose_from_fridge(person.toLongLong(), m_vial.value(QStringLiteral("id")).toLongLong(),
-                                 m_vial.value(QStringLiteral("peptide_id")).toLongLong(), amount, unit, *units_drawn,
-                                 m_date->date().toString(ISO), m_notes->toPlainText().trimmed());
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not log dose"), QString::fromUtf8(error.what()));
+    if (!ui::run_or_warn(this, QStringLiteral("Could not log dose"), [&] {
+            db::log_dose_from_fridge(person.toLongLong(), m_vial.value(QStringLiteral("id")).toLongLong(),
+                                     m_vial.value(QStringLiteral("peptide_id")).toLongLong(), amount, unit,
+                                     *units_drawn, m_date->date().toString(ISO), m_notes->toPlainText().trimmed());
+        }))
         return;
-    }
     accept();
 }

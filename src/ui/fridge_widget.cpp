@@ -3,6 +3,7 @@
 #include "database/database.h"
 #include "ui/display.h"
 #include "ui/fridge_dialogs.h"
+#include "ui/inventory_common.h"
 #include "ui/prompts.h"
 
 #include <QGridLayout>
@@ -18,38 +19,7 @@
 
 namespace {
 
-const QString FRIDGE_STYLE = QStringLiteral(R"(
-QFrame#FridgeCard {
-    background-color: #0e1020;
-    border: 1px solid #23284a;
-    border-radius: 18px;
-}
-QFrame#FridgeCard:hover {
-    border: 1px solid #00eaff;
-    background-color: #12162b;
-}
-QFrame#FridgeCard QLabel {
-    background: transparent;
-}
-QFrame#SummaryCard {
-    background-color: #101326;
-    border: 1px solid #23284a;
-    border-radius: 16px;
-}
-QFrame#SummaryCard QLabel {
-    background: transparent;
-}
-QPushButton {
-    background-color: #171b33;
-    color: #f2f2f2;
-    border: 1px solid #30385f;
-    border-radius: 10px;
-    padding: 7px 10px;
-}
-QPushButton:hover {
-    border: 1px solid #00eaff;
-    background-color: #1d2444;
-}
+const QString FRIDGE_STYLE = ui::card_screen_style(QStringLiteral("FridgeCard")) + QStringLiteral(R"(
 QPushButton:disabled {
     color: #6b7299;
 }
@@ -70,13 +40,8 @@ const QString RED = QStringLiteral("#ff6b6b");
 const QString AMBER = QStringLiteral("#ffd166");
 const QString BULLET = QStringLiteral("   •   ");
 
-bool is_blank(const QVariant& value) {
-    return value.isNull() || value.toString().trimmed().isEmpty();
-}
-
-QString text_or(const QVariant& value, const QString& fallback) {
-    return is_blank(value) ? fallback : value.toString().trimmed();
-}
+using ui::text_label;
+using ui::text_or;
 
 QString compound_name(const db::Record& vial) {
     return vial.value(QStringLiteral("peptide_name")).toString();
@@ -108,13 +73,6 @@ QString details_text(const db::Record& vial, const FridgeFigures& f) {
            QStringLiteral("📦 Qty: %1 bottle%2").arg(bottles).arg(bottles == 1 ? QString() : QStringLiteral("s")) +
            QLatin1Char('\n') + QStringLiteral("📅 Added/opened: ") + mixed + BULLET + QStringLiteral("Review by: ") +
            f.discard_text + QLatin1Char('\n') + supplier_line;
-}
-
-QLabel* make_label(const QString& text, const QString& object_name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(object_name);
-    label->setWordWrap(true);
-    return label;
 }
 
 } // namespace
@@ -163,23 +121,18 @@ FridgeFigures fridge_figures(const db::Record& vial) {
 }
 
 FridgeCard::FridgeCard(const db::Record& vial, QWidget* parent) : QFrame(parent), m_vial(vial) {
-    setObjectName(QStringLiteral("FridgeCard"));
-    setMinimumHeight(265);
     const FridgeFigures f = fridge_figures(vial);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(9);
+    auto* layout = ui::card_layout(this, QStringLiteral("FridgeCard"), 265, 9);
 
     const QString category = vial.value(QStringLiteral("category")).toString();
-    layout->addWidget(make_label(ui::get_icon(category) + QLatin1Char(' ') + compound_name(vial),
+    layout->addWidget(text_label(ui::get_icon(category) + QLatin1Char(' ') + compound_name(vial),
                                  QStringLiteral("SectionTitle"), this));
     QString label = vial.value(QStringLiteral("label")).toString().trimmed();
     if (label.isEmpty())
         label = category.trimmed().isEmpty() ? QStringLiteral("Mixed vial") : category.trimmed();
-    layout->addWidget(make_label(label, QStringLiteral("MutedText"), this));
+    layout->addWidget(text_label(label, QStringLiteral("MutedText"), this));
 
-    m_amount = make_label(QStringLiteral("%1 Remaining: %2 %3 / %4 %3")
+    m_amount = text_label(QStringLiteral("%1 Remaining: %2 %3 / %4 %3")
                               .arg(f.reconstituted ? QStringLiteral("💉") : QStringLiteral("💧"),
                                    ui::fmt_num(vial.value(QStringLiteral("remaining_mg"))), f.unit(),
                                    ui::fmt_num(vial.value(QStringLiteral("original_strength_mg")))),
@@ -194,100 +147,62 @@ FridgeCard::FridgeCard(const db::Record& vial, QWidget* parent) : QFrame(parent)
     m_bar->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_bar);
 
-    m_details = make_label(details_text(vial, f), QStringLiteral("MutedText"), this);
+    m_details = text_label(details_text(vial, f), QStringLiteral("MutedText"), this);
     layout->addWidget(m_details);
 
-    m_status = make_label(f.status_text(), QStringLiteral("CardTitle"), this);
+    m_status = text_label(f.status_text(), QStringLiteral("CardTitle"), this);
     const QString colour = f.status_colour();
     if (!colour.isEmpty())
         m_status->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
     layout->addWidget(m_status);
     layout->addStretch(1);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(8);
-    auto* dose =
-        new QPushButton(f.reconstituted ? QStringLiteral("💉 Log Dose") : QStringLiteral("Inventory Item"), this);
-    dose->setObjectName(QStringLiteral("LogDoseButton"));
+    auto* dose = ui::card_button(f.reconstituted ? QStringLiteral("💉 Log Dose") : QStringLiteral("Inventory Item"),
+                                 QStringLiteral("LogDoseButton"), this);
     dose->setEnabled(f.reconstituted && !f.is_empty());
-    auto* edit = new QPushButton(QStringLiteral("✏️ Edit"), this);
-    edit->setObjectName(QStringLiteral("EditButton"));
-    auto* archive = new QPushButton(QStringLiteral("📁 Archive"), this);
-    archive->setObjectName(QStringLiteral("ArchiveButton"));
-    auto* remove = new QPushButton(QStringLiteral("🗑️ Delete"), this);
-    remove->setObjectName(QStringLiteral("DeleteButton"));
-    for (QPushButton* button : {dose, edit, archive, remove})
-        buttons->addWidget(button);
-    layout->addLayout(buttons);
+    auto* edit = ui::card_button(QStringLiteral("✏️ Edit"), QStringLiteral("EditButton"), this);
+    auto* archive = ui::card_button(QStringLiteral("📁 Archive"), QStringLiteral("ArchiveButton"), this);
+    auto* remove = ui::card_button(QStringLiteral("🗑️ Delete"), QStringLiteral("DeleteButton"), this);
+    layout->addLayout(ui::card_button_row({dose, edit, archive, remove}, false));
 
-    connect(dose, &QPushButton::clicked, this, [this] { Q_EMIT log_dose_requested(m_vial); });
-    connect(edit, &QPushButton::clicked, this, [this] { Q_EMIT edit_requested(m_vial); });
-    connect(archive, &QPushButton::clicked, this, [this] { Q_EMIT archive_requested(m_vial); });
-    connect(remove, &QPushButton::clicked, this, [this] { Q_EMIT delete_requested(m_vial); });
+    ui::emit_copy_on_click(dose, this, m_vial, &FridgeCard::log_dose_requested);
+    ui::emit_copy_on_click(edit, this, m_vial, &FridgeCard::edit_requested);
+    ui::emit_copy_on_click(archive, this, m_vial, &FridgeCard::archive_requested);
+    ui::emit_copy_on_click(remove, this, m_vial, &FridgeCard::delete_requested);
 }
 
 FridgeWidget::FridgeWidget(QWidget* parent) : QWidget(parent) {
     setStyleSheet(FRIDGE_STYLE);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(20, 20, 20, 20);
-    root->setSpacing(16);
+    auto* root = ui::page_layout(this);
 
-    auto* header = new QHBoxLayout();
-    auto* titles = new QVBoxLayout();
-    auto* title = new QLabel(QStringLiteral("🧊 Refrigerator"), this);
-    title->setObjectName(QStringLiteral("AppTitle"));
-    auto* subtitle = new QLabel(QStringLiteral("Mixed and active vials live here. Track peptide doses plus fridge "
-                                               "inventory like Bac Water and Acetic Acid."),
-                                this);
-    subtitle->setObjectName(QStringLiteral("Subtitle"));
-    subtitle->setWordWrap(true);
-    titles->addWidget(title);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
-    auto* add = new QPushButton(QStringLiteral("➕ Add Fridge Item"), this);
-    add->setObjectName(QStringLiteral("AddFridgeItemButton"));
-    add->setMinimumHeight(42);
-    header->addWidget(add, 0, Qt::AlignTop);
-    root->addLayout(header);
-    connect(add, &QPushButton::clicked, this, &FridgeWidget::add_item);
+    // The title block and the summary row keep the page's own spacing here.
+    const ui::PageHeader header = ui::page_header(
+        this, QStringLiteral("🧊 Refrigerator"),
+        QStringLiteral("Mixed and active vials live here. Track peptide doses plus fridge inventory like Bac Water and "
+                       "Acetic Acid."),
+        QStringLiteral("➕ Add Fridge Item"), QStringLiteral("AddFridgeItemButton"), -1);
+    root->addLayout(header.row);
+    connect(header.button, &QPushButton::clicked, this, &FridgeWidget::add_item);
 
-    auto* summary = new QHBoxLayout();
     m_count_card = new ui::SummaryCard(QStringLiteral("Fridge Items"), 0, this);
     m_injectable_card = new ui::SummaryCard(QStringLiteral("Injectable mg"), 0, this);
     m_supply_card = new ui::SummaryCard(QStringLiteral("Supply ml"), 0, this);
     m_low_card = new ui::SummaryCard(QStringLiteral("Low/Empty"), 0, this);
-    for (ui::SummaryCard* card : {m_count_card, m_injectable_card, m_supply_card, m_low_card})
-        summary->addWidget(card);
-    summary->addStretch(1);
-    root->addLayout(summary);
+    root->addLayout(ui::summary_row({m_count_card, m_injectable_card, m_supply_card, m_low_card}, -1));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("FridgeScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("FridgeGrid"));
-    m_grid = new QGridLayout(content);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(14);
-    m_grid->setColumnStretch(0, 1);
-    m_grid->setColumnStretch(1, 1);
-    scroll->setWidget(content);
-    root->addWidget(scroll, 1);
+    const ui::CardGrid grid = ui::card_grid(this, 2, QStringLiteral("FridgeScroll"), QStringLiteral("FridgeGrid"));
+    m_grid = grid.grid;
+    root->addWidget(grid.scroll, 1);
 
     refresh();
 }
 
 void FridgeWidget::show_grid_message(const QString& text) {
-    auto* label = make_label(text, QStringLiteral("MutedText"), m_grid->parentWidget());
-    m_grid->addWidget(label, 0, 0, 1, 2, Qt::AlignTop);
-    m_grid->setRowStretch(1, 1);
+    ui::show_grid_message(m_grid, text, 2, Qt::AlignTop);
 }
 
 void FridgeWidget::refresh() {
-    ui::clear_layout(m_grid);
-    for (int row = 0; row < m_grid->rowCount(); ++row)
-        m_grid->setRowStretch(row, 0);
+    ui::reset_grid(m_grid);
 
     db::Records vials;
     try {
@@ -320,31 +235,20 @@ void FridgeWidget::refresh() {
         return;
     }
 
-    QWidget* content = m_grid->parentWidget();
-    for (qsizetype i = 0; i < vials.size(); ++i) {
-        auto* card = new FridgeCard(vials[i], content);
-        m_grid->addWidget(card, static_cast<int>(i / 2), static_cast<int>(i % 2));
+    ui::fill_card_grid(m_grid, vials, [this](const db::Record& vial, QWidget* host) {
+        auto* card = new FridgeCard(vial, host);
         connect(card, &FridgeCard::log_dose_requested, this, &FridgeWidget::log_dose);
         connect(card, &FridgeCard::edit_requested, this, &FridgeWidget::edit_item);
         connect(card, &FridgeCard::archive_requested, this, &FridgeWidget::archive_item);
         connect(card, &FridgeCard::delete_requested, this, &FridgeWidget::delete_item);
-    }
-    m_grid->setRowStretch(static_cast<int>((vials.size() + 1) / 2), 1);
+        return card;
+    });
 }
 
 void FridgeWidget::add_item() {
-    db::Records offered;
-    try {
-        offered = db::get_inventory_peptides();
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not load injectables"), QString::fromUtf8(error.what()));
+    if (!ui::has_inventory_to_offer(
+            this, QStringLiteral("Add an injectable on the Inventory tab before adding it to the Fridge.")))
         return;
-    }
-    if (offered.isEmpty()) {
-        prompts::information(this, QStringLiteral("Add Inventory First"),
-                             QStringLiteral("Add an injectable on the Inventory tab before adding it to the Fridge."));
-        return;
-    }
     FridgeVialDialog dialog({}, this);
     if (dialog.exec() == QDialog::Accepted)
         refresh();
@@ -368,11 +272,8 @@ void FridgeWidget::archive_item(const db::Record& vial) {
                                           "history will be kept.")
                                .arg(compound_name(vial))))
         return;
-    try {
-        db::archive_fridge_vial(vial.value(QStringLiteral("id")).toLongLong());
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not archive vial"), QString::fromUtf8(error.what()));
-    }
+    ui::run_or_warn(this, QStringLiteral("Could not archive vial"),
+                    [&vial] { db::archive_fridge_vial(vial.value(QStringLiteral("id")).toLongLong()); });
     refresh();
 }
 
@@ -380,10 +281,7 @@ void FridgeWidget::delete_item(const db::Record& vial) {
     if (!prompts::question(this, QStringLiteral("Delete vial?"),
                            QStringLiteral("Delete this %1 from the refrigerator?").arg(compound_name(vial))))
         return;
-    try {
-        db::delete_fridge_vial(vial.value(QStringLiteral("id")).toLongLong());
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not delete vial"), QString::fromUtf8(error.what()));
-    }
+    ui::run_or_warn(this, QStringLiteral("Could not delete vial"),
+                    [&vial] { db::delete_fridge_vial(vial.value(QStringLiteral("id")).toLongLong()); });
     refresh();
 }

@@ -3,12 +3,12 @@
 #include "clock.h"
 #include "database/database.h"
 #include "ui/display.h"
+#include "ui/inventory_common.h"
 #include "ui/prompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,27 +20,11 @@
 
 namespace {
 
-const QString DIALOG_STYLE = QStringLiteral(R"(
-QDialog { background-color: #0b0d1a; color: #f2f2f2; }
-QDialog QLabel, QDialog QCheckBox { background: transparent; }
+const QString DIALOG_STYLE = ui::inventory_dialog_style() + QStringLiteral(R"(
 QDialog QCheckBox { font-weight: bold; spacing: 8px; }
-QDialog QLineEdit, QDialog QComboBox, QDialog QTextEdit, QDialog QDateEdit, QDialog QSpinBox {
-    background-color: #111426; color: #f2f2f2; border: 1px solid #30385f; border-radius: 8px; padding: 7px;
-}
-QDialog QLineEdit:focus, QDialog QComboBox:focus, QDialog QTextEdit:focus, QDialog QDateEdit:focus,
-QDialog QSpinBox:focus { border: 1px solid #00eaff; }
-QDialog QDateEdit:disabled, QDialog QComboBox:disabled { color: #6b7399; }
-QDialog QPushButton {
-    background-color: #171b33; color: #f2f2f2; border: 1px solid #30385f; border-radius: 10px; padding: 8px 12px;
-}
-QDialog QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
 QFrame#ShelfCard { background-color: #0e1020; border: 1px solid #23284a; border-radius: 18px; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget#DialogScrollBody { background: transparent; }
-QDialog QScrollBar:vertical { background: #0b0d18; width: 10px; margin: 0; border: none; }
-QDialog QScrollBar::handle:vertical { background: #2d3565; border-radius: 5px; min-height: 32px; }
-QDialog QScrollBar::add-line:vertical, QDialog QScrollBar::sub-line:vertical { height: 0; }
-QDialog QScrollBar::add-page:vertical, QDialog QScrollBar::sub-page:vertical { background: none; }
 )");
 
 const QString READY_LIQUID = QStringLiteral("ready_liquid");
@@ -50,19 +34,10 @@ const QString CATEGORY_SINGLE = QStringLiteral("Single Ingredient");
 const QString CATEGORY_MULTI = QStringLiteral("Multi-Ingredient");
 const QString CATEGORY_PREMIXED = QStringLiteral("Pre-Mixed / No Reconstitution");
 
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
-
-// Component lists may come as a list of records or as a variant list.
-db::Records records_of(const QVariant& value) {
-    if (value.metaType() == QMetaType::fromType<db::Records>())
-        return value.value<db::Records>();
-    db::Records rows;
-    for (const QVariant& item : value.toList())
-        rows.append(item.toMap());
-    return rows;
-}
+using ui::align_form_labels;
+using ui::key;
+using ui::line_field;
+using ui::records_of;
 
 // One numbered section of the form: a card with a heading and a form layout.
 QFormLayout* add_section(QVBoxLayout* into, const QString& heading) {
@@ -70,9 +45,7 @@ QFormLayout* add_section(QVBoxLayout* into, const QString& heading) {
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(10);
-    auto* title = new QLabel(heading, frame);
-    title->setObjectName(QStringLiteral("CardTitle"));
-    layout->addWidget(title);
+    layout->addWidget(ui::text_label(heading, QStringLiteral("CardTitle"), frame, false));
     auto* form = new QFormLayout();
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -82,32 +55,7 @@ QFormLayout* add_section(QVBoxLayout* into, const QString& heading) {
 }
 
 QLabel* help_label(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("MutedText"));
-    label->setWordWrap(true);
-    return label;
-}
-
-// Form labels sit level with their single-line fields instead of at the row's top.
-void align_form_labels(QFormLayout* form) {
-    for (int row = 0; row < form->rowCount(); ++row) {
-        QLayoutItem* label_item = form->itemAt(row, QFormLayout::LabelRole);
-        QLayoutItem* field_item = form->itemAt(row, QFormLayout::FieldRole);
-        auto* label = label_item ? qobject_cast<QLabel*>(label_item->widget()) : nullptr;
-        if (!label || !field_item)
-            continue;
-        int height = 0;
-        if (QWidget* field = field_item->widget()) {
-            if (qobject_cast<QTextEdit*>(field))
-                continue;
-            field->ensurePolished();
-            height = field->sizeHint().height();
-        } else if (field_item->layout()) {
-            height = field_item->layout()->sizeHint().height();
-        }
-        label->setMinimumHeight(height);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
+    return ui::text_label(QString(), QStringLiteral("MutedText"), parent);
 }
 
 } // namespace
@@ -129,10 +77,9 @@ void InjectableDialog::build() {
     outer->setContentsMargins(18, 18, 18, 18);
     outer->setSpacing(10);
 
-    auto* heading =
-        new QLabel(is_edit() ? QStringLiteral("💉 Edit Injectable") : QStringLiteral("💉 Add Injectable"), this);
-    heading->setObjectName(QStringLiteral("SectionTitle"));
-    outer->addWidget(heading);
+    outer->addWidget(
+        ui::text_label(is_edit() ? QStringLiteral("💉 Edit Injectable") : QStringLiteral("💉 Add Injectable"),
+                       QStringLiteral("SectionTitle"), this, false));
     auto* intro = help_label(this);
     intro->setText(QStringLiteral("Answer the simple setup questions first. The form will adjust for dry-powder items "
                                   "like Wolverine/GLOW or ready-to-inject liquids like Lipo-C."));
@@ -151,9 +98,8 @@ void InjectableDialog::build() {
 
     // 1. What the item is.
     QFormLayout* setup = add_section(sections, QStringLiteral("1. Setup Questions"));
-    m_name = new QLineEdit(body);
-    m_name->setObjectName(QStringLiteral("injectable_name"));
-    m_name->setPlaceholderText(QStringLiteral("Example: Lipo C, Wolverine, GLOW, B12"));
+    m_name =
+        line_field(QStringLiteral("injectable_name"), QStringLiteral("Example: Lipo C, Wolverine, GLOW, B12"), body);
     setup->addRow(QStringLiteral("Name"), m_name);
     m_supply = new ui::NoWheelComboBox(body);
     m_supply->setObjectName(QStringLiteral("injectable_supply"));
@@ -177,66 +123,40 @@ void InjectableDialog::build() {
     m_prep_help = help_label(body);
     prep->addRow(m_prep_help);
     m_vial_size_label = new QLabel(body);
-    m_vial_size = new QLineEdit(body);
-    m_vial_size->setObjectName(QStringLiteral("injectable_vial_size"));
+    m_vial_size = line_field(QStringLiteral("injectable_vial_size"), QString(), body);
     prep->addRow(m_vial_size_label, m_vial_size);
     m_concentration_label = new QLabel(body);
-    m_concentration = new QLineEdit(body);
-    m_concentration->setObjectName(QStringLiteral("injectable_concentration"));
+    m_concentration = line_field(QStringLiteral("injectable_concentration"), QString(), body);
     prep->addRow(m_concentration_label, m_concentration);
 
     // The numbering skips 3: users know the sections by these numbers.
     QFormLayout* comps = add_section(sections, QStringLiteral("4. Components"));
     m_components_help = help_label(body);
     comps->addRow(m_components_help);
-    m_ingredients = new QTextEdit(body);
-    m_ingredients->setObjectName(QStringLiteral("injectable_ingredients"));
-    m_ingredients->setAcceptRichText(false);
-    m_ingredients->setMinimumHeight(80);
+    m_ingredients = ui::notes_field(body, QStringLiteral("injectable_ingredients"), 80, QString());
     comps->addRow(QStringLiteral("Ingredients"), m_ingredients);
 
     QFormLayout* inventory = add_section(sections, QStringLiteral("5. Inventory"));
-    m_supplier = new QLineEdit(body);
-    m_supplier->setObjectName(QStringLiteral("injectable_supplier"));
+    m_supplier = line_field(QStringLiteral("injectable_supplier"), QString(), body);
     inventory->addRow(QStringLiteral("Supplier"), m_supplier);
-    m_lot = new QLineEdit(body);
-    m_lot->setObjectName(QStringLiteral("injectable_lot"));
+    m_lot = line_field(QStringLiteral("injectable_lot"), QString(), body);
     inventory->addRow(QStringLiteral("Lot #"), m_lot);
     m_no_expiry = new QCheckBox(QStringLiteral("No expiration date"), body);
     m_no_expiry->setObjectName(QStringLiteral("injectable_no_expiry"));
     inventory->addRow(m_no_expiry);
-    m_expiration = new ui::NoWheelDateEdit(body);
-    m_expiration->setObjectName(QStringLiteral("injectable_expiration"));
-    m_expiration->setCalendarPopup(true);
-    m_expiration->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-    m_expiration->setDate(tvx::today().addYears(1));
+    m_expiration = ui::date_field(body, QStringLiteral("injectable_expiration"), tvx::today().addYears(1));
     inventory->addRow(QStringLiteral("Expiration"), m_expiration);
-    m_benefit = new QLineEdit(body);
-    m_benefit->setObjectName(QStringLiteral("injectable_benefit"));
-    m_benefit->setPlaceholderText(QStringLiteral("Example: Supports Skin Health, Supports Metabolism"));
+    m_benefit = line_field(QStringLiteral("injectable_benefit"),
+                           QStringLiteral("Example: Supports Skin Health, Supports Metabolism"), body);
     inventory->addRow(QStringLiteral("Benefit / Focus"), m_benefit);
-    m_notes = new QTextEdit(body);
-    m_notes->setObjectName(QStringLiteral("injectable_notes"));
-    m_notes->setAcceptRichText(false);
-    m_notes->setMinimumHeight(60);
-    m_notes->setPlaceholderText(QStringLiteral("Optional notes"));
+    m_notes = ui::notes_field(body, QStringLiteral("injectable_notes"), 60);
     inventory->addRow(QStringLiteral("Notes"), m_notes);
     sections->addStretch(1);
     for (QFormLayout* form : {setup, prep, comps, inventory})
         align_form_labels(form);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("injectable_cancel"));
-    auto* save_button = new QPushButton(QStringLiteral("💾 Save"), this);
-    save_button->setObjectName(QStringLiteral("injectable_save"));
-    save_button->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save_button);
-    outer->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton* save_button = ui::add_dialog_buttons(
+        this, outer, QStringLiteral("💾 Save"), QStringLiteral("injectable_save"), QStringLiteral("injectable_cancel"));
     connect(save_button, &QPushButton::clicked, this, &InjectableDialog::save);
     connect(m_supply, &QComboBox::currentIndexChanged, this, [this] { update_supply_fields(true); });
     connect(m_count, &QComboBox::currentIndexChanged, this, [this] { update_supply_fields(true); });
@@ -401,17 +321,15 @@ void InjectableDialog::save() {
     data.insert(key("notes"), m_notes->toPlainText().trimmed());
     data.insert(key("benefit_tag"), m_benefit->text().trimmed());
 
-    try {
-        if (is_edit()) {
-            const qint64 id = m_original.value(key("id")).toLongLong();
-            db::update_injectable_medication(id, data);
-            m_saved_id = id;
-        } else {
-            m_saved_id = db::add_injectable_medication(data);
-        }
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not save injectable"), QString::fromUtf8(error.what()));
+    if (!ui::run_or_warn(this, QStringLiteral("Could not save injectable"), [&] {
+            if (is_edit()) {
+                const qint64 id = m_original.value(key("id")).toLongLong();
+                db::update_injectable_medication(id, data);
+                m_saved_id = id;
+            } else {
+                m_saved_id = db::add_injectable_medication(data);
+            }
+        }))
         return;
-    }
     accept();
 }

@@ -3,6 +3,7 @@
 #include "database/database.h"
 #include "ui/display.h"
 #include "ui/injectables_dialog.h"
+#include "ui/inventory_common.h"
 #include "ui/prompts.h"
 
 #include <QGridLayout>
@@ -16,21 +17,12 @@
 
 namespace {
 
-const QString SCREEN_STYLE = QStringLiteral(R"(
-QFrame#ShelfCard { background-color: #0e1020; border: 1px solid #23284a; border-radius: 18px; }
-QFrame#ShelfCard:hover { border: 1px solid #00eaff; background-color: #12162b; }
-QFrame#SummaryCard { background-color: #101326; border: 1px solid #23284a; border-radius: 16px; }
-QFrame#ShelfCard QLabel, QFrame#SummaryCard QLabel { background: transparent; }
-QPushButton {
-    background-color: #171b33; color: #f2f2f2; border: 1px solid #30385f; border-radius: 10px; padding: 7px 10px;
-}
-QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
+using ui::key;
+using ui::records_of;
+using ui::text_or;
+
+const QString SCREEN_STYLE = ui::card_screen_style(QStringLiteral("ShelfCard")) + QStringLiteral(R"(
 QScrollArea { border: none; }
-QScrollBar:vertical { background: #0b0d18; width: 10px; margin: 0; border: none; }
-QScrollBar::handle:vertical { background: #2d3565; border-radius: 5px; min-height: 32px; }
-QScrollBar::handle:vertical:hover { background: #00eaff; }
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
-QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
 )");
 
 const QString BENEFIT_CHIP_STYLE =
@@ -38,29 +30,8 @@ const QString BENEFIT_CHIP_STYLE =
                    "border-radius: 8px; background-color: rgba(0, 234, 255, 20); padding: 3px 8px;");
 const QString AMBER = QStringLiteral("color: #ffd166;");
 
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
-
-db::Records records_of(const QVariant& value) {
-    if (value.metaType() == QMetaType::fromType<db::Records>())
-        return value.value<db::Records>();
-    db::Records rows;
-    for (const QVariant& item : value.toList())
-        rows.append(item.toMap());
-    return rows;
-}
-
-QString text_or(const QVariant& value, const QString& fallback) {
-    const QString text = value.toString().trimmed();
-    return text.isEmpty() ? fallback : text;
-}
-
 QLabel* muted(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("MutedText"));
-    label->setWordWrap(true);
-    return label;
+    return ui::text_label(text, QStringLiteral("MutedText"), parent);
 }
 
 bool is_low_stock(const db::Record& injectable) {
@@ -97,16 +68,9 @@ QString injectable_dose_breakdown(const db::Record& injectable) {
 
 InjectableCard::InjectableCard(const db::Record& injectable, QWidget* parent)
     : QFrame(parent), m_injectable(injectable) {
-    setObjectName(QStringLiteral("ShelfCard"));
-    setMinimumHeight(230);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(8);
-
-    auto* title = new QLabel(QStringLiteral("💉 ") + injectable.value(key("name")).toString(), this);
-    title->setObjectName(QStringLiteral("SectionTitle"));
-    title->setWordWrap(true);
-    layout->addWidget(title);
+    auto* layout = ui::card_layout(this, QStringLiteral("ShelfCard"), 230, 8);
+    layout->addWidget(ui::text_label(QStringLiteral("💉 ") + injectable.value(key("name")).toString(),
+                                     QStringLiteral("SectionTitle"), this));
 
     const QString benefit = injectable.value(key("benefit_tag")).toString().trimmed();
     if (!benefit.isEmpty()) {
@@ -158,8 +122,7 @@ InjectableCard::InjectableCard(const db::Record& injectable, QWidget* parent)
         status = QStringLiteral("⚠️ Expired");
     else if (expiry.state == QStringLiteral("soon"))
         status = QStringLiteral("⚠️ Expiring soon");
-    m_status = new QLabel(status, this);
-    m_status->setObjectName(QStringLiteral("CardTitle"));
+    m_status = ui::text_label(status, QStringLiteral("CardTitle"), this, false);
     if (warn)
         m_status->setStyleSheet(AMBER);
     layout->addWidget(m_status);
@@ -171,34 +134,14 @@ InjectableCard::InjectableCard(const db::Record& injectable, QWidget* parent)
     }
     layout->addStretch(1);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(8);
-    auto* edit = new QPushButton(QStringLiteral("✏️ Edit"), this);
-    edit->setObjectName(QStringLiteral("injectable_edit"));
-    auto* archive = new QPushButton(QStringLiteral("📁 Archive"), this);
-    archive->setObjectName(QStringLiteral("injectable_archive"));
-    auto* remove = new QPushButton(QStringLiteral("🗑️ Delete"), this);
-    remove->setObjectName(QStringLiteral("injectable_delete"));
-    buttons->addWidget(edit);
-    buttons->addWidget(archive);
-    buttons->addWidget(remove);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    auto* edit = ui::card_button(QStringLiteral("✏️ Edit"), QStringLiteral("injectable_edit"), this);
+    auto* archive = ui::card_button(QStringLiteral("📁 Archive"), QStringLiteral("injectable_archive"), this);
+    auto* remove = ui::card_button(QStringLiteral("🗑️ Delete"), QStringLiteral("injectable_delete"), this);
+    layout->addLayout(ui::card_button_row({edit, archive, remove}));
 
-    // The record is copied before each signal: the handlers refresh the screen,
-    // which may delete this card while they still read the record.
-    connect(edit, &QPushButton::clicked, this, [this] {
-        const db::Record copy = m_injectable;
-        Q_EMIT edit_requested(copy);
-    });
-    connect(archive, &QPushButton::clicked, this, [this] {
-        const db::Record copy = m_injectable;
-        Q_EMIT archive_requested(copy);
-    });
-    connect(remove, &QPushButton::clicked, this, [this] {
-        const db::Record copy = m_injectable;
-        Q_EMIT delete_requested(copy);
-    });
+    ui::emit_copy_on_click(edit, this, m_injectable, &InjectableCard::edit_requested);
+    ui::emit_copy_on_click(archive, this, m_injectable, &InjectableCard::archive_requested);
+    ui::emit_copy_on_click(remove, this, m_injectable, &InjectableCard::delete_requested);
 }
 
 qint64 InjectableCard::injectable_id() const {
@@ -207,78 +150,40 @@ qint64 InjectableCard::injectable_id() const {
 
 InjectablesWidget::InjectablesWidget(QWidget* parent) : QWidget(parent) {
     setStyleSheet(SCREEN_STYLE);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(16);
+    auto* layout = ui::page_layout(this);
 
-    auto* header = new QHBoxLayout();
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(4);
-    auto* title = new QLabel(QStringLiteral("💉 Injectable Medications"), this);
-    title->setObjectName(QStringLiteral("AppTitle"));
-    auto* subtitle = new QLabel(
+    const ui::PageHeader header = ui::page_header(
+        this, QStringLiteral("💉 Injectable Medications"),
         QStringLiteral("Track Lipo C now, with room for B12, MIC, Bioboost, and other injectable vitamins later."),
-        this);
-    subtitle->setObjectName(QStringLiteral("Subtitle"));
-    subtitle->setWordWrap(true);
-    titles->addWidget(title);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
-    m_add_button = new QPushButton(QStringLiteral("➕ Add Injectable"), this);
-    m_add_button->setObjectName(QStringLiteral("add_injectable"));
-    m_add_button->setMinimumHeight(42);
-    header->addWidget(m_add_button, 0, Qt::AlignTop);
-    layout->addLayout(header);
+        QStringLiteral("➕ Add Injectable"), QStringLiteral("add_injectable"));
+    m_add_button = header.button;
+    layout->addLayout(header.row);
 
-    m_summary_row = new QHBoxLayout();
-    m_summary_row->setSpacing(12);
     m_count_card = new ui::SummaryCard(QStringLiteral("Injectables"), 0, this, true);
     m_low_card = new ui::SummaryCard(QStringLiteral("Low Stock"), 0, this, true);
-    m_summary_row->addWidget(m_count_card);
-    m_summary_row->addWidget(m_low_card);
-    m_summary_row->addStretch(1);
+    m_summary_row = ui::summary_row({m_count_card, m_low_card});
     layout->addLayout(m_summary_row);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    m_grid_host = new QWidget(scroll);
-    m_grid = new QGridLayout(m_grid_host);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(14);
-    m_grid->setColumnStretch(0, 1);
-    m_grid->setColumnStretch(1, 1);
-    scroll->setWidget(m_grid_host);
-    layout->addWidget(scroll, 1);
+    const ui::CardGrid grid = ui::card_grid(this, 2);
+    m_grid = grid.grid;
+    layout->addWidget(grid.scroll, 1);
 
     connect(m_add_button, &QPushButton::clicked, this, &InjectablesWidget::add_injectable);
     refresh();
 }
 
 QList<InjectableCard*> InjectablesWidget::cards() const {
-    QList<InjectableCard*> found;
-    for (int i = 0; i < m_grid->count(); ++i) {
-        if (auto* c = qobject_cast<InjectableCard*>(m_grid->itemAt(i)->widget()))
-            found.append(c);
-    }
-    return found;
+    return ui::grid_cards<InjectableCard>(m_grid);
 }
 
 void InjectablesWidget::refresh() {
-    ui::clear_layout(m_grid);
-    for (int row = 0; row < m_grid->rowCount(); ++row)
-        m_grid->setRowStretch(row, 0);
+    ui::reset_grid(m_grid);
 
     db::Records injectables;
     try {
         injectables = db::get_injectable_medications();
     } catch (const std::exception& error) {
-        // A refresh runs on every activation; a message box here would come back
-        // each time it closes, so the problem is shown in place of the cards.
-        m_grid->addWidget(
-            muted(QStringLiteral("Could not load injectables: ") + QString::fromUtf8(error.what()), m_grid_host), 0, 0,
-            1, 2);
-        m_grid->setRowStretch(1, 1);
+        ui::show_grid_message(m_grid, QStringLiteral("Could not load injectables: ") + QString::fromUtf8(error.what()));
         return;
     }
 
@@ -291,24 +196,18 @@ void InjectablesWidget::refresh() {
     m_low_card->set_value(low);
 
     if (injectables.isEmpty()) {
-        auto* empty = muted(QStringLiteral("No injectable medications yet. Click ➕ Add Injectable to enter Lipo C."),
-                            m_grid_host);
-        empty->setObjectName(QStringLiteral("MutedText"));
-        m_grid->addWidget(empty, 0, 0, 1, 2);
-        m_grid->setRowStretch(1, 1);
+        ui::show_grid_message(m_grid,
+                              QStringLiteral("No injectable medications yet. Click ➕ Add Injectable to enter Lipo C."));
         return;
     }
 
-    int index = 0;
-    for (const db::Record& injectable : injectables) {
-        auto* card = new InjectableCard(injectable, m_grid_host);
+    ui::fill_card_grid(m_grid, injectables, [this](const db::Record& injectable, QWidget* host) {
+        auto* card = new InjectableCard(injectable, host);
         connect(card, &InjectableCard::edit_requested, this, &InjectablesWidget::edit_injectable);
         connect(card, &InjectableCard::archive_requested, this, &InjectablesWidget::archive_injectable);
         connect(card, &InjectableCard::delete_requested, this, &InjectablesWidget::delete_injectable);
-        m_grid->addWidget(card, index / 2, index % 2);
-        ++index;
-    }
-    m_grid->setRowStretch((index + 1) / 2, 1);
+        return card;
+    });
 }
 
 int InjectablesWidget::active_count() const {
@@ -342,11 +241,8 @@ void InjectablesWidget::archive_injectable(const db::Record& injectable) {
                                           "be kept.")
                                .arg(name)))
         return;
-    try {
-        db::archive_injectable_medication(injectable.value(key("id")).toLongLong());
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not archive injectable"), QString::fromUtf8(error.what()));
-    }
+    ui::run_or_warn(this, QStringLiteral("Could not archive injectable"),
+                    [&injectable] { db::archive_injectable_medication(injectable.value(key("id")).toLongLong()); });
     refresh();
 }
 
@@ -354,10 +250,7 @@ void InjectablesWidget::delete_injectable(const db::Record& injectable) {
     const QString name = injectable.value(key("name")).toString();
     if (!prompts::question(this, QStringLiteral("Delete injectable?"), QStringLiteral("Delete %1?").arg(name)))
         return;
-    try {
-        db::delete_injectable_medication(injectable.value(key("id")).toLongLong());
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not delete injectable"), QString::fromUtf8(error.what()));
-    }
+    ui::run_or_warn(this, QStringLiteral("Could not delete injectable"),
+                    [&injectable] { db::delete_injectable_medication(injectable.value(key("id")).toLongLong()); });
     refresh();
 }

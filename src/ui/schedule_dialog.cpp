@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "database/database.h"
 #include "ui/display.h"
+#include "ui/inventory_common.h"
 #include "ui/prompts.h"
 
 #include <QCheckBox>
@@ -53,30 +54,18 @@ namespace {
 const QString SCHEDULE_DIALOG_STYLE = QStringLiteral(R"(
 QDialog, QWidget#ScheduleFormBody { background-color: #0b0d1a; color: #f2f2f2; }
 QLabel, QCheckBox, QWidget#DaysBox, QWidget#TimeRow, QWidget#DoseTimes { background: transparent; }
-QLineEdit, QTextEdit, QComboBox, QSpinBox, QDateEdit, QTimeEdit {
-    background-color: #111426;
-    color: #f2f2f2;
-    border: 1px solid #30385f;
-    border-radius: 8px;
-    padding: 7px;
-}
-QLineEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus, QDateEdit:focus, QTimeEdit:focus {
-    border: 1px solid #00eaff;
-}
+)") +
+                                      form_field_style({QStringLiteral("QLineEdit"), QStringLiteral("QTextEdit"),
+                                                        QStringLiteral("QComboBox"), QStringLiteral("QSpinBox"),
+                                                        QStringLiteral("QDateEdit"), QStringLiteral("QTimeEdit")}) +
+                                      QStringLiteral(R"(
 QComboBox:disabled, QLineEdit:disabled { color: #6d7393; }
 QSpinBox::up-button, QSpinBox::down-button, QTimeEdit::up-button, QTimeEdit::down-button {
     width: 16px;
     border: none;
     background: transparent;
 }
-QPushButton {
-    background-color: #171b33;
-    color: #f2f2f2;
-    border: 1px solid #30385f;
-    border-radius: 10px;
-    padding: 8px 12px;
-}
-QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
+)") + dialog_button_style() + QStringLiteral(R"(
 QPushButton:disabled { color: #5c617d; border: 1px solid #23284a; }
 QPushButton#DayButton { padding: 8px 6px; }
 QPushButton#ClearTimeButton, QPushButton#RemoveTimeButton, QPushButton#StepRemoveButton { padding: 7px 2px; }
@@ -86,19 +75,10 @@ QPushButton#DayButton:checked {
     color: #ffffff;
     font-weight: bold;
 }
-QFrame#CycleCard {
-    background-color: #0e1020;
-    border: 1px solid #23284a;
-    border-radius: 18px;
-}
-QFrame#CycleCard:hover { border: 1px solid #00eaff; background-color: #12162b; }
+)") + card_frame_style(QStringLiteral("CycleCard")) +
+                                      QStringLiteral(R"(
 QFrame#CycleCard QLabel, QFrame#CycleCard QCheckBox { background: transparent; }
 QCheckBox { font-weight: bold; spacing: 8px; }
-QScrollBar:vertical { background: #0b0d18; width: 10px; border: none; margin: 0; }
-QScrollBar::handle:vertical { background: #2d3565; border-radius: 5px; min-height: 30px; }
-QScrollBar::handle:vertical:hover { background: #00eaff; }
-QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
-QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )");
 
 // A style-sheeted spin box loses its arrows on this dark theme (they are drawn in
@@ -245,10 +225,7 @@ QString editable_amount(const QVariant& value) {
 }
 
 QLabel* muted(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("MutedText"));
-    label->setWordWrap(true);
-    return label;
+    return text_label(text, QStringLiteral("MutedText"), parent);
 }
 
 QString day_tooltip(const QString& code) {
@@ -569,9 +546,7 @@ ScheduleDialog::ScheduleDialog(QWidget* parent, const db::Record& schedule, bool
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(14, 14, 14, 14);
     outer->setSpacing(10);
-    auto* title = new QLabel(heading, this);
-    title->setObjectName(QStringLiteral("SectionTitle"));
-    outer->addWidget(title);
+    outer->addWidget(text_label(heading, QStringLiteral("SectionTitle"), this, false));
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("ScheduleFormScroll"));
@@ -598,18 +573,9 @@ ScheduleDialog::ScheduleDialog(QWidget* parent, const db::Record& schedule, bool
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    auto* save_button = new QPushButton(QStringLiteral("Save"), this);
-    save_button->setObjectName(QStringLiteral("SaveButton"));
-    save_button->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton* save_button = add_dialog_buttons(this, outer, QStringLiteral("Save"), QStringLiteral("SaveButton"),
+                                                  QStringLiteral("CancelButton"));
     connect(save_button, &QPushButton::clicked, this, &ScheduleDialog::save);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save_button);
-    outer->addLayout(buttons);
 
     if (m_mode != Mode::Add)
         load_schedule(schedule);
@@ -709,17 +675,9 @@ void ScheduleDialog::build_form() {
     m_times->setObjectName(QStringLiteral("DoseTimes"));
     m_form->addRow(QStringLiteral("Dose time(s)"), m_times);
 
-    auto date_edit = [parent](const QString& name) {
-        auto* edit = new NoWheelDateEdit(parent);
-        edit->setObjectName(name);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-        edit->setDate(tvx::today());
-        return edit;
-    };
-    m_next_dose_date = date_edit(QStringLiteral("NextDoseDate"));
+    m_next_dose_date = date_field(parent, QStringLiteral("NextDoseDate"), tvx::today());
     m_form->addRow(QStringLiteral("Next dose date"), m_next_dose_date);
-    m_cycle_start = date_edit(QStringLiteral("CycleStartDate"));
+    m_cycle_start = date_field(parent, QStringLiteral("CycleStartDate"), tvx::today());
     m_form->addRow(QStringLiteral("Cycle start date"), m_cycle_start);
 
     auto week_spin = [parent](const QString& name) {
@@ -747,9 +705,7 @@ void ScheduleDialog::build_form() {
     auto* plan_layout = new QVBoxLayout(plan);
     plan_layout->setContentsMargins(12, 12, 12, 12);
     plan_layout->setSpacing(8);
-    auto* plan_title = new QLabel(QStringLiteral("📈 Titration Plan"), plan);
-    plan_title->setObjectName(QStringLiteral("CardTitle"));
-    plan_layout->addWidget(plan_title);
+    plan_layout->addWidget(text_label(QStringLiteral("📈 Titration Plan"), QStringLiteral("CardTitle"), plan, false));
     plan_layout->addWidget(muted(QStringLiteral("Examples: 1 = week 1 only, 2 = week 2 only, 3-6 = weeks 3 through 6. "
                                                 "Leave blank if this peptide does not titrate."),
                                  plan));
@@ -772,9 +728,7 @@ void ScheduleDialog::build_form() {
     auto* sites_layout = new QVBoxLayout(sites);
     sites_layout->setContentsMargins(12, 12, 12, 12);
     sites_layout->setSpacing(6);
-    auto* sites_title = new QLabel(QStringLiteral("💉 Injection Sites"), sites);
-    sites_title->setObjectName(QStringLiteral("CardTitle"));
-    sites_layout->addWidget(sites_title);
+    sites_layout->addWidget(text_label(QStringLiteral("💉 Injection Sites"), QStringLiteral("CardTitle"), sites, false));
     sites_layout->addWidget(muted(
         QStringLiteral("Select one or more sites. If multiple selected, they will rotate automatically."), sites));
     auto* grid = new QGridLayout;
@@ -797,11 +751,7 @@ void ScheduleDialog::build_form() {
     sites_layout->addLayout(other_row);
     m_form->addRow(QStringLiteral("Injection sites"), sites);
 
-    m_notes = new QTextEdit(parent);
-    m_notes->setObjectName(QStringLiteral("NotesEdit"));
-    m_notes->setAcceptRichText(false);
-    m_notes->setMinimumHeight(70);
-    m_notes->setPlaceholderText(QStringLiteral("Optional notes"));
+    m_notes = notes_field(parent, QStringLiteral("NotesEdit"), 70);
     m_form->addRow(QStringLiteral("Notes"), m_notes);
 
     connect(m_source, &QComboBox::currentIndexChanged, this, &ScheduleDialog::on_source_changed);
@@ -1123,23 +1073,21 @@ void ScheduleDialog::save() {
     const std::optional<db::Records> steps = collect_titration_steps();
     if (!steps)
         return;
-    try {
-        // After a first save whose step write failed, a retry updates the schedule
-        // it already created instead of adding a second copy.
-        std::optional<qint64> id = m_saved_id;
-        if (!id && m_mode == Mode::Edit)
-            id = db::optional_id(m_schedule.value(QStringLiteral("id")));
-        if (id) {
-            db::update_schedule(*id, *record);
-        } else {
-            id = db::add_schedule(*record);
-        }
-        m_saved_id = id;
-        db::replace_titration_steps(*id, *steps);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not save schedule"), QString::fromUtf8(error.what()));
+    if (!run_or_warn(this, QStringLiteral("Could not save schedule"), [&] {
+            // After a first save whose step write failed, a retry updates the schedule
+            // it already created instead of adding a second copy.
+            std::optional<qint64> id = m_saved_id;
+            if (!id && m_mode == Mode::Edit)
+                id = db::optional_id(m_schedule.value(QStringLiteral("id")));
+            if (id) {
+                db::update_schedule(*id, *record);
+            } else {
+                id = db::add_schedule(*record);
+            }
+            m_saved_id = id;
+            db::replace_titration_steps(*id, *steps);
+        }))
         return;
-    }
     accept();
 }
 

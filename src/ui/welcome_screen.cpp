@@ -39,22 +39,6 @@ QScrollArea#FeatureScroll, QWidget#FeatureList {
 }
 QScrollBar:vertical {
     background-color: #05060a;
-    width: 10px;
-    margin: 0px;
-}
-QScrollBar::handle:vertical {
-    background-color: #2d3565;
-    border-radius: 5px;
-    min-height: 30px;
-}
-QScrollBar::handle:vertical:hover {
-    background-color: #00eaff;
-}
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {
-    height: 0px;
-}
-QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {
-    background: none;
 }
 QFrame#FeatureCard {
     background-color: #0e1020;

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 using namespace db;
+using tvx_test::peptide_id;
 
 namespace {
 
@@ -12,10 +13,6 @@ int count(const QString& sql, const Binds& binds = {}) {
 
 int people_count() {
     return count(QStringLiteral("SELECT COUNT(*) FROM people"));
-}
-
-qint64 peptide_id(const QString& name) {
-    return tvx_test::scalar(QStringLiteral("SELECT id FROM peptides WHERE name = ?"), {name}).toLongLong();
 }
 
 // A schedule with two titration steps, two dose logs and two metric entries.

@@ -5,20 +5,12 @@
 #include <QtTest>
 
 using namespace db;
+using tvx_test::snapshot;
 
 namespace {
 
 QString s(const char* text) {
     return QString::fromUtf8(text);
-}
-
-// Every row of every table and the schema itself, to prove that a failed
-// operation left the file exactly as it was.
-QList<Records> snapshot() {
-    QList<Records> all{tvx_test::query(s("SELECT type, name, sql FROM sqlite_master ORDER BY name"))};
-    for (const QString& table : ALL_TABLES)
-        all << tvx_test::query(s("SELECT * FROM %1 ORDER BY rowid").arg(table));
-    return all;
 }
 
 qint64 supply(const QString& name, const QString& category, const Record& more = {}) {

@@ -82,4 +82,34 @@ void exec(const QString& sql, const db::Binds& binds)
     conn.exec(sql, binds);
 }
 
+QList<db::Records> snapshot()
+{
+    QList<db::Records> all{query(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name"))};
+    for (const QString& table : db::ALL_TABLES)
+        all << query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+    return all;
+}
+
+qint64 peptide_id(const QString& name)
+{
+    return scalar(QStringLiteral("SELECT id FROM peptides WHERE name = ?"), {name}).toLongLong();
+}
+
+qint64 add_test_schedule(const db::Record& fields, const db::Record& overrides)
+{
+    db::Record data{{QStringLiteral("dose_amount"), 250.0},
+                    {QStringLiteral("dose_unit"), QStringLiteral("mcg")},
+                    {QStringLiteral("frequency_days"), 1},
+                    {QStringLiteral("schedule_days"), QString()},
+                    {QStringLiteral("dose_time"), QStringLiteral("8:00 AM")},
+                    {QStringLiteral("next_dose_date"), QStringLiteral("2026-03-06")},
+                    {QStringLiteral("cycle_start_date"), QStringLiteral("2026-03-02")},
+                    {QStringLiteral("is_active"), 1}};
+    for (const db::Record& layer : {fields, overrides}) {
+        for (auto it = layer.cbegin(); it != layer.cend(); ++it)
+            data.insert(it.key(), it.value());
+    }
+    return db::add_schedule(data);
+}
+
 } // namespace tvx_test

@@ -2,6 +2,7 @@
 
 #include "database/database.h"
 
+#include <QList>
 #include <QString>
 
 // Shared fixture pieces for every test executable.
@@ -22,5 +23,17 @@ QString database_path();
 db::Records query(const QString& sql, const db::Binds& binds = {});
 QVariant scalar(const QString& sql, const db::Binds& binds = {});
 void exec(const QString& sql, const db::Binds& binds = {});
+
+// Every row of every table and the schema itself, to prove that a failed
+// operation left the file exactly as it was.
+QList<db::Records> snapshot();
+
+// The id of the compound of that name, or 0 when there is none.
+qint64 peptide_id(const QString& name);
+
+// Adds an active daily schedule of 250 mcg at 8:00 AM (next dose 2026-03-06,
+// cycle start 2026-03-02, no weekdays). `fields` adds person_id and peptide_id
+// and may replace any of those values; `overrides` replace fields in turn.
+qint64 add_test_schedule(const db::Record& fields, const db::Record& overrides = {});
 
 } // namespace tvx_test

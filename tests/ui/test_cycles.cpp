@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "support/ui_support.h"
 
 #include "clock.h"
 #include "ui/cycles_widget.h"
@@ -16,6 +17,8 @@
 #include <QtTest>
 
 using namespace db;
+using tvx_test::label_texts;
+using tvx_test::peptide_id;
 using ui::CycleCard;
 using ui::CyclesWidget;
 
@@ -25,13 +28,6 @@ namespace {
 // only the current board is searched.
 void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QStringList label_texts(const QWidget* widget) {
-    QStringList texts;
-    for (const QLabel* label : widget->findChildren<QLabel*>())
-        texts.append(label->text());
-    return texts;
 }
 
 // Counter value by its title, read from the summary cards above the grid.
@@ -75,28 +71,13 @@ QPushButton* button(const QWidget* card, const char* name) {
     return card->findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
-qint64 peptide_id(const QString& name) {
-    return tvx_test::scalar(QStringLiteral("SELECT id FROM peptides WHERE name = ?"), {name}).toLongLong();
-}
-
 qint64 person_id(const QString& name) {
     return add_person(name).value(QStringLiteral("id")).toLongLong();
 }
 
 qint64 make_schedule(qint64 person, const QString& peptide, const Record& overrides = {}) {
-    Record data{{QStringLiteral("person_id"), person},
-                {QStringLiteral("peptide_id"), peptide_id(peptide)},
-                {QStringLiteral("dose_amount"), 250.0},
-                {QStringLiteral("dose_unit"), QStringLiteral("mcg")},
-                {QStringLiteral("frequency_days"), 1},
-                {QStringLiteral("schedule_days"), QString()},
-                {QStringLiteral("dose_time"), QStringLiteral("8:00 AM")},
-                {QStringLiteral("next_dose_date"), QStringLiteral("2026-03-06")},
-                {QStringLiteral("cycle_start_date"), QStringLiteral("2026-03-02")},
-                {QStringLiteral("is_active"), 1}};
-    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
-        data.insert(it.key(), it.value());
-    return add_schedule(data);
+    return tvx_test::add_test_schedule(
+        {{QStringLiteral("person_id"), person}, {QStringLiteral("peptide_id"), peptide_id(peptide)}}, overrides);
 }
 
 } // namespace

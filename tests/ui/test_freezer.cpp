@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "support/ui_support.h"
 
 #include "clock.h"
 #include "main_window.h"
@@ -24,6 +25,8 @@
 #include <functional>
 
 using namespace db;
+using tvx_test::on_next_modal;
+using tvx_test::summary_value;
 
 namespace {
 
@@ -34,7 +37,7 @@ QString k(const char* name) {
 // A compound the freezer offers: an active injectable of that name. Returns the compound id.
 qint64 offered_compound(const QString& name, const QString& supply_type = QStringLiteral("dry_powder")) {
     add_injectable_medication({{k("name"), name}, {k("supply_type"), supply_type}});
-    return tvx_test::scalar(k("SELECT id FROM peptides WHERE name = ?"), {name}).toLongLong();
+    return tvx_test::peptide_id(name);
 }
 
 qint64 add_lot(qint64 peptide_id, qlonglong quantity, Record extra = {}) {
@@ -53,36 +56,12 @@ qlonglong lot_quantity(qint64 id) {
     return tvx_test::scalar(k("SELECT quantity FROM freezer_vials WHERE id = ?"), {id}).toLongLong();
 }
 
-// Runs `act` on the next modal dialog of type D once its event loop runs, and
-// closes whatever is left open afterwards, so no test can hang.
-template <typename D> std::shared_ptr<bool> on_next_modal(std::function<void(D*)> act) {
-    auto found = std::make_shared<bool>(false);
-    QTimer::singleShot(0, [act, found] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* dialog = qobject_cast<D*>(modal);
-        if (!dialog) {
-            if (modal)
-                modal->close();
-            return;
-        }
-        *found = true;
-        act(dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    return found;
-}
-
 FreezerCard* card_for(FreezerWidget& widget, qint64 lot_id) {
     for (FreezerCard* card : widget.cards()) {
         if (card->vial_id() == lot_id)
             return card;
     }
     return nullptr;
-}
-
-QString summary_value(ui::SummaryCard* card) {
-    return card->findChild<QLabel*>(k("SectionTitle"))->text();
 }
 
 void fill_mix(MixVialDialog* d, const QString& bac, const QString& acetic) {
@@ -105,9 +84,7 @@ private Q_SLOTS:
     void empty_freezer_and_no_injectables() {
         FreezerWidget widget;
         QVERIFY(widget.cards().isEmpty());
-        QStringList texts;
-        for (QLabel* label : widget.findChildren<QLabel*>())
-            texts << label->text();
+        const QStringList texts = tvx_test::label_texts(&widget);
         QVERIFY(texts.contains(
             QStringLiteral("No freezer inventory yet. Click ➕ Add Freezer Vial to enter your first unopened vial.")));
         QCOMPARE(summary_value(widget.total_card()), QStringLiteral("0"));

@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "support/ui_support.h"
 
 #include "clock.h"
 #include "ui/display.h"
@@ -21,6 +22,8 @@
 #include <functional>
 
 using namespace db;
+using tvx_test::field;
+using tvx_test::label_texts;
 
 namespace {
 
@@ -36,7 +39,7 @@ qint64 offer(const QString& name, bool recon = true, const QString& type = QStri
                    {category, recon ? 1 : 0, type, name});
     tvx_test::exec(QStringLiteral("INSERT INTO injectable_medications (name, category) VALUES (?, ?)"),
                    {name, category});
-    return tvx_test::scalar(QStringLiteral("SELECT id FROM peptides WHERE name = ?"), {name}).toLongLong();
+    return tvx_test::peptide_id(name);
 }
 
 qint64 vial(qint64 peptide_id, double original, double remaining, Record extra = {}) {
@@ -108,13 +111,6 @@ template <typename Dialog> bool drive_modal(QPushButton* opener, const std::func
     });
     opener->click();
     return seen;
-}
-
-template <typename T> T* field(QWidget* dialog, const char* name) {
-    T* widget = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no field %s", name);
-    return widget;
 }
 
 } // namespace
@@ -283,12 +279,6 @@ private Q_SLOTS:
         const QList<FridgeCard*> list = cards(widget);
         QCOMPARE(list.size(), 3); // newest mixed date first
 
-        auto label_texts = [](FridgeCard* card) {
-            QStringList texts;
-            for (QLabel* label : card->findChildren<QLabel*>())
-                texts << label->text();
-            return texts;
-        };
         const QStringList recon = label_texts(list[0]);
         QCOMPARE(recon.value(0), QStringLiteral("🩷 Tirzepatide"));
         QCOMPARE(recon.value(1), QStringLiteral("Fat Loss / GLP")); // no label: the category

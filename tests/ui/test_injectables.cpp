@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "support/ui_support.h"
 
 #include "clock.h"
 #include "main_window.h"
@@ -22,6 +23,8 @@
 #include <functional>
 
 using namespace db;
+using tvx_test::on_next_modal;
+using tvx_test::summary_value;
 
 namespace {
 
@@ -38,25 +41,6 @@ QVariantList component(const QString& name, double amount, const QString& unit, 
     return {Record{{k("component_name"), name}, {k("amount"), amount}, {k("unit"), unit}, {k("basis"), basis}}};
 }
 
-// Runs `act` on the next modal dialog of type D once its event loop runs, and
-// closes the dialog afterwards if `act` left it open, so no test can hang.
-template <typename D> bool* on_next_modal(std::function<void(D*)> act) {
-    auto* found = new bool(false);
-    QTimer::singleShot(0, [act, found] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-            return;
-        }
-        *found = true;
-        act(dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    return found;
-}
-
 Record stored(qint64 id) {
     return tvx_test::query(QStringLiteral("SELECT * FROM injectable_medications WHERE id = ?"), {id}).value(0);
 }
@@ -67,10 +51,6 @@ InjectableCard* card_named(InjectablesWidget& widget, const QString& name) {
             return card;
     }
     return nullptr;
-}
-
-QString summary_value(ui::SummaryCard* card) {
-    return card->findChild<QLabel*>(k("SectionTitle"))->text();
 }
 
 } // namespace
@@ -88,9 +68,7 @@ private Q_SLOTS:
     void empty_grid_says_how_to_start() {
         InjectablesWidget widget;
         QVERIFY(widget.cards().isEmpty());
-        QStringList texts;
-        for (QLabel* label : widget.findChildren<QLabel*>())
-            texts << label->text();
+        const QStringList texts = tvx_test::label_texts(&widget);
         QVERIFY(
             texts.contains(QStringLiteral("No injectable medications yet. Click ➕ Add Injectable to enter Lipo C.")));
         QCOMPARE(summary_value(widget.count_card()), QStringLiteral("0"));
@@ -270,7 +248,7 @@ private Q_SLOTS:
                                           {k("components"), component(k("B12"), 1000, k("mcg"), k("per_ml"))}});
         InjectablesWidget widget;
         QPushButton* edit = card_named(widget, k("B12"))->findChild<QPushButton*>(k("injectable_edit"));
-        bool* found = on_next_modal<InjectableDialog>([](InjectableDialog* d) {
+        auto found = on_next_modal<InjectableDialog>([](InjectableDialog* d) {
             QCOMPARE(d->findChild<QLineEdit*>(k("injectable_name"))->text(), QStringLiteral("B12"));
             QVERIFY(!d->findChild<QCheckBox*>(k("injectable_no_expiry"))->isChecked());
             QCOMPARE(d->findChild<QTextEdit*>(k("injectable_ingredients"))->toPlainText(),
@@ -280,7 +258,6 @@ private Q_SLOTS:
         });
         edit->click();
         QVERIFY(*found);
-        delete found;
 
         const Record row = stored(id);
         QCOMPARE(row.value(k("notes")).toString(), QStringLiteral("New vial from March"));
@@ -333,10 +310,9 @@ private Q_SLOTS:
         QSignalSpy added(&widget, &InjectablesWidget::inventory_item_added);
 
         // Cancelling adds nothing and says nothing.
-        bool* found = on_next_modal<InjectableDialog>([](InjectableDialog* d) { d->reject(); });
+        auto found = on_next_modal<InjectableDialog>([](InjectableDialog* d) { d->reject(); });
         widget.add_injectable();
         QVERIFY(*found);
-        delete found;
         QCOMPARE(added.count(), 0);
 
         found = on_next_modal<InjectableDialog>([](InjectableDialog* d) {
@@ -350,7 +326,6 @@ private Q_SLOTS:
         });
         widget.add_injectable();
         QVERIFY(*found);
-        delete found;
         QCOMPARE(added.count(), 1);
 
         const Record row = tvx_test::query(k("SELECT * FROM injectable_medications")).value(0);

@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "support/ui_support.h"
 
 #include "clock.h"
 #include "ui/display.h"
@@ -19,6 +20,8 @@
 #include <QtTest>
 
 using namespace db;
+using tvx_test::field;
+using tvx_test::peptide_id;
 using ui::MultiTimeEdit;
 using ui::ScheduleDialog;
 using ui::WeekRange;
@@ -26,13 +29,6 @@ using ui::WeekRange;
 Q_DECLARE_METATYPE(std::optional<WeekRange>)
 
 namespace {
-
-template <typename T> T* field(QWidget* dialog, const char* name) {
-    T* widget = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 void choose(QComboBox* combo, const QString& text) {
     const int index = combo->findText(text);
@@ -74,10 +70,6 @@ void click_save(ScheduleDialog& dialog) {
     QTest::mouseClick(field<QPushButton>(&dialog, "SaveButton"), Qt::LeftButton);
 }
 
-qint64 peptide_id(const QString& name) {
-    return tvx_test::scalar(QStringLiteral("SELECT id FROM peptides WHERE name = ?"), {name}).toLongLong();
-}
-
 Record schedule_row(qint64 id) {
     for (const Record& row : get_schedules(true)) {
         if (row.value(QStringLiteral("id")).toLongLong() == id)
@@ -98,19 +90,10 @@ Records steps_of(qint64 schedule_id) {
 // A schedule of Ana for BPC-157 as the editor would write it; overrides replace single fields.
 qint64 make_schedule(const Record& overrides = {}) {
     const Record ana = add_person(QStringLiteral("Ana"));
-    Record data{{QStringLiteral("person_id"), ana.value(QStringLiteral("id"))},
-                {QStringLiteral("peptide_id"), peptide_id(QStringLiteral("BPC-157"))},
-                {QStringLiteral("dose_amount"), 250.0},
-                {QStringLiteral("dose_unit"), QStringLiteral("mcg")},
-                {QStringLiteral("frequency_days"), 1},
-                {QStringLiteral("schedule_days"), QStringLiteral("MON,WED,FRI")},
-                {QStringLiteral("dose_time"), QStringLiteral("8:00 AM")},
-                {QStringLiteral("next_dose_date"), QStringLiteral("2026-03-06")},
-                {QStringLiteral("cycle_start_date"), QStringLiteral("2026-03-02")},
-                {QStringLiteral("is_active"), 1}};
-    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
-        data.insert(it.key(), it.value());
-    return add_schedule(data);
+    return tvx_test::add_test_schedule({{QStringLiteral("person_id"), ana.value(QStringLiteral("id"))},
+                                        {QStringLiteral("peptide_id"), peptide_id(QStringLiteral("BPC-157"))},
+                                        {QStringLiteral("schedule_days"), QStringLiteral("MON,WED,FRI")}},
+                                       overrides);
 }
 
 Record step(int first, int last, double dose, const QString& unit = QStringLiteral("mcg")) {
