@@ -8,10 +8,11 @@ namespace tvx {
 const QString SUPPORT_EMAIL = QStringLiteral(TVX_SUPPORT_EMAIL);
 const QString UPDATE_MANIFEST_URL = QStringLiteral(TVX_UPDATE_MANIFEST_URL);
 
-QString full_title() { return APP_NAME + QStringLiteral(" v") + APP_VERSION; }
+QString full_title() {
+    return APP_NAME + QStringLiteral(" v") + APP_VERSION;
+}
 
-QString resource_dir()
-{
+QString resource_dir() {
 #ifdef TVX_PACKAGED
     // An installed build carries its assets beside the executable.
     if (QCoreApplication::instance())
@@ -23,6 +24,8 @@ QString resource_dir()
 #endif
 }
 
-QString resource_path(const QString& relative) { return QDir(resource_dir()).filePath(relative); }
+QString resource_path(const QString& relative) {
+    return QDir(resource_dir()).filePath(relative);
+}
 
 } // namespace tvx

@@ -11,9 +11,13 @@
 
 namespace {
 
-QString day(int offset) { return tvx::today().addDays(offset).toString(Qt::ISODate); }
+QString day(int offset) {
+    return tvx::today().addDays(offset).toString(Qt::ISODate);
+}
 
-qint64 id_of(const db::Record& row) { return row.value(QStringLiteral("id")).toLongLong(); }
+qint64 id_of(const db::Record& row) {
+    return row.value(QStringLiteral("id")).toLongLong();
+}
 
 qint64 peptide_named(const QString& name) {
     for (const db::Record& p : db::get_peptides()) {
@@ -86,31 +90,35 @@ int main(int argc, char* argv[]) {
         QTextStream(stderr) << "The database already has profiles; nothing seeded: " << db::db_file() << "\n";
         return 1;
     }
-    for (const auto& [key, value] : {std::pair{"disclaimer_accepted_revision", "1"}, {"setup_complete", "1"},
-                                     {"getting_started_seen", "1"}, {"primary_user", "Miravel"}})
+    for (const auto& [key, value] : {std::pair{"disclaimer_accepted_revision", "1"},
+                                     {"setup_complete", "1"},
+                                     {"getting_started_seen", "1"},
+                                     {"primary_user", "Miravel"}})
         db::set_app_setting(QString::fromLatin1(key), QString::fromLatin1(value));
     const qint64 miravel = id_of(db::add_person(QStringLiteral("Miravel")));
     const qint64 jordan = id_of(db::add_person(QStringLiteral("Jordan")));
     const qint64 sam = id_of(db::add_person(QStringLiteral("Sam")));
 
-    const qint64 bpc = injectable(QStringLiteral("BPC-157"), QStringLiteral("Repair"), QStringLiteral("dry_powder"),
-                                  QStringLiteral("Recovery"), {component(QStringLiteral("BPC-157"), 10, QStringLiteral("mg"), QStringLiteral("per_vial"))});
+    const qint64 bpc = injectable(
+        QStringLiteral("BPC-157"), QStringLiteral("Repair"), QStringLiteral("dry_powder"), QStringLiteral("Recovery"),
+        {component(QStringLiteral("BPC-157"), 10, QStringLiteral("mg"), QStringLiteral("per_vial"))});
     const qint64 tirz = injectable(QStringLiteral("Tirzepatide"), QStringLiteral("Fat Loss / GLP"),
                                    QStringLiteral("dry_powder"), QStringLiteral("Weight management"));
     const qint64 ghk = injectable(QStringLiteral("GHK-Cu"), QStringLiteral("Skin / Hair"), QStringLiteral("dry_powder"),
                                   QStringLiteral("Skin"));
     const qint64 dsip = injectable(QStringLiteral("DSIP"), QStringLiteral("Sleep"), QStringLiteral("dry_powder"),
                                    QStringLiteral("Sleep"));
-    const qint64 b12 = injectable(QStringLiteral("B12"), QStringLiteral("Energy / Wellness"),
-                                  QStringLiteral("ready_liquid"), QStringLiteral("Energy"),
-                                  {component(QStringLiteral("Methylcobalamin"), 1000, QStringLiteral("mcg"), QStringLiteral("per_ml"))});
-    const qint64 lipo = injectable(
-        QStringLiteral("Lipo-C Blend"), QStringLiteral("Energy / Wellness"), QStringLiteral("ready_liquid"),
-        QStringLiteral("Fat metabolism"),
-        {component(QStringLiteral("Methionine"), 25, QStringLiteral("mg"), QStringLiteral("per_ml")),
-         component(QStringLiteral("Inositol"), 50, QStringLiteral("mg"), QStringLiteral("per_ml")),
-         component(QStringLiteral("Choline"), 50, QStringLiteral("mg"), QStringLiteral("per_ml")),
-         component(QStringLiteral("L-Carnitine"), 100, QStringLiteral("mg"), QStringLiteral("per_ml"))});
+    const qint64 b12 = injectable(
+        QStringLiteral("B12"), QStringLiteral("Energy / Wellness"), QStringLiteral("ready_liquid"),
+        QStringLiteral("Energy"),
+        {component(QStringLiteral("Methylcobalamin"), 1000, QStringLiteral("mcg"), QStringLiteral("per_ml"))});
+    const qint64 lipo =
+        injectable(QStringLiteral("Lipo-C Blend"), QStringLiteral("Energy / Wellness"), QStringLiteral("ready_liquid"),
+                   QStringLiteral("Fat metabolism"),
+                   {component(QStringLiteral("Methionine"), 25, QStringLiteral("mg"), QStringLiteral("per_ml")),
+                    component(QStringLiteral("Inositol"), 50, QStringLiteral("mg"), QStringLiteral("per_ml")),
+                    component(QStringLiteral("Choline"), 50, QStringLiteral("mg"), QStringLiteral("per_ml")),
+                    component(QStringLiteral("L-Carnitine"), 100, QStringLiteral("mg"), QStringLiteral("per_ml"))});
     const qint64 water = injectable(QStringLiteral("Bacteriostatic Water"), QStringLiteral("Reconstitution"),
                                     QStringLiteral("ready_liquid"), QString());
 
@@ -156,8 +164,9 @@ int main(int argc, char* argv[]) {
                          {QStringLiteral("reorder_at"), 50}});
 
     const QString twice = QStringLiteral("8:00 AM, 8:00 PM");
-    const qint64 s1 = schedule(miravel, bpc, v_bpc, 250, QStringLiteral("mcg"), QString(), 1, twice, 10,
-                               {{QStringLiteral("injection_sites"), QStringLiteral("Left Abdomen, Right Abdomen, Left Thigh")}});
+    const qint64 s1 =
+        schedule(miravel, bpc, v_bpc, 250, QStringLiteral("mcg"), QString(), 1, twice, 10,
+                 {{QStringLiteral("injection_sites"), QStringLiteral("Left Abdomen, Right Abdomen, Left Thigh")}});
     const qint64 s2 = schedule(miravel, tirz, v_tirz, 2.5, QStringLiteral("mg"), QStringLiteral("MON,THU"), 1,
                                QStringLiteral("7:00 AM"), 20, {{QStringLiteral("fasting_required"), 1}});
     db::replace_titration_steps(s2, {step(1, 4, 2.5, QStringLiteral("mg")), step(5, 8, 5, QStringLiteral("mg")),
@@ -165,7 +174,8 @@ int main(int argc, char* argv[]) {
     schedule(miravel, ghk, v_ghk, 1, QStringLiteral("mg"), QString(), 1, QStringLiteral("9:00 PM"), 30);
     schedule(miravel, dsip, v_dsip, 100, QStringLiteral("mcg"), QString(), 1, QStringLiteral("10:00 PM"), 30,
              {{QStringLiteral("cycle_on_weeks"), 4}, {QStringLiteral("washout_weeks"), 2}});
-    const qint64 s5 = schedule(jordan, tirz, v_tirz, 5, QStringLiteral("mg"), QString(), 7, QStringLiteral("6:30 PM"), 3);
+    const qint64 s5 =
+        schedule(jordan, tirz, v_tirz, 5, QStringLiteral("mg"), QString(), 7, QStringLiteral("6:30 PM"), 3);
     schedule(jordan, b12, std::nullopt, 50, QStringLiteral("units"), QString(), 2, QStringLiteral("7:30 AM"), 5);
     schedule(jordan, lipo, std::nullopt, 1, QStringLiteral("ml"), QStringLiteral("MON,WED,FRI"), 1,
              QStringLiteral("12:30 PM"), 6, {{QStringLiteral("room_temp_item_id"), lipo_item}});
@@ -176,7 +186,8 @@ int main(int argc, char* argv[]) {
     schedule(sam, dsip, v_dsip, 100, QStringLiteral("mcg"), QString(), 1, QStringLiteral("10:30 PM"), 35,
              {{QStringLiteral("cycle_on_weeks"), 4}, {QStringLiteral("washout_weeks"), 2}});
     schedule(sam, ghk, v_ghk, 2, QStringLiteral("mg"), QStringLiteral("TUE,SAT"), 1, QString(), 8);
-    const qint64 s12 = schedule(sam, tirz, v_tirz, 2.5, QStringLiteral("mg"), QString(), 7, QStringLiteral("9:00 AM"), 40);
+    const qint64 s12 =
+        schedule(sam, tirz, v_tirz, 2.5, QStringLiteral("mg"), QString(), 7, QStringLiteral("9:00 AM"), 40);
     db::replace_titration_steps(s12, {step(1, 4, 2.5, QStringLiteral("mg")), step(5, 0, 5, QStringLiteral("mg"))});
 
     // A few weeks of history, then today's first slots taken.

@@ -644,7 +644,8 @@ Records get_washout_schedules_for_date(const QString& date) {
 Records get_titration_steps(qint64 schedule_id) {
     Connection conn;
     ensure_week_end_column(conn);
-    return conn.select(QStringLiteral("SELECT * FROM titration_steps WHERE schedule_id = ? ORDER BY weeks_from_start, id"),
+    return conn.select(
+        QStringLiteral("SELECT * FROM titration_steps WHERE schedule_id = ? ORDER BY weeks_from_start, id"),
         {schedule_id});
 }
 
@@ -715,8 +716,9 @@ Record get_next_titration_step(qint64 schedule_id) {
     if (!start.isValid())
         return {};
     const QDate today = tvx::today();
-    const Records steps = conn.select(QStringLiteral("SELECT * FROM titration_steps WHERE schedule_id = ? ORDER BY weeks_from_start, id"),
-        {schedule_id});
+    const Records steps =
+        conn.select(QStringLiteral("SELECT * FROM titration_steps WHERE schedule_id = ? ORDER BY weeks_from_start, id"),
+                    {schedule_id});
     for (const Record& step : steps) {
         const StepWindow window = step_window(step, start);
         if (window.end >= today)

@@ -32,14 +32,22 @@ const QList<DefaultSupply> DEFAULT_SUPPLIES = {
 };
 
 const QStringList ALL_TABLES = {
-    QStringLiteral("people"),          QStringLiteral("app_settings"),
-    QStringLiteral("peptides"),        QStringLiteral("freezer_vials"),
-    QStringLiteral("fridge_vials"),    QStringLiteral("dose_logs"),
-    QStringLiteral("supply_completion_logs"), QStringLiteral("schedules"),
-    QStringLiteral("titration_steps"), QStringLiteral("supplies"),
-    QStringLiteral("calc_logs"),       QStringLiteral("metrics"),
-    QStringLiteral("metric_settings"), QStringLiteral("injectable_medications"),
-    QStringLiteral("injectable_components"), QStringLiteral("watchlist"),
+    QStringLiteral("people"),
+    QStringLiteral("app_settings"),
+    QStringLiteral("peptides"),
+    QStringLiteral("freezer_vials"),
+    QStringLiteral("fridge_vials"),
+    QStringLiteral("dose_logs"),
+    QStringLiteral("supply_completion_logs"),
+    QStringLiteral("schedules"),
+    QStringLiteral("titration_steps"),
+    QStringLiteral("supplies"),
+    QStringLiteral("calc_logs"),
+    QStringLiteral("metrics"),
+    QStringLiteral("metric_settings"),
+    QStringLiteral("injectable_medications"),
+    QStringLiteral("injectable_components"),
+    QStringLiteral("watchlist"),
 };
 
 namespace {
@@ -213,7 +221,9 @@ const char* const CREATE_WATCHLIST = R"(CREATE TABLE IF NOT EXISTS watchlist (
     note TEXT,
     created_at TEXT DEFAULT CURRENT_TIMESTAMP))";
 
-QString sql(const char* text) { return QString::fromUtf8(text); }
+QString sql(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 struct ColumnDef {
     const char* table;
@@ -248,7 +258,8 @@ template <typename Columns> void add_columns(Connection& conn, const Columns& co
         const QString column = QString::fromLatin1(c.column);
         if (known.contains(table + QLatin1Char('.') + column))
             continue;
-        conn.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, QString::fromLatin1(c.definition)));
+        conn.exec(
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, QString::fromLatin1(c.definition)));
         known.insert(table + QLatin1Char('.') + column);
     }
 }
@@ -268,17 +279,16 @@ const ColumnDef SUPPLY_STORAGE_COLUMNS[] = {
     {"supplies", "expiration_date", "TEXT"},
 };
 
-void create_metrics_table(Connection& conn, const QString& name)
-{
+void create_metrics_table(Connection& conn, const QString& name) {
     conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(name, sql(METRICS_COLUMNS)));
 }
 
 // True when an old single-profile metrics table must be rebuilt.
-bool metrics_needs_rebuild(Connection& conn)
-{
+bool metrics_needs_rebuild(Connection& conn) {
     if (!column_exists(conn, QStringLiteral("metrics"), QStringLiteral("person_id")))
         return true;
-    const Records indexes = conn.select(QStringLiteral("SELECT name, \"unique\" AS is_unique FROM pragma_index_list('metrics')"));
+    const Records indexes =
+        conn.select(QStringLiteral("SELECT name, \"unique\" AS is_unique FROM pragma_index_list('metrics')"));
     for (const Record& index : indexes) {
         if (index.value(QStringLiteral("is_unique")).toInt() != 1)
             continue;
@@ -290,8 +300,7 @@ bool metrics_needs_rebuild(Connection& conn)
     return false;
 }
 
-void rebuild_metrics(Connection& conn, const std::optional<qint64>& person)
-{
+void rebuild_metrics(Connection& conn, const std::optional<qint64>& person) {
     conn.exec(QStringLiteral("DROP TABLE IF EXISTS metrics_new"));
     create_metrics_table(conn, QStringLiteral("metrics_new"));
     // An old file may predate some columns; those copy as empty.
@@ -314,11 +323,10 @@ void rebuild_metrics(Connection& conn, const std::optional<qint64>& person)
     conn.exec(QStringLiteral("ALTER TABLE metrics_new RENAME TO metrics"));
 }
 
-void repoint_schedules(Connection& conn)
-{
-    const Records stale = conn.select(QStringLiteral(
-        "SELECT s.id, s.peptide_id FROM schedules s LEFT JOIN fridge_vials f ON f.id = s.fridge_vial_id "
-        "WHERE s.fridge_vial_id IS NULL OR (f.id IS NOT NULL AND f.is_archived = 1)"));
+void repoint_schedules(Connection& conn) {
+    const Records stale = conn.select(
+        QStringLiteral("SELECT s.id, s.peptide_id FROM schedules s LEFT JOIN fridge_vials f ON f.id = s.fridge_vial_id "
+                       "WHERE s.fridge_vial_id IS NULL OR (f.id IS NOT NULL AND f.is_archived = 1)"));
     for (const Record& schedule : stale) {
         const QVariant vial = conn.scalar(QStringLiteral("SELECT id FROM fridge_vials WHERE peptide_id = ? AND "
                                                          "COALESCE(is_archived, 0) = 0 "
@@ -330,35 +338,42 @@ void repoint_schedules(Connection& conn)
     }
 }
 
-void archive_empty_mixed_vials(Connection& conn)
-{
-    conn.exec(QStringLiteral(
-        "UPDATE fridge_vials SET is_archived = 1, archived_date = date('now') "
-        "WHERE COALESCE(is_archived, 0) = 0 AND remaining_mg <= 0 AND original_strength_mg > 0 "
-        "AND peptide_id IN (SELECT id FROM peptides WHERE requires_reconstitution = 1 OR requires_reconstitution IS NULL)"));
+void archive_empty_mixed_vials(Connection& conn) {
+    conn.exec(QStringLiteral("UPDATE fridge_vials SET is_archived = 1, archived_date = date('now') "
+                             "WHERE COALESCE(is_archived, 0) = 0 AND remaining_mg <= 0 AND original_strength_mg > 0 "
+                             "AND peptide_id IN (SELECT id FROM peptides WHERE requires_reconstitution = 1 OR "
+                             "requires_reconstitution IS NULL)"));
 }
 
 // The Home board asks, for every candidate schedule, whether a log exists on the
 // day, and lists the day's logs; without these both read the whole history.
-void ensure_dose_log_indexes(Connection& conn)
-{
+void ensure_dose_log_indexes(Connection& conn) {
     conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_dose_logs_dose_date ON dose_logs(dose_date)"));
-    conn.exec(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS idx_dose_logs_schedule_date ON dose_logs(schedule_id, dose_date)"));
+    conn.exec(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_dose_logs_schedule_date ON dose_logs(schedule_id, dose_date)"));
 }
 
 } // namespace
 
-void _ensure_app_settings_schema(Connection& conn) { conn.exec(sql(CREATE_APP_SETTINGS)); }
+void _ensure_app_settings_schema(Connection& conn) {
+    conn.exec(sql(CREATE_APP_SETTINGS));
+}
 
-void _ensure_watchlist_schema(Connection& conn) { conn.exec(sql(CREATE_WATCHLIST)); }
+void _ensure_watchlist_schema(Connection& conn) {
+    conn.exec(sql(CREATE_WATCHLIST));
+}
 
-void _ensure_room_temp_schema(Connection& conn)
-{
+void _ensure_room_temp_schema(Connection& conn) {
     add_columns(conn, std::initializer_list<ColumnDef>{
-                          PEPTIDE_STORAGE_COLUMNS[0], PEPTIDE_STORAGE_COLUMNS[1], PEPTIDE_STORAGE_COLUMNS[2],
-                          PEPTIDE_STORAGE_COLUMNS[3], PEPTIDE_STORAGE_COLUMNS[4], SUPPLY_STORAGE_COLUMNS[0],
-                          SUPPLY_STORAGE_COLUMNS[1], SUPPLY_STORAGE_COLUMNS[2], SUPPLY_STORAGE_COLUMNS[3],
+                          PEPTIDE_STORAGE_COLUMNS[0],
+                          PEPTIDE_STORAGE_COLUMNS[1],
+                          PEPTIDE_STORAGE_COLUMNS[2],
+                          PEPTIDE_STORAGE_COLUMNS[3],
+                          PEPTIDE_STORAGE_COLUMNS[4],
+                          SUPPLY_STORAGE_COLUMNS[0],
+                          SUPPLY_STORAGE_COLUMNS[1],
+                          SUPPLY_STORAGE_COLUMNS[2],
+                          SUPPLY_STORAGE_COLUMNS[3],
                           {"supplies", "original_strength_mg", "REAL DEFAULT 0"},
                           {"supplies", "remaining_mg", "REAL DEFAULT 0"},
                           {"supplies", "injectable_id", "INTEGER"},
@@ -385,9 +400,8 @@ void _ensure_room_temp_schema(Connection& conn)
             injectable_by_name.insert(key, m.value(QStringLiteral("id")));
     }
     if (!injectable_by_name.isEmpty()) {
-        const Records unlinked = conn.select(QStringLiteral(
-            "SELECT id, name FROM supplies WHERE injectable_id IS NULL "
-            "AND COALESCE(category, '') != 'archived_injectable'"));
+        const Records unlinked = conn.select(QStringLiteral("SELECT id, name FROM supplies WHERE injectable_id IS NULL "
+                                                            "AND COALESCE(category, '') != 'archived_injectable'"));
         for (const Record& row : unlinked) {
             const QVariant injectable =
                 injectable_by_name.value(row.value(QStringLiteral("name")).toString().toCaseFolded());
@@ -400,8 +414,7 @@ void _ensure_room_temp_schema(Connection& conn)
                              "AND COALESCE(category, '') NOT IN ('injectable', 'archived_injectable')"));
 }
 
-void _ensure_schedule_titration_schema(Connection& conn)
-{
+void _ensure_schedule_titration_schema(Connection& conn) {
     try {
         _ensure_room_temp_schema(conn);
     } catch (const StoreError&) {
@@ -412,13 +425,13 @@ void _ensure_schedule_titration_schema(Connection& conn)
                           {"schedules", "starting_dose_unit", "TEXT"},
                           {"titration_steps", "week_end", "INTEGER DEFAULT 0"},
                       });
-    conn.exec(QStringLiteral("UPDATE schedules SET starting_dose_amount = dose_amount WHERE starting_dose_amount IS NULL"));
+    conn.exec(
+        QStringLiteral("UPDATE schedules SET starting_dose_amount = dose_amount WHERE starting_dose_amount IS NULL"));
     conn.exec(QStringLiteral("UPDATE schedules SET starting_dose_unit = dose_unit "
                              "WHERE starting_dose_unit IS NULL OR starting_dose_unit = ''"));
 }
 
-void _ensure_injectable_components_schema(Connection& conn)
-{
+void _ensure_injectable_components_schema(Connection& conn) {
     conn.exec(sql(CREATE_INJECTABLE_MEDICATIONS));
     add_columns(conn, std::initializer_list<ColumnDef>{
                           {"injectable_medications", "supply_type", "TEXT DEFAULT 'ready_liquid'"},
@@ -431,8 +444,7 @@ void _ensure_injectable_components_schema(Connection& conn)
     conn.exec(sql(CREATE_INJECTABLE_COMPONENTS));
 }
 
-void _ensure_metrics_schema(Connection& conn)
-{
+void _ensure_metrics_schema(Connection& conn) {
     if (table_exists(conn, QStringLiteral("metrics")) && metrics_needs_rebuild(conn)) {
         const std::optional<qint64> person = _default_person_id(conn);
         const bool has_rows = conn.scalar(QStringLiteral("SELECT 1 FROM metrics LIMIT 1")).isValid();
@@ -444,8 +456,7 @@ void _ensure_metrics_schema(Connection& conn)
     }
     conn.exec(sql(CREATE_METRIC_SETTINGS));
 
-    const QVariant shared =
-        conn.scalar(QStringLiteral("SELECT value FROM metric_settings WHERE key = 'goal_weight'"));
+    const QVariant shared = conn.scalar(QStringLiteral("SELECT value FROM metric_settings WHERE key = 'goal_weight'"));
     const std::optional<qint64> person = _default_person_id(conn);
     if (shared.isValid() && person) {
         conn.exec(QStringLiteral("INSERT OR IGNORE INTO metric_settings (key, value) VALUES (?, ?)"),
@@ -453,8 +464,7 @@ void _ensure_metrics_schema(Connection& conn)
     }
 }
 
-void seed_defaults(Connection& conn)
-{
+void seed_defaults(Connection& conn) {
     Transaction tx(conn);
     // Not INSERT OR IGNORE: an ignored insert still advances the AUTOINCREMENT
     // counter, so every start would skip seventeen ids.
@@ -466,19 +476,19 @@ void seed_defaults(Connection& conn)
         conn.exec(QStringLiteral("INSERT INTO supplies (name, unit, quantity, reorder_at) SELECT ?, ?, ?, ? "
                                  "WHERE NOT EXISTS (SELECT 1 FROM supplies WHERE name = ?)"),
                   {s.name, s.unit, s.quantity, s.reorder_at, s.name});
-    conn.exec(QStringLiteral(
-        "UPDATE peptides SET inventory_type = 'Reconstitution Supply', requires_reconstitution = 0, "
-        "default_storage_location = 'Fridge' WHERE lower(name) IN "
-        "('bac water', 'bac bacteriostatic water', 'bacteriostatic water', 'acetic acid')"));
+    conn.exec(
+        QStringLiteral("UPDATE peptides SET inventory_type = 'Reconstitution Supply', requires_reconstitution = 0, "
+                       "default_storage_location = 'Fridge' WHERE lower(name) IN "
+                       "('bac water', 'bac bacteriostatic water', 'bacteriostatic water', 'acetic acid')"));
     conn.exec(QStringLiteral("UPDATE peptides SET inventory_type = 'Injectable Vitamin', requires_reconstitution = 0, "
                              "default_storage_location = 'Fridge' WHERE lower(name) IN ('b12', 'vitamin b12')"));
-    conn.exec(QStringLiteral("UPDATE peptides SET inventory_type = 'Injectable / Wellness', requires_reconstitution = 0, "
-                             "default_storage_location = 'Room Temp' WHERE lower(name) IN ('lipo-c', 'lipo c', 'lipoc')"));
+    conn.exec(
+        QStringLiteral("UPDATE peptides SET inventory_type = 'Injectable / Wellness', requires_reconstitution = 0, "
+                       "default_storage_location = 'Room Temp' WHERE lower(name) IN ('lipo-c', 'lipo c', 'lipoc')"));
     tx.commit();
 }
 
-void initialize_database()
-{
+void initialize_database() {
     // Each group works on its own connection and commits at its end.
     auto step = [](auto&& body) {
         Connection conn;

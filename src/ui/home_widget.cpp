@@ -62,13 +62,6 @@ QPushButton#DeleteButton { background-color: #331212; border: 1px solid #d35b5b;
 QPushButton#UndoButton { color: #ff9966; border: 1px solid #ff9966; padding: 4px 8px; font-size: 12px; }
 QPushButton#UndoButton:hover { background-color: #2a1510; }
 QPushButton#CompactUndoButton { padding: 4px 6px; font-size: 12px; }
-QScrollBar:vertical, QScrollBar:horizontal { background: #0b0d1a; border: none; margin: 0; }
-QScrollBar:vertical { width: 10px; }
-QScrollBar:horizontal { height: 10px; }
-QScrollBar::handle { background: #2d3565; border-radius: 5px; min-height: 24px; min-width: 24px; }
-QScrollBar::handle:hover { background: #00eaff; }
-QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
-QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QCheckBox#TakenCheck { color: #f2f2f2; font-size: 16px; font-weight: bold; spacing: 10px; }
 QCheckBox#TakenCheck::indicator { width: 24px; height: 24px; }
 QProgressBar {

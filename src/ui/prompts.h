@@ -21,7 +21,7 @@ QString open_file_name(QWidget* parent, const QString& caption, const QString& d
 
 // --- Test hooks --------------------------------------------------------------
 struct Shown {
-    QString kind;  // "warning", "information", "critical", "question", "save", "open"
+    QString kind; // "warning", "information", "critical", "question", "save", "open"
     QString title;
     QString text;
 };

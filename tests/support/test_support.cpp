@@ -18,8 +18,7 @@ namespace {
 
 QtMessageHandler previous_handler = nullptr;
 
-void guard_handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
+void guard_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     const bool leaked = message.contains(QStringLiteral("connection")) &&
                         (message.contains(QStringLiteral("still in use")) ||
                          message.contains(QStringLiteral("duplicate connection name")));
@@ -31,8 +30,7 @@ void guard_handler(QtMsgType type, const QMessageLogContext& context, const QStr
     }
 }
 
-QTemporaryDir& temp_dir()
-{
+QTemporaryDir& temp_dir() {
     // Every case builds a fresh file with many small commits; on a memory-backed
     // folder their syncs cost nothing, so the suite does not wait on the disk.
     static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
@@ -43,8 +41,7 @@ QTemporaryDir& temp_dir()
 
 } // namespace
 
-void init_test_environment()
-{
+void init_test_environment() {
     QVERIFY2(temp_dir().isValid(), "no temporary folder");
     qputenv("TVX_TEST_DB", QDir(temp_dir().path()).filePath(QStringLiteral("test.db")).toUtf8());
     if (!previous_handler)
@@ -52,10 +49,11 @@ void init_test_environment()
     prompts::set_test_mode(true);
 }
 
-QString database_path() { return db::db_file(); }
+QString database_path() {
+    return db::db_file();
+}
 
-void reset_database(bool initialize)
-{
+void reset_database(bool initialize) {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(database_path() + suffix);
     prompts::clear_shown();
@@ -64,39 +62,33 @@ void reset_database(bool initialize)
         db::initialize_database();
 }
 
-db::Records query(const QString& sql, const db::Binds& binds)
-{
+db::Records query(const QString& sql, const db::Binds& binds) {
     db::Connection conn;
     return conn.select(sql, binds);
 }
 
-QVariant scalar(const QString& sql, const db::Binds& binds)
-{
+QVariant scalar(const QString& sql, const db::Binds& binds) {
     db::Connection conn;
     return conn.scalar(sql, binds);
 }
 
-void exec(const QString& sql, const db::Binds& binds)
-{
+void exec(const QString& sql, const db::Binds& binds) {
     db::Connection conn;
     conn.exec(sql, binds);
 }
 
-QList<db::Records> snapshot()
-{
+QList<db::Records> snapshot() {
     QList<db::Records> all{query(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name"))};
     for (const QString& table : db::ALL_TABLES)
         all << query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
     return all;
 }
 
-qint64 peptide_id(const QString& name)
-{
+qint64 peptide_id(const QString& name) {
     return scalar(QStringLiteral("SELECT id FROM peptides WHERE name = ?"), {name}).toLongLong();
 }
 
-qint64 add_test_schedule(const db::Record& fields, const db::Record& overrides)
-{
+qint64 add_test_schedule(const db::Record& fields, const db::Record& overrides) {
     db::Record data{{QStringLiteral("dose_amount"), 250.0},
                     {QStringLiteral("dose_unit"), QStringLiteral("mcg")},
                     {QStringLiteral("frequency_days"), 1},
