@@ -2,14 +2,14 @@
 
 #include "app_info.h"
 #include "database/database.h"
-#include "ui/cycles_widget.h"
-#include "ui/disclaimer_dialog.h"
-#include "ui/freezer_widget.h"
-#include "ui/fridge_widget.h"
-#include "ui/home_widget.h"
-#include "ui/injectables_widget.h"
-#include "ui/placeholder_page.h"
-#include "ui/prompts.h"
+#include "ui/tools/cycles_widget.h"
+#include "ui/first_run/disclaimer_dialog.h"
+#include "ui/inventory/freezer_widget.h"
+#include "ui/inventory/fridge_widget.h"
+#include "ui/home/home_widget.h"
+#include "ui/inventory/injectables_widget.h"
+#include "ui/common/placeholder_page.h"
+#include "ui/common/prompts.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -139,7 +139,7 @@ const ScreenPlace& place_of(Screen which) {
 }
 
 QWidget* placeholder(Screen which) {
-    return new PlaceholderPage(place_of(which).label);
+    return new ui::PlaceholderPage(place_of(which).label);
 }
 
 QMetaMethod signal_named(const QMetaObject* meta, const char* name) {
@@ -162,13 +162,13 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
 {
     Q_UNUSED(window);  // Home will take [window] { window->open_setup_wizard(); }
     switch (which) {
-    case Screen::Home:            return new HomeWidget([window] { window->open_setup_wizard(); });
+    case Screen::Home:            return new ui::HomeWidget([window] { window->open_setup_wizard(); });
     case Screen::PeptidesCatalog: return placeholder(which);
     case Screen::PeptidesByGoals: return placeholder(which);
     case Screen::Watchlist:       return placeholder(which);
-    case Screen::Injectables:     return new InjectablesWidget();
-    case Screen::Freezer:         return new FreezerWidget();
-    case Screen::Fridge:          return new FridgeWidget();
+    case Screen::Injectables:     return new ui::InjectablesWidget();
+    case Screen::Freezer:         return new ui::FreezerWidget();
+    case Screen::Fridge:          return new ui::FridgeWidget();
     case Screen::RoomTemp:        return placeholder(which);
     case Screen::Supplies:        return placeholder(which);
     case Screen::Calculator:      return placeholder(which);
@@ -328,7 +328,7 @@ void MainWindow::build_help_menu() {
 void MainWindow::connect_screen_signals() {
     for (const SignalRoute& route : SIGNAL_ROUTES) {
         QWidget* emitter = screen(route.emitter);
-        if (qobject_cast<PlaceholderPage*>(emitter))
+        if (qobject_cast<ui::PlaceholderPage*>(emitter))
             continue;
         const QMetaMethod signal = signal_named(emitter->metaObject(), route.signal);
         const QMetaMethod handler = metaObject()->method(metaObject()->indexOfSlot(route.handler));
@@ -398,11 +398,11 @@ void MainWindow::report_refresh_failure(const QString& message) {
         return;
     m_refresh_error_shown = true;
     QTimer::singleShot(0, this,
-                       [this, message] { prompts::warning(this, QStringLiteral("Could not refresh"), message); });
+                       [this, message] { ui::prompts::warning(this, QStringLiteral("Could not refresh"), message); });
 }
 
 void MainWindow::report_guide_failure(const QString& message) {
-    prompts::warning(this, QStringLiteral("Could not update the setup guide"), message);
+    ui::prompts::warning(this, QStringLiteral("Could not update the setup guide"), message);
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -441,7 +441,7 @@ void MainWindow::open_feedback(const QString& feedback_type) {
 }
 
 void MainWindow::open_disclaimer() {
-    DisclaimerDialog dialog(this, false);
+    ui::DisclaimerDialog dialog(this, false);
     dialog.exec();
 }
 

@@ -5,10 +5,10 @@
 #include "main_window.h"
 #include "splash_screen.h"
 #include "styles.h"
-#include "ui/disclaimer_dialog.h"
-#include "ui/initial_setup_wizard.h"
-#include "ui/prompts.h"
-#include "ui/welcome_screen.h"
+#include "ui/first_run/disclaimer_dialog.h"
+#include "ui/first_run/initial_setup_wizard.h"
+#include "ui/common/prompts.h"
+#include "ui/first_run/welcome_screen.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -32,10 +32,10 @@ const QString DATABASE_FAILURE_TITLE = QStringLiteral("Could not open the databa
 // Names the file and the driver's (or our) message, so the user can tell
 // which file is damaged, locked or unreadable.
 void report_database_failure(QWidget* parent, const std::exception& error) {
-    prompts::critical(parent, DATABASE_FAILURE_TITLE,
-                      QStringLiteral("Tressvane could not open or update its database and has to close.\n\n"
-                                     "File: %1\n\nError: %2")
-                          .arg(QDir::toNativeSeparators(db::db_file()), QString::fromUtf8(error.what())));
+    ui::prompts::critical(parent, DATABASE_FAILURE_TITLE,
+                          QStringLiteral("Tressvane could not open or update its database and has to close.\n\n"
+                                         "File: %1\n\nError: %2")
+                              .arg(QDir::toNativeSeparators(db::db_file()), QString::fromUtf8(error.what())));
 }
 
 } // namespace
@@ -159,22 +159,22 @@ void StartupSequence::after_splash() {
 }
 
 bool StartupSequence::ask_disclaimer() {
-    if (db::get_app_setting(QStringLiteral("disclaimer_accepted_revision")) == DISCLAIMER_REVISION)
+    if (db::get_app_setting(QStringLiteral("disclaimer_accepted_revision")) == ui::DISCLAIMER_REVISION)
         return true;
-    DisclaimerDialog dialog(nullptr, true);
+    ui::DisclaimerDialog dialog(nullptr, true);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    db::set_app_setting(QStringLiteral("disclaimer_accepted_revision"), DISCLAIMER_REVISION);
+    db::set_app_setting(QStringLiteral("disclaimer_accepted_revision"), ui::DISCLAIMER_REVISION);
     return true;
 }
 
 bool StartupSequence::run_first_run_dialogs() {
     {
-        WelcomeScreen welcome;
+        ui::WelcomeScreen welcome;
         if (welcome.exec() != QDialog::Accepted)
             return false;
     }
-    InitialSetupWizard setup;
+    ui::InitialSetupWizard setup;
     return setup.exec() == QDialog::Accepted;
 }
 

@@ -4,10 +4,10 @@
 #include "main_window.h"
 #include "splash_screen.h"
 #include "startup.h"
-#include "ui/disclaimer_dialog.h"
-#include "ui/initial_setup_wizard.h"
-#include "ui/prompts.h"
-#include "ui/welcome_screen.h"
+#include "ui/first_run/disclaimer_dialog.h"
+#include "ui/first_run/initial_setup_wizard.h"
+#include "ui/common/prompts.h"
+#include "ui/first_run/welcome_screen.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,6 +20,8 @@
 #include <QSqlQuery>
 #include <QTextStream>
 #include <QtTest>
+
+using namespace ui;
 
 using namespace db;
 

@@ -1,7 +1,7 @@
 #include "test_support.h"
 
 #include "clock.h"
-#include "ui/prompts.h"
+#include "ui/common/prompts.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +46,7 @@ void init_test_environment() {
     qputenv("TVX_TEST_DB", QDir(temp_dir().path()).filePath(QStringLiteral("test.db")).toUtf8());
     if (!previous_handler)
         previous_handler = qInstallMessageHandler(guard_handler);
-    prompts::set_test_mode(true);
+    ui::prompts::set_test_mode(true);
 }
 
 QString database_path() {
@@ -56,7 +56,7 @@ QString database_path() {
 void reset_database(bool initialize) {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(database_path() + suffix);
-    prompts::clear_shown();
+    ui::prompts::clear_shown();
     tvx::pin_clock(QDateTime());
     if (initialize)
         db::initialize_database();

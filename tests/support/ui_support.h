@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/display.h"
+#include "ui/common/display.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,9 +4,9 @@
 
 #include "support/test_support.h"
 #include "clock.h"
-#include "ui/home_dialogs.h"
-#include "ui/home_dose_card.h"
-#include "ui/home_widget.h"
+#include "ui/home/home_dialogs.h"
+#include "ui/home/home_dose_card.h"
+#include "ui/home/home_widget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +23,8 @@
 #include <functional>
 
 namespace home_test {
+
+using namespace ui;
 
 inline qint64 person(const QString& name) {
     return db::add_person(name).value(QStringLiteral("id")).toLongLong();
@@ -175,7 +177,8 @@ private:
         if (!dialog || dialog == m_last)
             return;
         m_last = dialog;
-        seen.append({QString::fromLatin1(dialog->metaObject()->className()), dialog->windowTitle(), texts(dialog)});
+        seen.append({QString::fromLatin1(dialog->metaObject()->className()).remove(QStringLiteral("ui::")),
+                     dialog->windowTitle(), texts(dialog)});
         if (on_dialog && !on_dialog(dialog))
             return;
         dialog->accept();

@@ -23,7 +23,7 @@ public:
     }
 
     template <typename Dialog> void expect(std::function<void(Dialog*)> act) {
-        m_steps.append({QString::fromLatin1(Dialog::staticMetaObject.className()),
+        m_steps.append({QString::fromLatin1(Dialog::staticMetaObject.className()).remove(QStringLiteral("ui::")),
                         [act](QWidget* w) { act(static_cast<Dialog*>(w)); }});
     }
 
@@ -48,7 +48,8 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
-        const QString name = QString::fromLatin1(modal->metaObject()->className());
+        // Named as the tests write them, without the screens' namespace.
+        const QString name = QString::fromLatin1(modal->metaObject()->className()).remove(QStringLiteral("ui::"));
         for (const QPointer<QWidget>& done : m_handled) {
             if (done == modal) {
                 m_unexpected.append(name + QStringLiteral(" left open"));

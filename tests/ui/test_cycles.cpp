@@ -2,10 +2,10 @@
 #include "support/ui_support.h"
 
 #include "clock.h"
-#include "ui/cycles_widget.h"
-#include "ui/display.h"
-#include "ui/prompts.h"
-#include "ui/schedule_dialog.h"
+#include "ui/tools/cycles_widget.h"
+#include "ui/common/display.h"
+#include "ui/common/prompts.h"
+#include "ui/tools/schedule_dialog.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+using namespace ui;
 
 using namespace db;
 using tvx_test::label_texts;

@@ -2,7 +2,7 @@
 
 #include "clock.h"
 #include "styles.h"
-#include "ui/display.h"
+#include "ui/common/display.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +20,8 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+
+using namespace ui;
 
 using ui::DateStatus;
 

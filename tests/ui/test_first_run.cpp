@@ -1,9 +1,9 @@
 #include "support/test_support.h"
 
-#include "ui/disclaimer_dialog.h"
-#include "ui/initial_setup_wizard.h"
-#include "ui/prompts.h"
-#include "ui/welcome_screen.h"
+#include "ui/first_run/disclaimer_dialog.h"
+#include "ui/first_run/initial_setup_wizard.h"
+#include "ui/common/prompts.h"
+#include "ui/first_run/welcome_screen.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
+
+using namespace ui;
 
 using namespace db;
 

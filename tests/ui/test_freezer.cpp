@@ -3,10 +3,10 @@
 
 #include "clock.h"
 #include "main_window.h"
-#include "ui/display.h"
-#include "ui/freezer_dialogs.h"
-#include "ui/freezer_widget.h"
-#include "ui/prompts.h"
+#include "ui/common/display.h"
+#include "ui/inventory/freezer_dialogs.h"
+#include "ui/inventory/freezer_widget.h"
+#include "ui/common/prompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +23,8 @@
 #include <QtTest>
 
 #include <functional>
+
+using namespace ui;
 
 using namespace db;
 using tvx_test::on_next_modal;

@@ -2,10 +2,10 @@
 #include "support/ui_support.h"
 
 #include "clock.h"
-#include "ui/display.h"
-#include "ui/fridge_dialogs.h"
-#include "ui/fridge_widget.h"
-#include "ui/prompts.h"
+#include "ui/common/display.h"
+#include "ui/inventory/fridge_dialogs.h"
+#include "ui/inventory/fridge_widget.h"
+#include "ui/common/prompts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +20,8 @@
 #include <QtTest>
 
 #include <functional>
+
+using namespace ui;
 
 using namespace db;
 using tvx_test::field;

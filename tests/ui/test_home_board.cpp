@@ -1,7 +1,9 @@
 #include "home_test_fixture.h"
 
 #include "clock.h"
-#include "ui/prompts.h"
+#include "ui/common/prompts.h"
+
+using namespace ui;
 
 using namespace home_test;
 using db::Record;

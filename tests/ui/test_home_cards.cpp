@@ -1,10 +1,12 @@
 #include "home_test_fixture.h"
 
 #include "clock.h"
-#include "ui/home_syringe_ticker.h"
-#include "ui/prompts.h"
+#include "ui/home/home_syringe_ticker.h"
+#include "ui/common/prompts.h"
 
 #include <QProgressBar>
+
+using namespace ui;
 
 using namespace home_test;
 using db::Record;

@@ -1,8 +1,10 @@
 #include "support/test_support.h"
-#include "ui/home_syringe_ticker.h"
+#include "ui/home/home_syringe_ticker.h"
 
 #include <QImage>
 #include <QtTest>
+
+using namespace ui;
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include "support/test_support.h"
-#include "ui/home_dose_card.h"
-#include "ui/home_widget.h"
+#include "ui/home/home_dose_card.h"
+#include "ui/home/home_widget.h"
 
 #include <QtTest>
+
+using namespace ui;
 
 using db::Record;
 using db::Records;

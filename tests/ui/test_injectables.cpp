@@ -3,10 +3,10 @@
 
 #include "clock.h"
 #include "main_window.h"
-#include "ui/display.h"
-#include "ui/injectables_dialog.h"
-#include "ui/injectables_widget.h"
-#include "ui/prompts.h"
+#include "ui/common/display.h"
+#include "ui/inventory/injectables_dialog.h"
+#include "ui/inventory/injectables_widget.h"
+#include "ui/common/prompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +21,8 @@
 #include <QtTest>
 
 #include <functional>
+
+using namespace ui;
 
 using namespace db;
 using tvx_test::on_next_modal;

@@ -2,9 +2,9 @@
 #include "support/ui_support.h"
 
 #include "clock.h"
-#include "ui/display.h"
-#include "ui/prompts.h"
-#include "ui/schedule_dialog.h"
+#include "ui/common/display.h"
+#include "ui/common/prompts.h"
+#include "ui/tools/schedule_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +18,8 @@
 #include <QTimeEdit>
 #include <QWheelEvent>
 #include <QtTest>
+
+using namespace ui;
 
 using namespace db;
 using tvx_test::field;

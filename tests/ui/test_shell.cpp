@@ -4,9 +4,9 @@
 #include "app_info.h"
 #include "main_window.h"
 #include "splash_screen.h"
-#include "ui/disclaimer_dialog.h"
-#include "ui/placeholder_page.h"
-#include "ui/prompts.h"
+#include "ui/first_run/disclaimer_dialog.h"
+#include "ui/common/placeholder_page.h"
+#include "ui/common/prompts.h"
 
 #include <QAction>
 #include <QIcon>
@@ -21,6 +21,8 @@
 #include <QtTest>
 
 #include <stdexcept>
+
+using namespace ui;
 
 using namespace db;
 

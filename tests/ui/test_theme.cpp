@@ -3,15 +3,15 @@
 #include "clock.h"
 #include "startup.h"
 #include "styles.h"
-#include "ui/cycles_widget.h"
-#include "ui/freezer_dialogs.h"
-#include "ui/freezer_widget.h"
-#include "ui/fridge_dialogs.h"
-#include "ui/fridge_widget.h"
-#include "ui/injectables_dialog.h"
-#include "ui/injectables_widget.h"
-#include "ui/schedule_dialog.h"
-#include "ui/welcome_screen.h"
+#include "ui/tools/cycles_widget.h"
+#include "ui/inventory/freezer_dialogs.h"
+#include "ui/inventory/freezer_widget.h"
+#include "ui/inventory/fridge_dialogs.h"
+#include "ui/inventory/fridge_widget.h"
+#include "ui/inventory/injectables_dialog.h"
+#include "ui/inventory/injectables_widget.h"
+#include "ui/tools/schedule_dialog.h"
+#include "ui/first_run/welcome_screen.h"
 
 #include <QApplication>
 #include <QImage>
@@ -21,6 +21,8 @@
 #include <QtTest>
 
 #include <memory>
+
+using namespace ui;
 
 namespace {
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+// Every message box and file dialog of the program goes through here, so that
+// tests can answer them instead of blocking on a modal window.
+namespace prompts {
+
+void warning(QWidget* parent, const QString& title, const QString& text);
+void information(QWidget* parent, const QString& title, const QString& text);
+void critical(QWidget* parent, const QString& title, const QString& text);
+// Yes/No question; true for Yes.
+bool question(QWidget* parent, const QString& title, const QString& text);
+
+// File dialogs; an empty result means the user cancelled.
+QString save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QString open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+
+// --- Test hooks --------------------------------------------------------------
+struct Shown {
+    QString kind; // "warning", "information", "critical", "question", "save", "open"
+    QString title;
+    QString text;
+};
+
+// In test mode nothing is shown: each call is recorded and answered from the queues.
+void set_test_mode(bool on);
+bool test_mode();
+// The answer of the next question (queued; an empty queue answers No).
+void set_next_answer(bool yes);
+// The result of the next file dialog (queued; an empty queue cancels).
+void set_next_file_name(const QString& path);
+const QList<Shown>& shown();
+void clear_shown();
+// The last prompt recorded, or an empty one.
+Shown last_shown();
+
+} // namespace prompts
+
+} // namespace ui

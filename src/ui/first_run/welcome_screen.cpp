@@ -1,0 +1,186 @@
+#include "ui/first_run/welcome_screen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+const QString WELCOME_STYLE = QStringLiteral(R"(
+QDialog {
+    background-color: #05060a;
+}
+QLabel#WelcomeTitle {
+    color: #39ff88;
+    font-size: 22px;
+    font-weight: 900;
+}
+QLabel#WelcomeTagline {
+    color: #aeb6d9;
+    font-size: 14px;
+}
+QLabel#WelcomeLead {
+    color: #f5f7ff;
+    font-size: 14px;
+    font-weight: bold;
+}
+QFrame#WelcomeRule {
+    background-color: #23284a;
+    border: none;
+    max-height: 1px;
+    min-height: 1px;
+}
+QScrollArea#FeatureScroll, QWidget#FeatureList {
+    background-color: transparent;
+    border: none;
+}
+QScrollBar:vertical {
+    background-color: #05060a;
+}
+QFrame#FeatureCard {
+    background-color: #0e1020;
+    border: 1px solid #23284a;
+    border-radius: 14px;
+}
+QFrame#FeatureCard QLabel {
+    background-color: transparent;
+}
+QLabel#FeatureIcon {
+    font-size: 28px;
+}
+QLabel#FeatureTitle {
+    color: #ffffff;
+    font-size: 14px;
+    font-weight: bold;
+}
+QLabel#FeatureDescription {
+    color: #aeb6d9;
+    font-size: 12px;
+}
+QPushButton#StartBtn {
+    background-color: #39ff88;
+    color: #000000;
+    border: none;
+    border-radius: 14px;
+    font-size: 16px;
+    font-weight: 900;
+    min-height: 52px;
+    padding: 0px 16px;
+}
+QPushButton#StartBtn:hover {
+    background-color: #6bffa8;
+}
+)");
+
+} // namespace
+
+const QList<Feature> FEATURES = {
+    {QStringLiteral("💉"), QStringLiteral("Track Every Injectable"),
+     QStringLiteral("Log doses for peptides, vitamins, and blends. The app tracks what you took, when, and how much is "
+                    "left in each vial.")},
+    {QStringLiteral("👥"), QStringLiteral("Two-Person Shared Vials"),
+     QStringLiteral("Track doses for two people (you and a partner) drawing from the same vials. Both users' remaining "
+                    "amounts stay in sync automatically.")},
+    {QStringLiteral("🧊"), QStringLiteral("Full Inventory Tracking"),
+     QStringLiteral("Manage your freezer stock, reconstituted fridge vials, and room-temp injectables. Vials "
+                    "auto-archive when empty.")},
+    {QStringLiteral("📅"), QStringLiteral("Smart Scheduling"),
+     QStringLiteral("Set up dose schedules with titration, rotating injection sites, and multi-time daily dosing. The "
+                    "Home screen shows exactly what's due today.")},
+    {QStringLiteral("🧮"), QStringLiteral("Built-in Calculators"),
+     QStringLiteral(
+         "Calculate units to draw, reverse-calculate doses from units drawn, estimate days supply, and solve "
+         "reconstitution volumes — all offline.")},
+    {QStringLiteral("💧"), QStringLiteral("BAC Water Auto-Tracking"),
+     QStringLiteral("When you reconstitute a vial, BAC water is automatically deducted from your fridge inventory. No "
+                    "manual tracking needed.")},
+    {QStringLiteral("📚"), QStringLiteral("Injectable Library"),
+     QStringLiteral("Browse 30+ pre-loaded peptides and injectables. Select the ones you use and they're added to your "
+                    "list instantly — no manual entry required.")},
+    {QStringLiteral("📖"), QStringLiteral("Complete Dose History"),
+     QStringLiteral("Every dose is saved with date, amount, and injection site. Review your full history side-by-side "
+                    "for each person.")},
+};
+
+WelcomeScreen::WelcomeScreen(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("WelcomeScreen"));
+    setWindowTitle(QStringLiteral("Welcome to Tressvane"));
+    setModal(true);
+    setMinimumSize(500, 600);
+    resize(580, 720);
+    setStyleSheet(WELCOME_STYLE);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 20);
+    layout->setSpacing(10);
+
+    auto* title = new QLabel(QStringLiteral("🧬 Tressvane"), this);
+    title->setObjectName(QStringLiteral("WelcomeTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+
+    auto* tagline = new QLabel(QStringLiteral("Your personal injectable protocol tracker"), this);
+    tagline->setObjectName(QStringLiteral("WelcomeTagline"));
+    tagline->setAlignment(Qt::AlignCenter);
+    layout->addWidget(tagline);
+
+    auto* rule = new QFrame(this);
+    rule->setObjectName(QStringLiteral("WelcomeRule"));
+    rule->setFrameShape(QFrame::HLine);
+    layout->addWidget(rule);
+
+    auto* lead = new QLabel(QStringLiteral("Here's what you can do with Tressvane:"), this);
+    lead->setObjectName(QStringLiteral("WelcomeLead"));
+    layout->addWidget(lead);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("FeatureScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget(scroll);
+    list->setObjectName(QStringLiteral("FeatureList"));
+    auto* list_layout = new QVBoxLayout(list);
+    list_layout->setContentsMargins(0, 0, 4, 0);
+    list_layout->setSpacing(8);
+    for (const Feature& feature : FEATURES) {
+        auto* card = new QFrame(list);
+        card->setObjectName(QStringLiteral("FeatureCard"));
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(12, 10, 14, 10);
+        row->setSpacing(10);
+        auto* icon = new QLabel(feature.icon, card);
+        icon->setObjectName(QStringLiteral("FeatureIcon"));
+        icon->setFixedWidth(42);
+        icon->setAlignment(Qt::AlignCenter);
+        auto* text = new QVBoxLayout;
+        text->setSpacing(3);
+        auto* name = new QLabel(feature.title, card);
+        name->setObjectName(QStringLiteral("FeatureTitle"));
+        auto* description = new QLabel(feature.description, card);
+        description->setObjectName(QStringLiteral("FeatureDescription"));
+        description->setWordWrap(true);
+        text->addWidget(name);
+        text->addWidget(description);
+        row->addWidget(icon, 0, Qt::AlignVCenter);
+        row->addLayout(text, 1);
+        list_layout->addWidget(card);
+    }
+    list_layout->addStretch(1);
+    scroll->setWidget(list);
+    layout->addWidget(scroll, 1);
+
+    auto* start = new QPushButton(QStringLiteral("Get Started →"), this);
+    start->setObjectName(QStringLiteral("StartBtn"));
+    start->setDefault(true);
+    connect(start, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(start);
+}
+
+} // namespace ui

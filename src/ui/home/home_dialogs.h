@@ -1,0 +1,65 @@
+#pragma once
+
+#include "database/connection.h"
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QTextEdit;
+class QTimeEdit;
+
+namespace ui {
+
+// A short confirmation that closes itself (as accepted) 1.6 s after it opens.
+class SuccessDialog : public QDialog {
+    Q_OBJECT
+public:
+    SuccessDialog(const QString& title, const QString& message, QWidget* parent = nullptr);
+
+    static constexpr int CLOSE_AFTER_MS = 1600;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_timer_started = false;
+};
+
+// The reminder to mix a new vial; stays until "Got it".
+class ReconReminderDialog : public QDialog {
+    Q_OBJECT
+public:
+    ReconReminderDialog(const QString& peptide_name, const QString& reason, QWidget* parent = nullptr);
+};
+
+// "Log Dose": a dose logged by hand, optionally prefilled from a board item.
+class ManualDoseDialog : public QDialog {
+    Q_OBJECT
+public:
+    ManualDoseDialog(QWidget* parent = nullptr, const db::Record& schedule_item = {},
+                     const QString& default_date = QString());
+
+public Q_SLOTS:
+    void save();
+
+private:
+    void select_data(QComboBox* combo, const QVariant& id);
+    void follow_vial_peptide();
+
+    db::Record m_item;
+    QHash<qint64, qint64> m_vial_peptide;
+    QComboBox* m_person = nullptr;
+    QComboBox* m_vial = nullptr;
+    QComboBox* m_peptide = nullptr;
+    QLineEdit* m_dose = nullptr;
+    QComboBox* m_unit = nullptr;
+    QLineEdit* m_units = nullptr;
+    QDateEdit* m_date = nullptr;
+    QTimeEdit* m_time = nullptr;
+    QTextEdit* m_notes = nullptr;
+};
+
+} // namespace ui

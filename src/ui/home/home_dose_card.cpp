@@ -1,0 +1,629 @@
+#include "ui/home/home_dose_card.h"
+
+#include "clock.h"
+#include "database/database.h"
+#include "ui/common/display.h"
+#include "ui/home/home_dialogs.h"
+#include "ui/home/home_syringe_ticker.h"
+#include "ui/home/home_board.h"
+#include "ui/common/prompts.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace ui {
+
+namespace {
+
+QString text_of(const db::Record& item, const char* key) {
+    return item.value(QLatin1String(key)).toString();
+}
+
+bool is_empty_value(const QVariant& value) {
+    return value.isNull() || value.toString().trimmed().isEmpty();
+}
+
+// An ISO date, or an invalid date for anything else.
+QDate iso_date(const QVariant& value) {
+    const QString text = value.toString().trimmed();
+    if (text.size() != 10)
+        return {};
+    return QDate::fromString(text, Qt::ISODate);
+}
+
+// Whole weeks as stored: empty counts as 0, text that is no whole number as unreadable.
+std::optional<int> whole_number(const QVariant& value) {
+    if (is_empty_value(value))
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return static_cast<int>(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (!std::isfinite(value.toDouble()))
+            return std::nullopt;
+        return static_cast<int>(std::trunc(value.toDouble()));
+    default:
+        break;
+    }
+    bool ok = false;
+    const int number = value.toString().trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number;
+}
+
+// Day of the schedule's on/washout cycle on the viewed day with the cycle's
+// on-days and length, or nothing when the schedule does not cycle or the day
+// lies before its start.
+struct CyclePosition {
+    int day;
+    int on_days;
+    int length;
+};
+
+std::optional<CyclePosition> cycle_position(const db::Record& item, const QString& viewed_day) {
+    const std::optional<int> on = whole_number(item.value(QStringLiteral("cycle_on_weeks")));
+    const std::optional<int> off = whole_number(item.value(QStringLiteral("washout_weeks")));
+    if (!on || !off || *on <= 0 || *off <= 0)
+        return std::nullopt;
+    const QDate start = iso_date(item.value(QStringLiteral("cycle_start_date")));
+    const QDate viewed = iso_date(viewed_day);
+    if (!start.isValid() || !viewed.isValid() || viewed < start)
+        return std::nullopt;
+    const int on_days = 7 * *on;
+    const int length = on_days + 7 * *off;
+    return CyclePosition{static_cast<int>(start.daysTo(viewed) % length), on_days, length};
+}
+
+QString dose_text(const QVariant& amount, const QVariant& unit) {
+    return (ui::fmt_num(amount) + QStringLiteral(" ") + unit.toString()).trimmed();
+}
+
+QString item_time_text(const db::Record& item) {
+    const QString times = text_of(item, "dose_times").trimmed();
+    return times.isEmpty() ? text_of(item, "dose_time").trimmed() : times;
+}
+
+QLabel* add_label(QLayout* layout, const QString& text, const QString& object_name, bool wrap = true,
+                  const QString& style = QString()) {
+    auto* label = new QLabel(text);
+    if (!object_name.isEmpty())
+        label->setObjectName(object_name);
+    label->setWordWrap(wrap);
+    if (!style.isEmpty())
+        label->setStyleSheet(style);
+    layout->addWidget(label);
+    return label;
+}
+
+QString error_text(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+// --- Text functions --------------------------------------------------------------
+
+std::optional<int> washout_ends_in_days(const db::Record& item, const QString& viewed_day) {
+    const std::optional<CyclePosition> at = cycle_position(item, viewed_day);
+    if (!at || at->day < at->on_days)
+        return std::nullopt;
+    return std::max(1, at->length - at->day);
+}
+
+QString washout_status_text(const db::Record& item, const QString& viewed_day) {
+    const std::optional<CyclePosition> at = cycle_position(item, viewed_day);
+    if (!at || at->day >= at->on_days)
+        return {};
+    const int days = at->on_days - at->day;
+    if (days == 1)
+        return QStringLiteral("⏳ Washout begins tomorrow");
+    return QStringLiteral("⏳ Washout begins in %1 days").arg(days);
+}
+
+QString frequency_text(const db::Record& item) {
+    const QString codes = text_of(item, "schedule_days").trimmed();
+    if (!codes.isEmpty())
+        return QStringLiteral("Scheduled: ") + codes;
+    const std::optional<int> every = whole_number(item.value(QStringLiteral("frequency_days")));
+    const int days = every && *every != 0 ? *every : 1;
+    return QStringLiteral("Repeats every %1 day(s)").arg(days);
+}
+
+QString titration_text(const db::Record& item, const db::Records& steps, const QString& viewed_day) {
+    const QString none = QStringLiteral("📈 No upcoming titration step.");
+    QDate viewed = iso_date(viewed_day);
+    if (!viewed.isValid())
+        viewed = tvx::today();
+    QDate start = iso_date(item.value(QStringLiteral("cycle_start_date")));
+    if (!start.isValid())
+        start = iso_date(item.value(QStringLiteral("next_dose_date")));
+    if (!start.isValid() || steps.isEmpty())
+        return none;
+
+    struct Window {
+        QDate first_day;
+        QDate last_day;
+        int first_week;
+        const db::Record* step;
+    };
+    QList<Window> windows;
+    for (const db::Record& step : steps) {
+        int first = whole_number(step.value(QStringLiteral("weeks_from_start"))).value_or(0);
+        if (first <= 0)
+            first = 1;
+        int last = whole_number(step.value(QStringLiteral("week_end"))).value_or(0);
+        if (last < first)
+            last = first;
+        windows.append({start.addDays(7LL * (first - 1)), start.addDays(7LL * last - 1), first, &step});
+    }
+    std::stable_sort(windows.begin(), windows.end(), [](const Window& a, const Window& b) {
+        if (a.first_day != b.first_day)
+            return a.first_day < b.first_day;
+        return a.first_week < b.first_week;
+    });
+
+    const Window* current = nullptr;
+    const Window* next = nullptr;
+    for (const Window& w : windows) {
+        if (w.first_day <= viewed && viewed <= w.last_day)
+            current = &w;
+        if (w.first_day > viewed) {
+            next = &w;
+            break;
+        }
+    }
+    auto step_dose = [](const Window* w) {
+        return dose_text(w->step->value(QStringLiteral("dose_amount")), w->step->value(QStringLiteral("dose_unit")));
+    };
+    if (next) {
+        const qint64 days = viewed.daysTo(next->first_day);
+        const QString next_date = ui::pretty_date(next->first_day.toString(Qt::ISODate));
+        if (current) {
+            if (days == 1)
+                return QStringLiteral("📈 Next titration to %1 tomorrow").arg(step_dose(next));
+            return QStringLiteral("📈 Next titration to %1 in %2 days (%3)")
+                .arg(step_dose(next))
+                .arg(days)
+                .arg(next_date);
+        }
+        if (days == 1)
+            return QStringLiteral("📈 Titration starts tomorrow: %1").arg(step_dose(next));
+        return QStringLiteral("📈 Titration starts at %1 in %2 days (%3)").arg(step_dose(next)).arg(days).arg(next_date);
+    }
+    if (current)
+        return QStringLiteral("📈 Current titration: %1 through %2")
+            .arg(step_dose(current), ui::pretty_date(current->last_day.toString(Qt::ISODate)));
+    return none;
+}
+
+double vial_percent_remaining(double remaining, double strength) {
+    if (!(strength > 0.0))
+        return 0.0;
+    // Rounded to one decimal the way the fixed-point form rounds the stored value.
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.1f", remaining / strength * 100.0);
+    const double percent = std::strtod(buffer, nullptr);
+    if (!std::isfinite(percent))
+        return 0.0;
+    return std::clamp(percent, 0.0, 100.0);
+}
+
+QString vial_percent_text(double percent) {
+    if (percent <= 0.0)
+        return QStringLiteral("0% remaining");
+    if (percent >= 100.0)
+        return QStringLiteral("100% remaining");
+    return QString::number(percent, 'f', 1) + QStringLiteral("% remaining");
+}
+
+// --- MiniInfo --------------------------------------------------------------------
+
+MiniInfo::MiniInfo(const QString& label, const QString& value, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("MiniInfo"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(3);
+    add_label(layout, value, QStringLiteral("CardTitle"))->setAlignment(Qt::AlignCenter);
+    add_label(layout, label, QStringLiteral("MutedText"))->setAlignment(Qt::AlignCenter);
+}
+
+// --- DoseCard --------------------------------------------------------------------
+
+DoseCard::DoseCard(const db::Record& item, HomeBoard* board, const QString& viewed_day, QWidget* parent)
+    : QFrame(parent), m_item(item), m_board(board), m_viewed_day(viewed_day) {
+    const QString state = status();
+    if (state == QStringLiteral("taken"))
+        build_taken();
+    else if (state == QStringLiteral("washout"))
+        build_washout();
+    else
+        build_due();
+}
+
+QString DoseCard::status() const {
+    return text_of(m_item, "home_status");
+}
+
+QString DoseCard::washout_status_text() const {
+    return ui::washout_status_text(m_item, m_viewed_day);
+}
+
+QString DoseCard::frequency_text() const {
+    return ui::frequency_text(m_item);
+}
+
+QString DoseCard::dose_name(const QString& fallback) const {
+    const QString name = text_of(m_item, "peptide_name").trimmed();
+    return name.isEmpty() ? fallback : name;
+}
+
+void DoseCard::build_washout() {
+    setObjectName(QStringLiteral("DoseCardWashout"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(8);
+    add_label(layout, ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"),
+              QStringLiteral("SectionTitle"));
+    add_label(layout, QStringLiteral("🌙 In Washout Cycle"), QString(), true,
+              QStringLiteral("color: #c99cff; font-weight: 800; font-size: 15px;"));
+
+    QString note = QStringLiteral("Nothing is due for this peptide today because it's currently on a scheduled "
+                                  "washout break, not because anything is wrong.");
+    if (const std::optional<int> days = washout_ends_in_days(m_item, m_viewed_day)) {
+        if (*days == 1)
+            note += QStringLiteral(" Dosing resumes tomorrow.");
+        else
+            note += QStringLiteral(" Dosing resumes in %1 day(s).").arg(*days);
+    }
+    add_label(layout, note, QStringLiteral("MutedText"));
+}
+
+void DoseCard::build_taken() {
+    setObjectName(QStringLiteral("DoseCardTaken"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(10);
+    add_label(layout, QStringLiteral("✅"), QStringLiteral("CardTitle"), false);
+
+    const QString sep = QStringLiteral("  •  ");
+    QString summary = ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") +
+                      text_of(m_item, "peptide_name") + sep +
+                      dose_text(m_item.value(QStringLiteral("dose_amount")), m_item.value(QStringLiteral("dose_unit")));
+    const QString time = item_time_text(m_item);
+    if (!time.isEmpty())
+        summary += sep + QStringLiteral("🕒 ") + time;
+    const QString site = text_of(m_item, "injection_site_used").trimmed();
+    if (!site.isEmpty())
+        summary += sep + QStringLiteral("📍 ") + site;
+    add_label(layout, summary, QStringLiteral("MutedText"));
+    layout->setStretch(1, 1);
+
+    auto* undo = new QPushButton(QStringLiteral("↩ Undo"), this);
+    undo->setObjectName(QStringLiteral("UndoButton"));
+    undo->setFixedWidth(70);
+    connect(undo, &QPushButton::clicked, this, &DoseCard::undo_taken);
+    layout->addWidget(undo);
+}
+
+void DoseCard::read_injection_sites() {
+    // The board read every active schedule once for this refresh; a card built
+    // outside the board (or for a schedule the board did not see) falls back to
+    // what the item itself carries.
+    const db::Record* schedule =
+        m_board ? m_board->schedule_record(m_item.value(QStringLiteral("id")).toLongLong()) : nullptr;
+    const db::Record& source = schedule ? *schedule : m_item;
+    if (!source.contains(QStringLiteral("injection_sites"))) {
+        try {
+            m_current_site = db::get_current_injection_site(m_item.value(QStringLiteral("id")).toLongLong());
+        } catch (const std::exception&) {
+            m_current_site.clear();
+        }
+        return;
+    }
+    for (const QString& part : text_of(source, "injection_sites").split(QLatin1Char(','))) {
+        const QString site = part.trimmed();
+        if (!site.isEmpty())
+            m_sites.append(site);
+    }
+    if (!m_sites.isEmpty()) {
+        qlonglong index = source.value(QStringLiteral("injection_site_index")).toLongLong();
+        index %= m_sites.size();
+        if (index < 0)
+            index += m_sites.size();
+        m_current_site = m_sites.at(static_cast<int>(index));
+    }
+}
+
+void DoseCard::build_due() {
+    setObjectName(QStringLiteral("DoseCard"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(8);
+
+    auto* top = new QHBoxLayout;
+    QLabel* title = add_label(
+        top, ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"),
+        QStringLiteral("SectionTitle"));
+    top->setStretchFactor(title, 1);
+    m_check = new QCheckBox(QStringLiteral("Taken"), this);
+    m_check->setObjectName(QStringLiteral("TakenCheck"));
+    connect(m_check, &QCheckBox::toggled, this, &DoseCard::mark_taken_from_checkbox);
+    top->addWidget(m_check, 0, Qt::AlignTop);
+    layout->addLayout(top);
+
+    QString dose_line = QStringLiteral("💉 ") + dose_text(m_item.value(QStringLiteral("dose_amount")),
+                                                         m_item.value(QStringLiteral("dose_unit")));
+    const QString time = item_time_text(m_item);
+    if (!time.isEmpty())
+        dose_line += QStringLiteral("  •  🕒 ") + time;
+    add_label(layout, dose_line, QStringLiteral("CardTitle"));
+    add_label(layout, QStringLiteral("📅 Due: ") + ui::pretty_date(m_item.value(QStringLiteral("next_dose_date"))),
+              QStringLiteral("MutedText"));
+
+    const QString countdown = washout_status_text();
+    if (!countdown.isEmpty())
+        add_label(layout, countdown, QStringLiteral("CardTitle"), true,
+                  QStringLiteral("color: #c99cff; font-weight: bold;"));
+
+    const QString notes = text_of(m_item, "notes").trimmed();
+    if (!notes.isEmpty())
+        add_label(layout, QStringLiteral("📝 ") + notes, QStringLiteral("MutedText"), true,
+                  QStringLiteral("color: #8890b0; font-style: italic;"));
+
+    read_injection_sites();
+
+    if (m_item.value(QStringLiteral("fasting_required")).toLongLong() == 1)
+        add_label(layout, QStringLiteral("🌙 Take while fasting"), QStringLiteral("CardTitle"), true,
+                  QStringLiteral("color: #ffd166;"));
+
+    add_vial_section(layout);
+    add_titration_section(layout);
+    add_label(layout, frequency_text(), QStringLiteral("MutedText"));
+    layout->addStretch(1);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    auto* log = new QPushButton(QStringLiteral("💉 Log Dose"), this);
+    log->setObjectName(QStringLiteral("LogDoseButton"));
+    auto* skip = new QPushButton(QStringLiteral("⏭ Skip"), this);
+    skip->setObjectName(QStringLiteral("SkipButton"));
+    auto* remove = new QPushButton(QStringLiteral("🗑 Delete"), this);
+    remove->setObjectName(QStringLiteral("DeleteButton"));
+    connect(log, &QPushButton::clicked, this, &DoseCard::log_dose);
+    connect(skip, &QPushButton::clicked, this, &DoseCard::skip_dose);
+    connect(remove, &QPushButton::clicked, this, &DoseCard::delete_schedule);
+    actions->addWidget(log);
+    actions->addWidget(skip);
+    actions->addWidget(remove);
+    layout->addLayout(actions);
+}
+
+void DoseCard::add_vial_section(QVBoxLayout* layout) {
+    QString icon = QStringLiteral("🧊");
+    QString label;
+    double strength = 0.0;
+    double remaining = 0.0;
+    if (!is_empty_value(m_item.value(QStringLiteral("fridge_vial_id")))) {
+        label = text_of(m_item, "vial_label").trimmed();
+        if (label.isEmpty())
+            label = text_of(m_item, "peptide_name") + QStringLiteral(" vial");
+        strength = ui::safe_float_home(m_item.value(QStringLiteral("original_strength_mg")));
+        remaining = ui::safe_float_home(m_item.value(QStringLiteral("remaining_mg")));
+    } else if (!is_empty_value(m_item.value(QStringLiteral("room_temp_item_id")))) {
+        icon = QStringLiteral("🌡️");
+        label = text_of(m_item, "room_temp_name").trimmed();
+        if (label.isEmpty())
+            label = QStringLiteral("Room temp item");
+        strength = ui::safe_float_home(m_item.value(QStringLiteral("room_temp_original_strength_mg")));
+        remaining = ui::safe_float_home(m_item.value(QStringLiteral("room_temp_remaining_mg")));
+    } else {
+        label = QStringLiteral("Not linked to a vial or room temp item");
+    }
+    add_label(layout, icon + QStringLiteral(" ") + label, QStringLiteral("MutedText"));
+
+    if (!(strength > 0.0)) {
+        add_label(layout, QStringLiteral("Manual schedule — no vial remaining mg to track."),
+                  QStringLiteral("MutedText"));
+        return;
+    }
+    const double percent = vial_percent_remaining(remaining, strength);
+    auto* boxes = new QHBoxLayout;
+    boxes->setSpacing(8);
+    boxes->addWidget(new MiniInfo(QStringLiteral("Remaining"), ui::fmt_num(remaining) + QStringLiteral(" mg"), this));
+    boxes->addWidget(new MiniInfo(QStringLiteral("Original"), ui::fmt_num(strength) + QStringLiteral(" mg"), this));
+    layout->addLayout(boxes);
+
+    auto* bar = new QProgressBar(this);
+    bar->setObjectName(QStringLiteral("VialBar"));
+    bar->setRange(0, 1000);
+    bar->setValue(static_cast<int>(percent * 10.0));
+    bar->setFormat(vial_percent_text(percent));
+    bar->setTextVisible(true);
+    bar->setAlignment(Qt::AlignCenter);
+    layout->addWidget(bar);
+
+    add_syringe_ticker(layout, strength);
+}
+
+void DoseCard::add_syringe_ticker(QVBoxLayout* layout, double strength_mg) {
+    const QString unit = text_of(m_item, "dose_unit").trimmed().toLower();
+    if (unit != QStringLiteral("mcg") && unit != QStringLiteral("mg"))
+        return;
+    const double dose = ui::safe_float_home(m_item.value(QStringLiteral("dose_amount")));
+    const double liquid = ui::safe_float_home(m_item.value(QStringLiteral("bac_ml"))) +
+                          ui::safe_float_home(m_item.value(QStringLiteral("acetic_ml")));
+    if (!(dose > 0.0) || !(liquid > 0.0))
+        return;
+    const double units = db::calculate_units(strength_mg, liquid, dose, unit);
+    if (!(units > 0.0))
+        return;
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    QLabel* units_label = add_label(row, QStringLiteral("💉 Units to draw: ") + ui::fmt_num(units),
+                                    QStringLiteral("MutedText"), false, QStringLiteral("font-weight: bold;"));
+    units_label->setObjectName(QStringLiteral("UnitsToDraw"));
+    const bool has_site = !m_current_site.isEmpty();
+    QLabel* site_label =
+        add_label(row, QStringLiteral("📍 Injection site: ") + (has_site ? m_current_site : QStringLiteral("Not set")),
+                  QStringLiteral("InjectionSite"), true,
+                  has_site ? QStringLiteral("color: #00eaff; font-weight: bold;")
+                           : QStringLiteral("color: #ffb86c; font-weight: bold;"));
+    // The site may wrap: a long site name must not force the column (and with it
+    // the whole board) wider than the window.
+    row->setStretchFactor(site_label, 1);
+    layout->addLayout(row);
+
+    if (m_sites.size() > 1) {
+        add_label(layout, QStringLiteral("🔄 Rotation: ") + m_sites.join(QStringLiteral("  →  ")),
+                  QStringLiteral("MutedText"), true, QStringLiteral("color: #8edfe8;"));
+    }
+    layout->addWidget(new SyringeTicker(units, this));
+}
+
+void DoseCard::add_titration_section(QVBoxLayout* layout) {
+    const qint64 schedule_id = m_item.value(QStringLiteral("id")).toLongLong();
+    db::Records steps;
+    if (const db::Records* known = m_board ? m_board->titration_steps(schedule_id) : nullptr) {
+        steps = *known;
+    } else {
+        try {
+            steps = db::get_titration_steps(schedule_id);
+        } catch (const std::exception&) {
+            steps.clear();
+        }
+    }
+    const QString text = titration_text(m_item, steps, m_viewed_day);
+    add_label(layout, text,
+              text == QStringLiteral("📈 No upcoming titration step.") ? QStringLiteral("MutedText")
+                                                                      : QStringLiteral("CardTitle"));
+}
+
+// --- Actions ---------------------------------------------------------------------
+
+void DoseCard::refresh_board() {
+    if (m_board)
+        m_board->refresh();
+}
+
+void DoseCard::mark_taken_from_checkbox(bool checked) {
+    if (!checked)
+        return;
+    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const QString name = dose_name(QStringLiteral("this dose"));
+    const QString slot = item_time_text(m_item).section(QLatin1Char(','), 0, 0).trimmed();
+    QString next_date;
+    try {
+        next_date = db::mark_schedule_taken(m_item.value(QStringLiteral("id")).toLongLong(), m_viewed_day,
+                                            QStringLiteral("Taken from Home Today/Tomorrow checklist"), slot);
+    } catch (const std::exception& error) {
+        prompts::warning(this, QStringLiteral("Could not mark taken"), error_text(error));
+        const QSignalBlocker blocker(m_check);
+        m_check->setChecked(false);
+        return;
+    }
+    const QString reason = vial_needs_recon_after_dose(m_item);
+    if (!reason.isEmpty()) {
+        ReconReminderDialog dialog(name, reason, this);
+        dialog.exec();
+    } else {
+        SuccessDialog dialog(
+            QStringLiteral("✨ Dose Logged!"),
+            QStringLiteral("%1 was added to History.\n\nNext dose: %2").arg(name, ui::pretty_date(next_date)), this);
+        dialog.exec();
+    }
+    refresh_board();
+}
+
+void DoseCard::undo_taken() {
+    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const QString name = dose_name(QStringLiteral("this dose"));
+    const QVariant log_id = m_item.value(QStringLiteral("log_id"));
+    if (is_empty_value(log_id)) {
+        prompts::warning(this, QStringLiteral("Cannot undo"), QStringLiteral("No dose log found to undo."));
+        return;
+    }
+    if (!prompts::question(
+            this, QStringLiteral("Undo dose?"),
+            QStringLiteral("Remove the logged dose of %1? The dose will return to Due status.\n\nNote: if "
+                           "this dose decremented a vial, the remaining amount will not be automatically "
+                           "restored.")
+                .arg(name)))
+        return;
+    try {
+        db::delete_dose_log(log_id.toLongLong(), db::optional_id(m_item.value(QStringLiteral("id"))), m_viewed_day);
+    } catch (const std::exception& error) {
+        prompts::warning(this, QStringLiteral("Could not undo"), error_text(error));
+        return;
+    }
+    refresh_board();
+}
+
+void DoseCard::log_dose() {
+    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    ManualDoseDialog dialog(this, m_item, m_viewed_day);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    SuccessDialog done(QStringLiteral("✨ Dose Logged!"),
+                       QStringLiteral("Dose was added to History and linked vial remaining mg was updated."), this);
+    done.exec();
+    refresh_board();
+}
+
+void DoseCard::skip_dose() {
+    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const QString name = dose_name(QStringLiteral("this dose"));
+    if (!prompts::question(this, QStringLiteral("Skip dose?"),
+                           QStringLiteral("Skip %1 for %2 and move it to the next scheduled date?")
+                               .arg(name, text_of(m_item, "person_name")))) {
+        refresh_board();
+        return;
+    }
+    QString next_date;
+    try {
+        next_date = db::skip_schedule_once(m_item.value(QStringLiteral("id")).toLongLong(), m_viewed_day);
+    } catch (const std::exception& error) {
+        prompts::warning(this, QStringLiteral("Could not skip dose"), error_text(error));
+        refresh_board();
+        return;
+    }
+    SuccessDialog done(QStringLiteral("⏭ Dose Skipped"),
+                       QStringLiteral("No history entry was created.\n\nNext dose: %1").arg(ui::pretty_date(next_date)),
+                       this);
+    done.exec();
+    refresh_board();
+}
+
+void DoseCard::delete_schedule() {
+    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const QString name = dose_name(QStringLiteral("this schedule"));
+    if (!prompts::question(this, QStringLiteral("Delete schedule?"),
+                           QStringLiteral("Delete the %1 schedule for %2?\n\nThis does not delete dose history.")
+                               .arg(name, text_of(m_item, "person_name")))) {
+        refresh_board();
+        return;
+    }
+    try {
+        db::delete_schedule_from_home(m_item.value(QStringLiteral("id")).toLongLong());
+    } catch (const std::exception& error) {
+        prompts::warning(this, QStringLiteral("Could not delete schedule"), error_text(error));
+    }
+    refresh_board();
+}
+
+} // namespace ui

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "database/connection.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QVBoxLayout;
+
+namespace ui {
+
+class HomeBoard;
+
+// Days until the washout an item's schedule is in ends (at least 1), or no
+// value when the day is not in a washout or the cycle cannot be read.
+std::optional<int> washout_ends_in_days(const db::Record& item, const QString& viewed_day);
+// The countdown to the next washout, given only inside an on period.
+QString washout_status_text(const db::Record& item, const QString& viewed_day);
+// "Scheduled: MON,WED,FRI" or "Repeats every 7 day(s)".
+QString frequency_text(const db::Record& item);
+// The titration outlook line for the viewed day from the schedule's steps.
+QString titration_text(const db::Record& item, const db::Records& steps, const QString& viewed_day);
+// The percentage of a vial left, one decimal, held between 0 and 100.
+double vial_percent_remaining(double remaining, double strength);
+// "62.5% remaining"; the limits read "0% remaining" and "100% remaining".
+QString vial_percent_text(double percent);
+
+// A small value box: the value over its label.
+class MiniInfo : public QFrame {
+    Q_OBJECT
+public:
+    MiniInfo(const QString& label, const QString& value, QWidget* parent = nullptr);
+};
+
+// A board item as a card: due (everything needed to take it), taken (one line
+// with Undo) or washout (why nothing is due and when dosing resumes).
+class DoseCard : public QFrame {
+    Q_OBJECT
+public:
+    DoseCard(const db::Record& item, HomeBoard* board, const QString& viewed_day, QWidget* parent = nullptr);
+
+    const db::Record& item() const { return m_item; }
+    QString status() const;
+
+    QString washout_status_text() const;
+    QString frequency_text() const;
+
+public Q_SLOTS:
+    void mark_taken_from_checkbox(bool checked);
+    void undo_taken();
+    void log_dose();
+    void skip_dose();
+    void delete_schedule();
+
+private:
+    void build_due();
+    void build_taken();
+    void build_washout();
+    void read_injection_sites();
+    void add_vial_section(QVBoxLayout* layout);
+    void add_syringe_ticker(QVBoxLayout* layout, double strength_mg);
+    void add_titration_section(QVBoxLayout* layout);
+    void refresh_board();
+    QString dose_name(const QString& fallback) const;
+
+    db::Record m_item;
+    QPointer<HomeBoard> m_board;
+    QString m_viewed_day;
+    QStringList m_sites;
+    QString m_current_site;
+    QCheckBox* m_check = nullptr;
+};
+
+} // namespace ui

@@ -1,0 +1,113 @@
+#include "ui/home/home_syringe_ticker.h"
+
+#include "ui/common/display.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+
+namespace ui {
+
+const QList<int> SYRINGE_SIZES = {30, 50, 100, 300};
+
+namespace {
+constexpr int MARGIN = 18;
+constexpr int BARREL_TOP = 14;
+constexpr int BARREL_HEIGHT = 18;
+constexpr int BARREL_BOTTOM = BARREL_TOP + BARREL_HEIGHT;
+constexpr qreal CORNER = 4.0;
+} // namespace
+
+SyringeTicker::SyringeTicker(double units, QWidget* parent)
+    : QWidget(parent), m_units(units > 0.0 ? units : 0.0), m_capacity(capacity_for(m_units)) {
+    setObjectName(QStringLiteral("SyringeTicker"));
+    setFixedHeight(64);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Syringe gauge"));
+    setAccessibleDescription(
+        QStringLiteral("%1 units to draw on a %2-unit syringe").arg(ui::fmt_num(m_units)).arg(m_capacity));
+}
+
+int SyringeTicker::capacity_for(double units) {
+    for (int size : SYRINGE_SIZES) {
+        if (size >= units)
+            return size;
+    }
+    return SYRINGE_SIZES.last();
+}
+
+QString SyringeTicker::label_text() const {
+    return ui::fmt_num(m_units) + QStringLiteral("u");
+}
+
+QSize SyringeTicker::sizeHint() const {
+    return {320, 64};
+}
+
+QSize SyringeTicker::minimumSizeHint() const {
+    return {120, 64};
+}
+
+void SyringeTicker::paintEvent(QPaintEvent* /*event*/) {
+    const int barrel_width = width() - 2 * MARGIN;
+    if (barrel_width <= 0)
+        return;
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+
+    // Barrel.
+    painter.setPen(QPen(QColor(QStringLiteral("#30385f")), 2));
+    painter.setBrush(QColor(QStringLiteral("#111426")));
+    painter.drawRoundedRect(QRectF(MARGIN, BARREL_TOP, barrel_width, BARREL_HEIGHT), CORNER, CORNER);
+
+    // Liquid drawn so far.
+    const double fraction = std::min(m_units / m_capacity, 1.0);
+    const int fill_width = static_cast<int>(barrel_width * fraction);
+    if (fill_width > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(QStringLiteral("#1d2444")));
+        painter.drawRoundedRect(QRectF(MARGIN, BARREL_TOP, fill_width, BARREL_HEIGHT), CORNER, CORNER);
+    }
+
+    // Scale: labelled major ticks, unlabelled minor ticks in between.
+    const int major = m_capacity <= 100 ? 10 : 50;
+    const int minor = major / 2;
+    QFont tick_font(QStringLiteral("Arial"));
+    tick_font.setPointSize(7);
+    painter.setFont(tick_font);
+    painter.setBrush(Qt::NoBrush);
+    const QColor tick_colour(QStringLiteral("#5a6390"));
+    const QColor tick_text(QStringLiteral("#8a93c0"));
+    for (int value = 0; value <= m_capacity; value += minor) {
+        const int x = MARGIN + static_cast<int>(static_cast<double>(value) / m_capacity * barrel_width);
+        if (value % major == 0) {
+            painter.setPen(QPen(tick_colour, 1.5));
+            painter.drawLine(QPointF(x, BARREL_BOTTOM), QPointF(x, BARREL_BOTTOM + 10));
+            painter.setPen(tick_text);
+            painter.drawText(QRectF(x - 10, 54, 20, 12), Qt::AlignCenter, QString::number(value));
+        } else {
+            painter.setPen(QPen(tick_colour, 1));
+            painter.drawLine(QPointF(x, BARREL_BOTTOM), QPointF(x, BARREL_BOTTOM + 6));
+        }
+    }
+
+    // Marker at the units to draw, standing out 6 px above and below the barrel.
+    const int marker_x = MARGIN + static_cast<int>(fraction * barrel_width);
+    const QColor cyan(QStringLiteral("#00eaff"));
+    painter.setPen(QPen(cyan, 3));
+    painter.drawLine(QPointF(marker_x, BARREL_TOP - 6), QPointF(marker_x, BARREL_BOTTOM + 6));
+
+    QFont label_font(QStringLiteral("Arial"));
+    label_font.setPointSize(9);
+    label_font.setBold(true);
+    painter.setFont(label_font);
+    painter.setPen(cyan);
+    const int label_x = std::clamp(marker_x - 20, 0, std::max(0, width() - 40));
+    painter.drawText(QRectF(label_x, 2, 40, 12), Qt::AlignCenter, label_text());
+}
+
+} // namespace ui

@@ -1,0 +1,716 @@
+#include "ui/home/home_widget.h"
+
+#include "clock.h"
+#include "database/database.h"
+#include "ui/common/display.h"
+#include "ui/home/home_dialogs.h"
+#include "ui/home/home_dose_card.h"
+#include "ui/common/prompts.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+const QList<HomeSection> HOME_SECTIONS = {
+    {QStringLiteral("morning"), QStringLiteral("🌅 Morning")},
+    {QStringLiteral("midday"), QStringLiteral("☀️ Mid-Day")},
+    {QStringLiteral("night"), QStringLiteral("🌙 Night")},
+    {QStringLiteral("no_schedule"), QStringLiteral("📋 No Schedule")},
+};
+
+namespace {
+
+constexpr int NO_TIME = 9999;
+constexpr int REFRESH_INTERVAL_MS = 120000;
+
+// The Home board's own looks; the dose cards live inside it and use it too.
+const QString HOME_STYLE = QStringLiteral(R"(
+QLabel, QCheckBox { background: transparent; }
+QScrollArea#BoardScroll, QWidget#BoardCanvas { background: transparent; }
+QFrame#PersonColumn { background-color: #0e1020; border: 1px solid #23284a; border-radius: 18px; }
+QFrame#ProgressPanel { background-color: #101326; border: 1px solid #30385f; border-radius: 18px; }
+QFrame#AlertPanel { background-color: #1a1000; border: 1px solid #ff9900; border-radius: 12px; }
+QFrame#DoseCard { background-color: #101326; border: 1px solid #30385f; border-radius: 16px; }
+QFrame#DoseCard:hover { background-color: #12162b; border: 1px solid #00eaff; }
+QFrame#DoseCardTaken { background-color: #0f1e1a; border: 1px solid #22d38f; border-radius: 16px; }
+QFrame#DoseCardWashout { background-color: #17102a; border: 1px solid #7a5fc9; border-radius: 16px; }
+QFrame#MiniInfo { background-color: #0e1020; border: 1px solid #23284a; border-radius: 12px; }
+QFrame#CompactDoseRow { background: transparent; border: none; border-bottom: 1px solid #23284a; }
+QFrame#CompactDoseRow QLabel { border: none; }
+QPushButton {
+    background-color: #171b33; color: #f2f2f2; border: 1px solid #30385f; border-radius: 10px; padding: 8px 12px;
+}
+QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
+QFrame#DoseCard QPushButton { padding: 8px 8px; }
+QPushButton#SelectedToggle { background-color: #1d2444; border: 1px solid #00eaff; }
+QPushButton#PrimaryButton { background-color: #ff3df2; color: #05060a; border: none; }
+QPushButton#PrimaryButton:hover { background-color: #ff73f7; }
+QPushButton#SkipButton { background-color: #332b12; border: 1px solid #d3b122; }
+QPushButton#DeleteButton { background-color: #331212; border: 1px solid #d35b5b; }
+QPushButton#UndoButton { color: #ff9966; border: 1px solid #ff9966; padding: 4px 8px; font-size: 12px; }
+QPushButton#UndoButton:hover { background-color: #2a1510; }
+QPushButton#CompactUndoButton { padding: 4px 6px; font-size: 12px; }
+QCheckBox#TakenCheck { color: #f2f2f2; font-size: 16px; font-weight: bold; spacing: 10px; }
+QCheckBox#TakenCheck::indicator { width: 24px; height: 24px; }
+QProgressBar {
+    background-color: #0b0d1a; border: 1px solid #30385f; border-radius: 8px; text-align: center;
+    min-height: 16px; max-height: 16px;
+}
+QProgressBar::chunk { background-color: #22d38f; border-radius: 7px; }
+)");
+
+QString text_of(const db::Record& item, const char* key) {
+    return item.value(QLatin1String(key)).toString();
+}
+
+QString item_time_text(const db::Record& item) {
+    const QString times = text_of(item, "dose_times").trimmed();
+    return times.isEmpty() ? text_of(item, "dose_time").trimmed() : times;
+}
+
+QLabel* make_label(const QString& text, const QString& object_name, bool wrap, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    if (!object_name.isEmpty())
+        label->setObjectName(object_name);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+// A number written whole when it is whole, else as a plain decimal.
+QString plain_number(double value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qlonglong>(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// To the nearest integer, an exact half going to the even neighbour (1 of 8 is 12%).
+int round_half_even(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
+
+} // namespace
+
+// --- Time of day -----------------------------------------------------------------
+
+int dose_time_sort_value(const db::Record& item) {
+    const QString text = item_time_text(item);
+    if (text.isEmpty())
+        return NO_TIME;
+    QString clean = text.section(QLatin1Char(','), 0, 0).trimmed().toLower();
+    clean.remove(QLatin1Char('.'));
+    clean = clean.toUpper();
+
+    // Hour and minute patterns as the clock forms accept them: 12-hour hours
+    // 1-12 (with or without a leading zero), 24-hour hours 0-23, minutes 0-59.
+    static const QString h12 = QStringLiteral("(1[0-2]|0[1-9]|[1-9])");
+    static const QString h24 = QStringLiteral("(2[0-3]|[01]\\d|\\d)");
+    static const QString mm = QStringLiteral("([0-5]\\d|\\d)");
+    static const QString ss = QStringLiteral("(6[01]|[0-5]\\d|\\d)");
+    struct Form {
+        QRegularExpression pattern;
+        bool twelve_hour;
+        bool has_minutes;
+    };
+    static const QList<Form> forms = {
+        {QRegularExpression(QStringLiteral("^%1:%2\\s+(AM|PM)$").arg(h12, mm)), true, true},
+        {QRegularExpression(QStringLiteral("^%1:%2(AM|PM)$").arg(h12, mm)), true, true},
+        {QRegularExpression(QStringLiteral("^%1\\s+(AM|PM)$").arg(h12)), true, false},
+        {QRegularExpression(QStringLiteral("^%1(AM|PM)$").arg(h12)), true, false},
+        {QRegularExpression(QStringLiteral("^%1:%2$").arg(h24, mm)), false, true},
+        {QRegularExpression(QStringLiteral("^%1:%2:%3$").arg(h24, mm, ss)), false, true},
+        {QRegularExpression(QStringLiteral("^%1$").arg(h24)), false, false},
+    };
+    for (const Form& form : forms) {
+        const QRegularExpressionMatch m = form.pattern.match(clean);
+        if (!m.hasMatch())
+            continue;
+        int hour = m.captured(1).toInt();
+        const int minute = form.has_minutes ? m.captured(2).toInt() : 0;
+        if (form.twelve_hour) {
+            const bool pm = m.captured(form.has_minutes ? 3 : 2) == QStringLiteral("PM");
+            hour = hour % 12 + (pm ? 12 : 0);
+        }
+        return hour * 60 + minute;
+    }
+    return NO_TIME;
+}
+
+QString dose_time_section(const db::Record& item) {
+    const int value = dose_time_sort_value(item);
+    if (value == NO_TIME)
+        return QStringLiteral("no_schedule");
+    if (value >= 300 && value < 720)
+        return QStringLiteral("morning");
+    if (value >= 720 && value < 1020)
+        return QStringLiteral("midday");
+    return QStringLiteral("night");
+}
+
+// --- HomeWidget ------------------------------------------------------------------
+
+HomeWidget::HomeWidget(std::function<void()> open_setup_wizard, QWidget* parent)
+    : HomeBoard(parent), m_open_setup_wizard(std::move(open_setup_wizard)) {
+    setObjectName(QStringLiteral("HomeWidget"));
+    setStyleSheet(HOME_STYLE);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(16);
+
+    // Header: title and subtitle at the left, the buttons at the right.
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    m_title = make_label(QString(), QStringLiteral("AppTitle"), false, this);
+    m_subtitle = make_label(QString(), QStringLiteral("Subtitle"), true, this);
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
+    header->addLayout(titles, 1);
+    auto make_button = [this](const QString& text, const QString& name) {
+        auto* button = new QPushButton(text, this);
+        button->setProperty("home_button", name);
+        button->setAccessibleName(name);
+        return button;
+    };
+    m_yesterday = make_button(QStringLiteral("Yesterday"), QStringLiteral("YesterdayButton"));
+    m_today = make_button(QStringLiteral("Today"), QStringLiteral("TodayButton"));
+    m_tomorrow = make_button(QStringLiteral("Tomorrow"), QStringLiteral("TomorrowButton"));
+    m_glance = make_button(QStringLiteral("☷ At a Glance"), QStringLiteral("GlanceButton"));
+    m_glance->setCheckable(true);
+    m_wizard = make_button(QStringLiteral("🚀 Setup Wizard"), QStringLiteral("SetupWizardButton"));
+    m_log_dose = make_button(QStringLiteral("💉 Log Dose"), QStringLiteral("HeaderLogDoseButton"));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    for (QPushButton* button : {m_yesterday, m_today, m_tomorrow, m_glance, m_wizard, m_log_dose})
+        buttons->addWidget(button);
+    header->addLayout(buttons);
+    header->setAlignment(buttons, Qt::AlignTop);
+    layout->addLayout(header);
+
+    connect(m_yesterday, &QPushButton::clicked, this, [this] { set_mode(QStringLiteral("yesterday")); });
+    connect(m_today, &QPushButton::clicked, this, [this] { set_mode(QStringLiteral("today")); });
+    connect(m_tomorrow, &QPushButton::clicked, this, [this] { set_mode(QStringLiteral("tomorrow")); });
+    connect(m_glance, &QPushButton::toggled, this, &HomeWidget::set_compact_view);
+    connect(m_wizard, &QPushButton::clicked, this, &HomeWidget::open_setup_wizard);
+    connect(m_log_dose, &QPushButton::clicked, this, &HomeWidget::log_any_dose);
+
+    // Progress panel.
+    auto* progress = new QFrame(this);
+    progress->setObjectName(QStringLiteral("ProgressPanel"));
+    auto* progress_layout = new QVBoxLayout(progress);
+    progress_layout->setContentsMargins(16, 14, 16, 14);
+    progress_layout->setSpacing(8);
+    m_greeting = make_label(QString(), QStringLiteral("SectionTitle"), true, progress);
+    m_progress_line = make_label(QString(), QStringLiteral("CardTitle"), true, progress);
+    m_progress_bar = new QProgressBar(progress);
+    m_progress_bar->setObjectName(QStringLiteral("DayProgressBar"));
+    m_progress_bar->setRange(0, 100);
+    m_progress_bar->setTextVisible(true);
+    m_progress_bar->setAlignment(Qt::AlignCenter);
+    m_completion = make_label(QString(), QStringLiteral("MutedText"), true, progress);
+    progress_layout->addWidget(m_greeting);
+    progress_layout->addWidget(m_progress_line);
+    progress_layout->addWidget(m_progress_bar);
+    progress_layout->addWidget(m_completion);
+    layout->addWidget(progress);
+
+    // Low-stock alerts, hidden until something runs low.
+    m_alert_panel = new QFrame(this);
+    m_alert_panel->setObjectName(QStringLiteral("AlertPanel"));
+    auto* alert_layout = new QVBoxLayout(m_alert_panel);
+    alert_layout->setContentsMargins(14, 10, 14, 10);
+    alert_layout->setSpacing(4);
+    QLabel* alert_header =
+        make_label(QStringLiteral("⚠️  Low Stock Alerts"), QStringLiteral("CardTitle"), false, m_alert_panel);
+    alert_header->setStyleSheet(QStringLiteral("color: #ff9900;"));
+    alert_layout->addWidget(alert_header);
+    m_alert_rows = new QVBoxLayout;
+    m_alert_rows->setSpacing(2);
+    alert_layout->addLayout(m_alert_rows);
+    m_alert_panel->hide();
+    layout->addWidget(m_alert_panel);
+
+    // The board: one column per person, side by side.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("BoardScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    auto* canvas = new QWidget(m_scroll);
+    canvas->setObjectName(QStringLiteral("BoardCanvas"));
+    m_board_row = new QHBoxLayout(canvas);
+    m_board_row->setContentsMargins(0, 0, 0, 0);
+    m_board_row->setSpacing(14);
+    m_scroll->setWidget(canvas);
+    layout->addWidget(m_scroll, 1);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(REFRESH_INTERVAL_MS);
+    connect(m_timer, &QTimer::timeout, this, &HomeWidget::refresh);
+    m_timer->start();
+
+    refresh();
+}
+
+HomeWidget::~HomeWidget() = default;
+
+QString HomeWidget::target_date() const {
+    QDate day = tvx::today();
+    if (m_mode == QStringLiteral("yesterday"))
+        day = day.addDays(-1);
+    else if (m_mode == QStringLiteral("tomorrow"))
+        day = day.addDays(1);
+    return day.toString(Qt::ISODate);
+}
+
+QString HomeWidget::day_label() const {
+    if (m_mode == QStringLiteral("tomorrow"))
+        return QStringLiteral("Tomorrow");
+    if (m_mode == QStringLiteral("yesterday"))
+        return QStringLiteral("Yesterday");
+    return QStringLiteral("Today");
+}
+
+QString HomeWidget::greeting_text() const {
+    QString name = db::get_app_setting(QStringLiteral("primary_user")).trimmed();
+    if (name.isEmpty()) {
+        const db::Records people = db::get_people();
+        name = people.isEmpty() ? QStringLiteral("there") : people.first().value(QStringLiteral("name")).toString();
+    }
+    const int hour = tvx::now().time().hour();
+    if (hour < 12)
+        return QStringLiteral("🌞 Good Morning, %1").arg(name);
+    if (hour < 17)
+        return QStringLiteral("☀️ Good Afternoon, %1").arg(name);
+    return QStringLiteral("🌙 Good Evening, %1").arg(name);
+}
+
+void HomeWidget::update_progress_panel(const db::Records& items, const QString& label) {
+    int total = 0;
+    int taken = 0;
+    for (const db::Record& item : items) {
+        const QString status = text_of(item, "home_status");
+        if (status == QStringLiteral("washout"))
+            continue;
+        ++total;
+        if (status == QStringLiteral("taken"))
+            ++taken;
+    }
+    const int due = std::max(0, total - taken);
+    const int percent = total > 0 ? round_half_even(static_cast<double>(taken) / total * 100.0) : 0;
+
+    m_greeting->setText(greeting_text());
+    m_progress_line->setText(QStringLiteral("%1's Progress: %2 / %3 completed").arg(label).arg(taken).arg(total));
+    m_progress_bar->setValue(percent);
+    m_progress_bar->setFormat(QStringLiteral("%1% complete").arg(percent));
+    if (total == 0)
+        m_completion->setText(QStringLiteral("No scheduled doses for this day. 💜"));
+    else if (due == 0)
+        m_completion->setText(QStringLiteral("🎉 Congratulations — all scheduled doses are completed for the day!"));
+    else
+        m_completion->setText(QStringLiteral("%1 dose(s) still due. You’ve got this. 💜").arg(due));
+}
+
+void HomeWidget::update_alert_panel() {
+    ui::clear_layout(m_alert_rows);
+    QStringList alerts;
+
+    // Freezer: whole vials left per peptide, over all of its lots.
+    QStringList order;
+    QHash<QString, double> totals;
+    for (const db::Record& lot : db::get_freezer_vials()) {
+        const QString name = text_of(lot, "peptide_name");
+        if (!totals.contains(name))
+            order.append(name);
+        totals[name] += ui::safe_float_home(lot.value(QStringLiteral("quantity")));
+    }
+    for (const QString& name : order) {
+        const double total = totals.value(name);
+        if (total > 1.0)
+            continue;
+        alerts.append(QStringLiteral("🧊 Freezer — %1: %2 %3")
+                          .arg(name, plain_number(total),
+                               total == 1.0 ? QStringLiteral("vial remaining") : QStringLiteral("vials remaining")));
+    }
+
+    // Room temperature: at or below the reorder level, or out of stock.
+    for (const db::Record& row : db::get_room_temp_items()) {
+        const double quantity = ui::safe_float_home(row.value(QStringLiteral("quantity")));
+        const double reorder = ui::safe_float_home(row.value(QStringLiteral("reorder_at")));
+        QString name = text_of(row, "display_name").trimmed();
+        if (name.isEmpty())
+            name = text_of(row, "name");
+        if (reorder > 0.0 && quantity <= reorder)
+            alerts.append(QStringLiteral("🌡️ Room Temp — %1: %2 %3 remaining")
+                              .arg(name, plain_number(quantity), text_of(row, "unit")));
+        else if (quantity == 0.0)
+            alerts.append(QStringLiteral("🌡️ Room Temp — %1: out of stock").arg(name));
+    }
+
+    for (const QString& alert : alerts) {
+        QLabel* line = make_label(alert, QStringLiteral("MutedText"), true, m_alert_panel);
+        line->setStyleSheet(QStringLiteral("color: #ffcc66;"));
+        m_alert_rows->addWidget(line);
+    }
+    m_alert_panel->setVisible(!alerts.isEmpty());
+}
+
+QString HomeWidget::title_text() const {
+    return m_title->text();
+}
+QString HomeWidget::subtitle_text() const {
+    return m_subtitle->text();
+}
+QString HomeWidget::greeting_line() const {
+    return m_greeting->text();
+}
+QString HomeWidget::progress_line() const {
+    return m_progress_line->text();
+}
+int HomeWidget::progress_percent() const {
+    return m_progress_bar->value();
+}
+QString HomeWidget::progress_bar_text() const {
+    return m_progress_bar->text();
+}
+QString HomeWidget::completion_message() const {
+    return m_completion->text();
+}
+bool HomeWidget::alerts_shown() const {
+    return !m_alert_panel->isHidden();
+}
+
+QStringList HomeWidget::alert_lines() const {
+    QStringList lines;
+    for (int i = 0; i < m_alert_rows->count(); ++i) {
+        if (auto* label = qobject_cast<QLabel*>(m_alert_rows->itemAt(i)->widget()))
+            lines.append(label->text());
+    }
+    return lines;
+}
+
+void HomeWidget::refresh() {
+    if (postpone_refresh())
+        return;
+
+    ui::clear_layout(m_board_row);
+    update_alert_panel();
+
+    const QString day = target_date();
+    const db::Records items = db::get_home_board_items_for_date(day);
+
+    for (QPushButton* button : {m_yesterday, m_today, m_tomorrow}) {
+        const bool selected = (button == m_yesterday && m_mode == QStringLiteral("yesterday")) ||
+                              (button == m_today && m_mode == QStringLiteral("today")) ||
+                              (button == m_tomorrow && m_mode == QStringLiteral("tomorrow"));
+        button->setObjectName(selected ? QStringLiteral("SelectedToggle") : QString());
+    }
+    for (QPushButton* button : {m_yesterday, m_today, m_tomorrow, m_glance}) {
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+        button->update();
+    }
+
+    const QString label = day_label();
+    m_title->setText(QStringLiteral("☀️ %1's Doses").arg(label));
+
+    const db::Records people = db::get_people();
+    QStringList names;
+    for (const db::Record& person : people)
+        names.append(text_of(person, "name"));
+    m_subtitle->setText(
+        QStringLiteral("%1 checklist for %2. Check Taken to log and keep it visible until tomorrow.")
+            .arg(label, names.isEmpty() ? QStringLiteral("everyone") : names.join(QStringLiteral(" and "))));
+
+    update_progress_panel(items, label);
+
+    const db::Records schedules = db::get_schedules(false);
+    set_schedules(schedules);
+
+    if (schedules.isEmpty() && !people.isEmpty()) {
+        build_welcome_panel();
+        return;
+    }
+
+    // The cards' titration lines need every schedule's steps: read them once.
+    if (!m_compact) {
+        const bool any_due = std::any_of(items.cbegin(), items.cend(), [](const db::Record& item) {
+            return text_of(item, "home_status") != QStringLiteral("taken") &&
+                   text_of(item, "home_status") != QStringLiteral("washout");
+        });
+        if (any_due) {
+            QHash<qint64, db::Records> steps;
+            try {
+                steps = db::get_titration_steps_by_schedule();
+            } catch (const std::exception&) {
+                // a failed read counts as no steps
+            }
+            set_titration_steps(std::move(steps));
+        }
+    }
+
+    for (const db::Record& person : people) {
+        const QString name = text_of(person, "name");
+        db::Records own;
+        for (const db::Record& item : items) {
+            if (text_of(item, "person_name") == name)
+                own.append(item);
+        }
+        auto* column = new PersonColumn(name, own, this, day, m_compact);
+        m_board_row->addWidget(column, 1, Qt::AlignTop);
+    }
+}
+
+void HomeWidget::build_welcome_panel() {
+    auto* panel = new QFrame;
+    panel->setObjectName(QStringLiteral("ProgressPanel"));
+    panel->setAccessibleName(QStringLiteral("WelcomePanel"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(30, 30, 30, 30);
+    layout->setSpacing(14);
+    layout->addStretch(1);
+    QLabel* heading = make_label(QStringLiteral("👋 Welcome — let’s build your first schedule"),
+                                 QStringLiteral("SectionTitle"), true, panel);
+    heading->setAlignment(Qt::AlignCenter);
+    layout->addWidget(heading);
+    QLabel* message = make_label(
+        QStringLiteral(
+            "Start in Inventory by adding what you currently have on hand. Then add unopened vials in Freezer, "
+            "mix a vial so it moves to Fridge, and create a schedule. Once saved, it will appear here on Home."),
+        QStringLiteral("MutedText"), true, panel);
+    message->setAlignment(Qt::AlignCenter);
+    message->setStyleSheet(QStringLiteral("color: #b8c7ff; font-size: 14px; padding: 8px;"));
+    layout->addWidget(message);
+    auto* button = new QPushButton(QStringLiteral("🚀 Open Setup Wizard"), panel);
+    button->setObjectName(QStringLiteral("PrimaryButton"));
+    button->setMinimumHeight(42);
+    connect(button, &QPushButton::clicked, this, &HomeWidget::open_setup_wizard);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    m_board_row->addWidget(panel, 1);
+}
+
+void HomeWidget::refresh_current_tab() {
+    refresh();
+}
+
+void HomeWidget::set_mode(const QString& mode) {
+    if (mode != QStringLiteral("today") && mode != QStringLiteral("yesterday") && mode != QStringLiteral("tomorrow"))
+        return;
+    m_mode = mode;
+    refresh();
+}
+
+void HomeWidget::set_compact_view(bool on) {
+    m_compact = on;
+    {
+        const QSignalBlocker blocker(m_glance);
+        m_glance->setChecked(on);
+    }
+    m_glance->setText(on ? QStringLiteral("▦ Card View") : QStringLiteral("☷ At a Glance"));
+    refresh();
+}
+
+void HomeWidget::open_setup_wizard() {
+    if (m_open_setup_wizard)
+        m_open_setup_wizard();
+}
+
+void HomeWidget::log_any_dose() {
+    const RefreshHold hold = hold_refresh();
+    ManualDoseDialog dialog(this, {}, target_date());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    SuccessDialog done(QStringLiteral("✨ Dose Logged!"),
+                       QStringLiteral("Dose was added to History and linked vial remaining mg was updated."), this);
+    done.exec();
+    refresh();
+}
+
+void HomeWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
+// --- PersonColumn ----------------------------------------------------------------
+
+db::Records PersonColumn::ordered_section_items(const db::Records& items, const QString& section_key) {
+    struct Entry {
+        int sort;
+        bool taken;
+        QString name;
+        const db::Record* item;
+    };
+    QList<Entry> entries;
+    for (const db::Record& item : items) {
+        if (dose_time_section(item) != section_key)
+            continue;
+        entries.append({dose_time_sort_value(item), text_of(item, "home_status") == QStringLiteral("taken"),
+                        text_of(item, "peptide_name").toCaseFolded(), &item});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.sort != b.sort)
+            return a.sort < b.sort;
+        if (a.taken != b.taken)
+            return !a.taken;
+        return a.name < b.name;
+    });
+    db::Records ordered;
+    for (const Entry& entry : entries)
+        ordered.append(*entry.item);
+    return ordered;
+}
+
+PersonColumn::PersonColumn(const QString& name, const db::Records& items, HomeWidget* board, const QString& viewed_day,
+                           bool compact, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("PersonColumn"));
+    setAccessibleName(name);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(10);
+
+    int due = 0;
+    int taken = 0;
+    for (const db::Record& item : items) {
+        const QString status = text_of(item, "home_status");
+        if (status == QStringLiteral("taken"))
+            ++taken;
+        else if (status != QStringLiteral("washout"))
+            ++due;
+    }
+    layout->addWidget(make_label(QStringLiteral("👤 ") + name, QStringLiteral("SectionTitle"), true, this));
+    layout->addWidget(
+        make_label(QStringLiteral("%1 due  •  %2 taken").arg(due).arg(taken), QStringLiteral("MutedText"), true, this));
+
+    for (const HomeSection& section : HOME_SECTIONS) {
+        QLabel* header = make_label(section.title, QStringLiteral("CardTitle"), false, this);
+        header->setProperty("section_key", section.key);
+        header->setStyleSheet(QStringLiteral("color: #b8c7ff; font-weight: bold; padding: 10px 2px 5px 2px; "
+                                             "border-bottom: 1px solid #3a426d;"));
+        layout->addWidget(header);
+        const db::Records ordered = ordered_section_items(items, section.key);
+        if (ordered.isEmpty()) {
+            QLabel* empty = make_label(QStringLiteral("Nothing scheduled in this section."),
+                                       QStringLiteral("MutedText"), true, this);
+            empty->setProperty("section_key", section.key);
+            empty->setStyleSheet(QStringLiteral("color: #687095; padding: 4px 8px 8px 8px;"));
+            layout->addWidget(empty);
+            continue;
+        }
+        for (const db::Record& item : ordered) {
+            QWidget* widget = compact ? static_cast<QWidget*>(new CompactDoseRow(item, board, viewed_day, this))
+                                      : static_cast<QWidget*>(new DoseCard(item, board, viewed_day, this));
+            widget->setProperty("section_key", section.key);
+            layout->addWidget(widget);
+        }
+    }
+    layout->addStretch(1);
+}
+
+// --- CompactDoseRow --------------------------------------------------------------
+
+CompactDoseRow::CompactDoseRow(const db::Record& item, HomeWidget* board, const QString& viewed_day, QWidget* parent)
+    : QFrame(parent), m_item(item), m_board(board), m_viewed_day(viewed_day) {
+    setObjectName(QStringLiteral("CompactDoseRow"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 7, 6, 7);
+    layout->setSpacing(10);
+
+    const QString time = item_time_text(m_item);
+    QLabel* time_label =
+        make_label(time.isEmpty() ? QStringLiteral("Any time") : time, QStringLiteral("CardTitle"), false, this);
+    time_label->setFixedWidth(82);
+    layout->addWidget(time_label);
+    QLabel* name =
+        make_label(ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"),
+                   QStringLiteral("CardTitle"), true, this);
+    layout->addWidget(name, 1);
+
+    const QString status = text_of(m_item, "home_status");
+    if (status == QStringLiteral("washout")) {
+        QLabel* washout = make_label(QStringLiteral("🌙 In Washout"), QString(), false, this);
+        washout->setStyleSheet(QStringLiteral("color: #c99cff; font-weight: bold;"));
+        layout->addWidget(washout);
+        return;
+    }
+    QLabel* dose = make_label(
+        (ui::fmt_num(m_item.value(QStringLiteral("dose_amount"))) + QStringLiteral(" ") + text_of(m_item, "dose_unit"))
+            .trimmed(),
+        QStringLiteral("MutedText"), false, this);
+    dose->setMinimumWidth(80);
+    dose->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(dose);
+    if (status == QStringLiteral("taken")) {
+        QLabel* done = make_label(QStringLiteral("✅ Taken"), QString(), false, this);
+        done->setStyleSheet(QStringLiteral("color: #5df0b8; font-weight: bold;"));
+        layout->addWidget(done);
+        auto* undo = new QPushButton(QStringLiteral("↩ Undo"), this);
+        undo->setObjectName(QStringLiteral("CompactUndoButton"));
+        undo->setFixedWidth(68);
+        connect(undo, &QPushButton::clicked, this, &CompactDoseRow::undo_taken);
+        layout->addWidget(undo);
+    } else {
+        m_check = new QCheckBox(QStringLiteral("Taken"), this);
+        m_check->setObjectName(QStringLiteral("TakenCheck"));
+        connect(m_check, &QCheckBox::toggled, this, &CompactDoseRow::mark_taken);
+        layout->addWidget(m_check);
+    }
+}
+
+void CompactDoseRow::mark_taken(bool checked) {
+    if (!checked)
+        return;
+    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const QString slot = item_time_text(m_item).section(QLatin1Char(','), 0, 0).trimmed();
+    try {
+        db::mark_schedule_taken(m_item.value(QStringLiteral("id")).toLongLong(), m_viewed_day,
+                                QStringLiteral("Taken from Home At a Glance checklist"), slot);
+    } catch (const std::exception& error) {
+        prompts::warning(this, QStringLiteral("Could not mark taken"), QString::fromUtf8(error.what()));
+        const QSignalBlocker blocker(m_check);
+        m_check->setChecked(false);
+        return;
+    }
+    const QString reason = vial_needs_recon_after_dose(m_item);
+    if (!reason.isEmpty()) {
+        QString name = text_of(m_item, "peptide_name").trimmed();
+        if (name.isEmpty())
+            name = QStringLiteral("this dose");
+        ReconReminderDialog dialog(name, reason, this);
+        dialog.exec();
+    }
+    if (m_board)
+        m_board->refresh();
+}
+
+void CompactDoseRow::undo_taken() {
+    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const QVariant log_id = m_item.value(QStringLiteral("log_id"));
+    if (log_id.isNull() || log_id.toString().trimmed().isEmpty()) {
+        prompts::warning(this, QStringLiteral("Cannot undo"), QStringLiteral("No dose log found to undo."));
+        return;
+    }
+    try {
+        db::delete_dose_log(log_id.toLongLong(), db::optional_id(m_item.value(QStringLiteral("id"))), m_viewed_day);
+    } catch (const std::exception& error) {
+        prompts::warning(this, QStringLiteral("Could not undo"), QString::fromUtf8(error.what()));
+        return;
+    }
+    if (m_board)
+        m_board->refresh();
+}
+
+} // namespace ui

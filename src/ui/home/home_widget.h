@@ -1,0 +1,135 @@
+#pragma once
+
+#include "database/connection.h"
+#include "ui/home/home_board.h"
+
+#include <QFrame>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QShowEvent;
+class QTimer;
+class QVBoxLayout;
+
+namespace ui {
+
+// A time-of-day section of a person's column.
+struct HomeSection {
+    QString key;
+    QString title;
+};
+// Morning, Mid-Day, Night, No Schedule, in display order.
+extern const QList<HomeSection> HOME_SECTIONS;
+
+// Minutes after midnight of an item's (first) dose time, or 9999 when it has
+// none or it cannot be read.
+int dose_time_sort_value(const db::Record& item);
+// The key of the section an item belongs to.
+QString dose_time_section(const db::Record& item);
+
+class HomeWidget : public HomeBoard {
+    Q_OBJECT
+public:
+    explicit HomeWidget(std::function<void()> open_setup_wizard = {}, QWidget* parent = nullptr);
+    ~HomeWidget() override;
+
+    // "today", "yesterday" or "tomorrow".
+    QString mode() const { return m_mode; }
+    bool compact_view() const { return m_compact; }
+    // The viewed day as ISO text, computed from the clock at each call.
+    QString target_date() const;
+    QString greeting_text() const;
+
+    void update_progress_panel(const db::Records& items, const QString& label);
+    void update_alert_panel();
+
+    // What the header, the progress panel and the alerts show now.
+    QString title_text() const;
+    QString subtitle_text() const;
+    QString greeting_line() const;
+    QString progress_line() const;
+    int progress_percent() const;
+    QString progress_bar_text() const;
+    QString completion_message() const;
+    QStringList alert_lines() const;
+    bool alerts_shown() const;
+
+public Q_SLOTS:
+    void refresh() override;
+    void refresh_current_tab();
+    void set_mode(const QString& mode);
+    void set_compact_view(bool on);
+    void open_setup_wizard();
+    void log_any_dose();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build_welcome_panel();
+    QString day_label() const;
+
+    std::function<void()> m_open_setup_wizard;
+    QString m_mode = QStringLiteral("today");
+    bool m_compact = false;
+
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QPushButton* m_yesterday = nullptr;
+    QPushButton* m_today = nullptr;
+    QPushButton* m_tomorrow = nullptr;
+    QPushButton* m_glance = nullptr;
+    QPushButton* m_wizard = nullptr;
+    QPushButton* m_log_dose = nullptr;
+    QLabel* m_greeting = nullptr;
+    QLabel* m_progress_line = nullptr;
+    QProgressBar* m_progress_bar = nullptr;
+    QLabel* m_completion = nullptr;
+    QFrame* m_alert_panel = nullptr;
+    QVBoxLayout* m_alert_rows = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QHBoxLayout* m_board_row = nullptr;
+    QTimer* m_timer = nullptr;
+};
+
+// One person's column: name, counts and the four time-of-day sections.
+class PersonColumn : public QFrame {
+    Q_OBJECT
+public:
+    PersonColumn(const QString& name, const db::Records& items, HomeWidget* board, const QString& viewed_day,
+                 bool compact, QWidget* parent = nullptr);
+
+    // Items of one section in display order.
+    static db::Records ordered_section_items(const db::Records& items, const QString& section_key);
+};
+
+// One line of the At a Glance view.
+class CompactDoseRow : public QFrame {
+    Q_OBJECT
+public:
+    CompactDoseRow(const db::Record& item, HomeWidget* board, const QString& viewed_day, QWidget* parent = nullptr);
+
+    const db::Record& item() const { return m_item; }
+
+public Q_SLOTS:
+    void mark_taken(bool checked);
+    void undo_taken();
+
+private:
+    db::Record m_item;
+    QPointer<HomeBoard> m_board;
+    QString m_viewed_day;
+    QCheckBox* m_check = nullptr;
+};
+
+} // namespace ui

@@ -1,0 +1,260 @@
+#include "ui/inventory/injectables_widget.h"
+
+#include "database/database.h"
+#include "ui/common/display.h"
+#include "ui/inventory/injectables_dialog.h"
+#include "ui/common/card_screen.h"
+#include "ui/common/prompts.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace ui {
+
+namespace {
+
+using ui::key;
+using ui::records_of;
+using ui::text_or;
+
+const QString SCREEN_STYLE = ui::card_screen_style(QStringLiteral("ShelfCard")) + QStringLiteral(R"(
+QScrollArea { border: none; }
+)");
+
+const QString BENEFIT_CHIP_STYLE =
+    QStringLiteral("color: #00eaff; font-size: 12px; font-weight: 600; border: 1px solid #00eaff; "
+                   "border-radius: 8px; background-color: rgba(0, 234, 255, 20); padding: 3px 8px;");
+const QString AMBER = QStringLiteral("color: #ffd166;");
+
+QLabel* muted(const QString& text, QWidget* parent) {
+    return ui::text_label(text, QStringLiteral("MutedText"), parent);
+}
+
+bool is_low_stock(const db::Record& injectable) {
+    const double reorder = ui::safe_float(injectable.value(key("reorder_at")));
+    return reorder > 0 && ui::safe_float(injectable.value(key("quantity"))) <= reorder;
+}
+
+} // namespace
+
+QString injectable_dose_breakdown(const db::Record& injectable) {
+    // Without components there is nothing to break down, and asking the store
+    // would read them again by id for every such card.
+    if (records_of(injectable.value(key("components"))).isEmpty())
+        return {};
+    QStringList parts;
+    try {
+        const db::Records amounts = db::calculate_injectable_component_dose(injectable);
+        for (qsizetype i = 0; i < amounts.size() && i < 6; ++i) {
+            const db::Record& entry = amounts.at(i);
+            const QVariant amount = entry.value(key("amount"));
+            if (!amount.isValid() || amount.isNull())
+                continue;
+            parts << QStringLiteral("%1 %2 %3")
+                         .arg(ui::fmt_num(amount), entry.value(key("unit")).toString(),
+                              entry.value(key("component_name")).toString());
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (parts.isEmpty())
+        return {};
+    return QStringLiteral("Dose contains: ") + parts.join(QStringLiteral(" • "));
+}
+
+InjectableCard::InjectableCard(const db::Record& injectable, QWidget* parent)
+    : QFrame(parent), m_injectable(injectable) {
+    auto* layout = ui::card_layout(this, QStringLiteral("ShelfCard"), 230, 8);
+    layout->addWidget(ui::text_label(QStringLiteral("💉 ") + injectable.value(key("name")).toString(),
+                                     QStringLiteral("SectionTitle"), this));
+
+    const QString benefit = injectable.value(key("benefit_tag")).toString().trimmed();
+    if (!benefit.isEmpty()) {
+        const QString chip = QStringLiteral("✦ ") + benefit;
+        m_benefit = new QLabel(chip, this);
+        m_benefit->setStyleSheet(BENEFIT_CHIP_STYLE);
+        m_benefit->setMaximumWidth(260);
+        // A long benefit is shortened to the chip's width; the full text is the tooltip.
+        m_benefit->ensurePolished();
+        const QString shown = m_benefit->fontMetrics().elidedText(chip, Qt::ElideRight, 260 - 2 * 8 - 2 - 4);
+        if (shown != chip) {
+            m_benefit->setText(shown);
+            m_benefit->setToolTip(chip);
+        }
+        layout->addWidget(m_benefit, 0, Qt::AlignLeft);
+    }
+
+    const bool dry = injectable.value(key("supply_type")).toString() == QStringLiteral("dry_powder");
+    const QVariant count_value = injectable.value(key("component_count"));
+    const qlonglong components = count_value.isValid() && !count_value.isNull()
+                                     ? count_value.toLongLong()
+                                     : records_of(injectable.value(key("components"))).size();
+    const QString not_set = QStringLiteral("Not set");
+    m_details = muted(QStringLiteral("%1 • %2 • %3 component(s)\nVial Size: %4 • Concentration: %5")
+                          .arg(text_or(injectable.value(key("category")), QStringLiteral("Injectable")),
+                               dry ? QStringLiteral("Dry powder / reconstitute") : QStringLiteral("Ready mixed"),
+                               QString::number(components), text_or(injectable.value(key("vial_size")), not_set),
+                               text_or(injectable.value(key("concentration")), not_set)),
+                      this);
+    layout->addWidget(m_details);
+
+    const QString breakdown = injectable_dose_breakdown(injectable);
+    if (!breakdown.isEmpty()) {
+        m_breakdown = muted(breakdown, this);
+        layout->addWidget(m_breakdown);
+    }
+
+    const ui::DateStatus expiry = ui::expiration_status(injectable.value(key("expiration_date")));
+    const bool warn = expiry.state == QStringLiteral("expired") || expiry.state == QStringLiteral("soon");
+    if (expiry.text != not_set) {
+        m_expiry = muted(QStringLiteral("Expires: ") + expiry.text, this);
+        if (warn)
+            m_expiry->setStyleSheet(AMBER);
+        layout->addWidget(m_expiry);
+    }
+
+    QString status = QStringLiteral("✅ In stock");
+    if (expiry.state == QStringLiteral("expired"))
+        status = QStringLiteral("⚠️ Expired");
+    else if (expiry.state == QStringLiteral("soon"))
+        status = QStringLiteral("⚠️ Expiring soon");
+    m_status = ui::text_label(status, QStringLiteral("CardTitle"), this, false);
+    if (warn)
+        m_status->setStyleSheet(AMBER);
+    layout->addWidget(m_status);
+
+    const QString notes = injectable.value(key("notes")).toString().trimmed();
+    if (!notes.isEmpty()) {
+        m_notes = muted(notes, this);
+        layout->addWidget(m_notes);
+    }
+    layout->addStretch(1);
+
+    auto* edit = ui::card_button(QStringLiteral("✏️ Edit"), QStringLiteral("injectable_edit"), this);
+    auto* archive = ui::card_button(QStringLiteral("📁 Archive"), QStringLiteral("injectable_archive"), this);
+    auto* remove = ui::card_button(QStringLiteral("🗑️ Delete"), QStringLiteral("injectable_delete"), this);
+    layout->addLayout(ui::card_button_row({edit, archive, remove}));
+
+    ui::emit_copy_on_click(edit, this, m_injectable, &InjectableCard::edit_requested);
+    ui::emit_copy_on_click(archive, this, m_injectable, &InjectableCard::archive_requested);
+    ui::emit_copy_on_click(remove, this, m_injectable, &InjectableCard::delete_requested);
+}
+
+qint64 InjectableCard::injectable_id() const {
+    return m_injectable.value(key("id")).toLongLong();
+}
+
+InjectablesWidget::InjectablesWidget(QWidget* parent) : QWidget(parent) {
+    setStyleSheet(SCREEN_STYLE);
+    auto* layout = ui::page_layout(this);
+
+    const ui::PageHeader header = ui::page_header(
+        this, QStringLiteral("💉 Injectable Medications"),
+        QStringLiteral("Track Lipo C now, with room for B12, MIC, Bioboost, and other injectable vitamins later."),
+        QStringLiteral("➕ Add Injectable"), QStringLiteral("add_injectable"));
+    m_add_button = header.button;
+    layout->addLayout(header.row);
+
+    m_count_card = new ui::SummaryCard(QStringLiteral("Injectables"), 0, this, true);
+    m_low_card = new ui::SummaryCard(QStringLiteral("Low Stock"), 0, this, true);
+    m_summary_row = ui::summary_row({m_count_card, m_low_card});
+    layout->addLayout(m_summary_row);
+
+    const ui::CardGrid grid = ui::card_grid(this, 2);
+    m_grid = grid.grid;
+    layout->addWidget(grid.scroll, 1);
+
+    connect(m_add_button, &QPushButton::clicked, this, &InjectablesWidget::add_injectable);
+    refresh();
+}
+
+QList<InjectableCard*> InjectablesWidget::cards() const {
+    return ui::grid_cards<InjectableCard>(m_grid);
+}
+
+void InjectablesWidget::refresh() {
+    ui::reset_grid(m_grid);
+
+    db::Records injectables;
+    try {
+        injectables = db::get_injectable_medications();
+    } catch (const std::exception& error) {
+        ui::show_grid_message(m_grid, QStringLiteral("Could not load injectables: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+
+    int low = 0;
+    for (const db::Record& injectable : injectables) {
+        if (is_low_stock(injectable))
+            ++low;
+    }
+    m_count_card->set_value(injectables.size());
+    m_low_card->set_value(low);
+
+    if (injectables.isEmpty()) {
+        ui::show_grid_message(m_grid,
+                              QStringLiteral("No injectable medications yet. Click ➕ Add Injectable to enter Lipo C."));
+        return;
+    }
+
+    ui::fill_card_grid(m_grid, injectables, [this](const db::Record& injectable, QWidget* host) {
+        auto* card = new InjectableCard(injectable, host);
+        connect(card, &InjectableCard::edit_requested, this, &InjectablesWidget::edit_injectable);
+        connect(card, &InjectableCard::archive_requested, this, &InjectablesWidget::archive_injectable);
+        connect(card, &InjectableCard::delete_requested, this, &InjectablesWidget::delete_injectable);
+        return card;
+    });
+}
+
+int InjectablesWidget::active_count() const {
+    try {
+        return static_cast<int>(db::get_injectable_medications().size());
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+void InjectablesWidget::add_injectable() {
+    const int before = active_count();
+    InjectableDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    refresh();
+    if (before >= 0 && active_count() > before)
+        Q_EMIT inventory_item_added();
+}
+
+void InjectablesWidget::edit_injectable(const db::Record& injectable) {
+    InjectableDialog dialog(this, injectable);
+    if (dialog.exec() == QDialog::Accepted)
+        refresh();
+}
+
+void InjectablesWidget::archive_injectable(const db::Record& injectable) {
+    const QString name = injectable.value(key("name")).toString();
+    if (!prompts::question(this, QStringLiteral("Archive injectable?"),
+                           QStringLiteral("Archive %1? It will be moved to Records → Archived Vials and all data will "
+                                          "be kept.")
+                               .arg(name)))
+        return;
+    ui::run_or_warn(this, QStringLiteral("Could not archive injectable"),
+                    [&injectable] { db::archive_injectable_medication(injectable.value(key("id")).toLongLong()); });
+    refresh();
+}
+
+void InjectablesWidget::delete_injectable(const db::Record& injectable) {
+    const QString name = injectable.value(key("name")).toString();
+    if (!prompts::question(this, QStringLiteral("Delete injectable?"), QStringLiteral("Delete %1?").arg(name)))
+        return;
+    ui::run_or_warn(this, QStringLiteral("Could not delete injectable"),
+                    [&injectable] { db::delete_injectable_medication(injectable.value(key("id")).toLongLong()); });
+    refresh();
+}
+
+} // namespace ui

@@ -1,0 +1,394 @@
+#include "ui/tools/cycles_widget.h"
+
+#include "database/database.h"
+#include "ui/common/display.h"
+#include "ui/common/card_screen.h"
+#include "ui/common/prompts.h"
+#include "ui/tools/schedule_dialog.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace ui {
+
+namespace {
+
+const QString CYCLES_STYLE = card_screen_style(QStringLiteral("CycleCard")) + QStringLiteral(R"(
+QScrollArea#ScheduleScroll, QWidget#ScheduleGrid { background: transparent; }
+)");
+
+const QString SEPARATOR = QStringLiteral("   •   ");
+
+// Lays the card's buttons out left to right and wraps them onto a second line
+// when three or more people share the width, instead of forcing a sideways scroll.
+class ButtonRow : public QLayout {
+public:
+    explicit ButtonRow(int spacing) { setSpacing(spacing); }
+    ~ButtonRow() override {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return static_cast<int>(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override {
+        QSize size;
+        for (const QLayoutItem* item : m_items)
+            size = QSize(size.width() + item->sizeHint().width() + spacing(),
+                         std::max(size.height(), item->sizeHint().height()));
+        return size;
+    }
+    QSize minimumSize() const override {
+        QSize size;
+        for (const QLayoutItem* item : m_items)
+            size = size.expandedTo(item->minimumSize());
+        return size;
+    }
+
+private:
+    int arrange(const QRect& rect, bool apply) const {
+        int x = rect.x();
+        int y = rect.y();
+        int line_height = 0;
+        for (QLayoutItem* item : m_items) {
+            const QSize hint = item->sizeHint();
+            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+                x = rect.x();
+                y += line_height + spacing();
+                line_height = 0;
+            }
+            if (apply)
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + spacing();
+            line_height = std::max(line_height, hint.height());
+        }
+        return y + line_height - rect.y();
+    }
+
+    QList<QLayoutItem*> m_items;
+};
+
+QString text_of(const db::Record& row, const char* key) {
+    return row.value(QLatin1String(key)).toString();
+}
+
+qint64 whole(const QVariant& value) {
+    return static_cast<qint64>(safe_float(value));
+}
+
+QFrame* blank_card() {
+    auto* frame = card(QStringLiteral("CycleCard"));
+    frame->setProperty("blank", true);
+    frame->setMinimumHeight(120);
+    auto* layout = new QVBoxLayout(frame);
+    auto* dash = text_label(QStringLiteral("—"), QStringLiteral("MutedText"), frame, false);
+    dash->setAlignment(Qt::AlignCenter);
+    layout->addWidget(dash);
+    return frame;
+}
+
+QFrame* column_header(const QString& person, int count) {
+    auto* frame = card(QStringLiteral("SummaryCard"));
+    frame->setProperty("person", person);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(14, 12, 14, 12);
+    auto* name = text_label(QStringLiteral("👤 ") + person, QStringLiteral("SectionTitle"), frame);
+    name->setAlignment(Qt::AlignCenter);
+    auto* number = text_label(count == 1 ? QStringLiteral("1 schedule") : QStringLiteral("%1 schedules").arg(count),
+                              QStringLiteral("MutedText"), frame);
+    number->setAlignment(Qt::AlignCenter);
+    layout->addWidget(name);
+    layout->addWidget(number);
+    return frame;
+}
+
+QString peptide_of(const db::Record& schedule) {
+    const QString name = text_of(schedule, "peptide_name");
+    return name.isEmpty() ? QStringLiteral("Unknown") : name;
+}
+
+} // namespace
+
+// --- CycleCard --------------------------------------------------------------
+
+CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_steps, CyclesWidget* board,
+                     QWidget* parent)
+    : QFrame(parent), m_schedule(schedule), m_board(board) {
+    auto* layout = card_layout(this, QStringLiteral("CycleCard"), 260, 9);
+
+    const bool active = whole(schedule.value(QStringLiteral("is_active"))) != 0;
+    const QString peptide = text_of(schedule, "peptide_name");
+    layout->addWidget(
+        text_label(QStringLiteral("%1 %2 %3 • %4")
+                       .arg(active ? QStringLiteral("🟢") : QStringLiteral("⚪"),
+                            get_icon(text_of(schedule, "category")), text_of(schedule, "person_name"), peptide),
+                   QStringLiteral("SectionTitle"), this));
+
+    QString dose_line = QStringLiteral("Current dose: ") + fmt_num(schedule.value(QStringLiteral("dose_amount"))) +
+                        QLatin1Char(' ') + text_of(schedule, "dose_unit") + SEPARATOR +
+                        format_schedule_days(schedule.value(QStringLiteral("schedule_days")),
+                                             schedule.value(QStringLiteral("frequency_days")));
+    const QString dose_time = text_of(schedule, "dose_time");
+    if (!dose_time.trimmed().isEmpty())
+        dose_line += SEPARATOR + QStringLiteral("Time: ") + dose_time;
+    if (whole(schedule.value(QStringLiteral("fasting_required"))) != 0)
+        dose_line += SEPARATOR + QStringLiteral("Fasting");
+    layout->addWidget(text_label(dose_line, QStringLiteral("CardTitle"), this));
+
+    layout->addWidget(text_label(
+        QStringLiteral("Next dose: ") + pretty_date(schedule.value(QStringLiteral("next_dose_date"))) +
+            QLatin1Char('\n') + QStringLiteral("Schedule start: ") +
+            pretty_date(schedule.value(QStringLiteral("cycle_start_date"))) + SEPARATOR +
+            QStringLiteral("On: %1 wk").arg(whole(schedule.value(QStringLiteral("cycle_on_weeks")))) + SEPARATOR +
+            QStringLiteral("Washout: %1 wk").arg(whole(schedule.value(QStringLiteral("washout_weeks")))),
+        QStringLiteral("MutedText"), this));
+
+    QString vial_text;
+    if (!db::optional_id(schedule.value(QStringLiteral("fridge_vial_id")))) {
+        vial_text = QStringLiteral("Linked vial: None");
+    } else {
+        QString vial_label = text_of(schedule, "vial_label").trimmed();
+        if (vial_label.isEmpty())
+            vial_label = QStringLiteral("Active refrigerator vial");
+        const double liquid = safe_float(schedule.value(QStringLiteral("vial_bac_ml"))) +
+                              safe_float(schedule.value(QStringLiteral("vial_acetic_ml")));
+        vial_text = QStringLiteral("🧊 ") + vial_label + QLatin1Char('\n') + QStringLiteral("Remaining: ") +
+                    fmt_num(schedule.value(QStringLiteral("vial_remaining_mg"))) + QStringLiteral(" mg / ") +
+                    fmt_num(schedule.value(QStringLiteral("vial_original_strength_mg"))) + QStringLiteral(" mg") +
+                    SEPARATOR + QStringLiteral("Liquid: ") + fmt_num(liquid) + QStringLiteral(" ml") + SEPARATOR +
+                    QStringLiteral("Discard: ") + pretty_date(schedule.value(QStringLiteral("vial_discard_date")));
+    }
+    layout->addWidget(text_label(vial_text, QStringLiteral("MutedText"), this));
+
+    QString titration_text = QStringLiteral("📈 No titration steps yet");
+    if (!titration_steps.isEmpty()) {
+        const db::Record& first = titration_steps.first();
+        titration_text = QStringLiteral("📈 Titration steps: %1").arg(titration_steps.size()) + SEPARATOR +
+                         QStringLiteral("First: ") +
+                         format_week_range(first.value(QStringLiteral("weeks_from_start")),
+                                           first.value(QStringLiteral("week_end"))) +
+                         QStringLiteral(" = ") + fmt_num(first.value(QStringLiteral("dose_amount"))) +
+                         QLatin1Char(' ') + text_of(first, "dose_unit");
+    }
+    layout->addWidget(text_label(titration_text, QStringLiteral("MutedText"), this));
+    layout->addStretch(1);
+
+    auto* buttons = new ButtonRow(8);
+    auto* toggle = card_button(active ? QStringLiteral("Pause") : QStringLiteral("Activate"),
+                               QStringLiteral("ToggleActiveButton"), this);
+    auto* copy = card_button(QStringLiteral("📋 Duplicate"), QStringLiteral("DuplicateButton"), this);
+    auto* change = card_button(QStringLiteral("✏️ Edit"), QStringLiteral("EditButton"), this);
+    auto* drop = card_button(QStringLiteral("🗑️ Delete"), QStringLiteral("DeleteButton"), this);
+    connect(toggle, &QPushButton::clicked, this, &CycleCard::toggle_active);
+    connect(copy, &QPushButton::clicked, this, &CycleCard::duplicate);
+    connect(change, &QPushButton::clicked, this, &CycleCard::edit);
+    connect(drop, &QPushButton::clicked, this, &CycleCard::remove);
+    buttons->addWidget(toggle);
+    buttons->addWidget(copy);
+    buttons->addWidget(change);
+    buttons->addWidget(drop);
+    layout->addLayout(buttons);
+}
+
+void CycleCard::toggle_active() {
+    const std::optional<qint64> id = db::optional_id(m_schedule.value(QStringLiteral("id")));
+    if (!id)
+        return;
+    const bool active = whole(m_schedule.value(QStringLiteral("is_active"))) != 0;
+    if (!run_or_warn(this, QStringLiteral("Could not update schedule"), [&] { db::set_schedule_active(*id, !active); }))
+        return;
+    m_board->refresh();
+}
+
+void CycleCard::duplicate() {
+    m_board->open_schedule_dialog(m_schedule, true);
+}
+
+void CycleCard::edit() {
+    m_board->open_schedule_dialog(m_schedule, false);
+}
+
+void CycleCard::remove() {
+    const std::optional<qint64> id = db::optional_id(m_schedule.value(QStringLiteral("id")));
+    if (!id)
+        return;
+    if (!prompts::question(this, QStringLiteral("Delete schedule?"),
+                           QStringLiteral("Delete this %1 schedule?").arg(text_of(m_schedule, "peptide_name"))))
+        return;
+    if (!run_or_warn(this, QStringLiteral("Could not delete schedule"), [&] { db::delete_schedule(*id); }))
+        return;
+    m_board->refresh();
+}
+
+// --- CyclesWidget -----------------------------------------------------------
+
+CyclesWidget::CyclesWidget(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("CyclesWidget"));
+    setStyleSheet(CYCLES_STYLE);
+    auto* page = page_layout(this);
+
+    const PageHeader header = page_header(this, QStringLiteral("📅 Schedule"),
+                                          QStringLiteral("Track dose schedules, link them to active refrigerator "
+                                                         "vials, and manage cycling and titration."),
+                                          QStringLiteral("➕ Add Schedule"), QStringLiteral("AddScheduleButton"));
+    connect(header.button, &QPushButton::clicked, this, [this] { open_schedule_dialog(); });
+    page->addLayout(header.row);
+
+    m_counters = new QHBoxLayout;
+    m_counters->setSpacing(12);
+    page->addLayout(m_counters);
+
+    const CardGrid grid = card_grid(this, 0, QStringLiteral("ScheduleScroll"), QStringLiteral("ScheduleGrid"));
+    m_grid = grid.grid;
+    page->addWidget(grid.scroll, 1);
+
+    refresh();
+}
+
+void CyclesWidget::open_schedule_dialog(const db::Record& schedule, bool duplicate) {
+    std::unique_ptr<ScheduleDialog> dialog;
+    if (!run_or_warn(this, QStringLiteral("Could not open schedule"),
+                     [&] { dialog = std::make_unique<ScheduleDialog>(this, schedule, duplicate); }))
+        return;
+    if (dialog->exec() == QDialog::Accepted)
+        refresh();
+}
+
+void CyclesWidget::refresh() {
+    db::Records schedules;
+    db::Records people;
+    if (!run_or_warn(this, QStringLiteral("Could not load schedules"), [&] {
+            schedules = db::get_schedules(true);
+            people = db::get_people();
+        }))
+        return;
+
+    clear_layout(m_counters);
+    reset_grid(m_grid, true);
+
+    int active = 0;
+    int linked = 0;
+    for (const db::Record& schedule : std::as_const(schedules)) {
+        if (whole(schedule.value(QStringLiteral("is_active"))) != 0)
+            ++active;
+        if (db::optional_id(schedule.value(QStringLiteral("fridge_vial_id"))) ||
+            db::optional_id(schedule.value(QStringLiteral("room_temp_item_id"))))
+            ++linked;
+    }
+    m_counters->addWidget(new SummaryCard(QStringLiteral("Active"), active, this));
+    m_counters->addWidget(new SummaryCard(QStringLiteral("Total Schedules"), schedules.size(), this));
+    m_counters->addWidget(new SummaryCard(QStringLiteral("Linked Vials"), linked, this));
+    m_counters->addStretch(1);
+
+    auto message = [this](const QString& text) {
+        show_grid_message(m_grid, text, 1);
+        m_grid->setColumnStretch(0, 1);
+    };
+    if (schedules.isEmpty()) {
+        message(QStringLiteral("No schedules yet. Click ➕ Add Schedule to enter your first schedule."));
+        return;
+    }
+
+    QStringList columns;
+    for (const db::Record& person : std::as_const(people))
+        columns.append(text_of(person, "name"));
+    for (const db::Record& schedule : std::as_const(schedules)) {
+        const QString name = text_of(schedule, "person_name");
+        if (!name.isEmpty() && !columns.contains(name))
+            columns.append(name);
+    }
+    if (columns.isEmpty()) {
+        message(QStringLiteral("No profiles set up yet. Add a person in Settings, then add a schedule."));
+        return;
+    }
+
+    // person -> peptide -> schedules
+    QHash<QString, QHash<QString, db::Records>> groups;
+    QHash<QString, int> per_person;
+    QSet<QString> peptide_set;
+    for (const db::Record& schedule : std::as_const(schedules)) {
+        const QString person = text_of(schedule, "person_name");
+        if (!columns.contains(person))
+            continue;
+        const QString peptide = peptide_of(schedule);
+        groups[person][peptide].append(schedule);
+        ++per_person[person];
+        peptide_set.insert(peptide);
+    }
+    for (auto& by_peptide : groups) {
+        for (db::Records& stack : by_peptide) {
+            std::stable_sort(stack.begin(), stack.end(), [](const db::Record& a, const db::Record& b) {
+                const QString time_a = text_of(a, "dose_time");
+                const QString time_b = text_of(b, "dose_time");
+                if (time_a != time_b)
+                    return time_a < time_b;
+                const QString date_a = text_of(a, "next_dose_date");
+                const QString date_b = text_of(b, "next_dose_date");
+                if (date_a != date_b)
+                    return date_a < date_b;
+                return a.value(QStringLiteral("id")).toLongLong() < b.value(QStringLiteral("id")).toLongLong();
+            });
+        }
+    }
+    QStringList peptides(peptide_set.begin(), peptide_set.end());
+    std::sort(peptides.begin(), peptides.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+
+    // Every schedule's titration steps in one read.
+    QHash<qint64, db::Records> steps;
+    run_or_warn(this, QStringLiteral("Could not load schedules"),
+                [&] { steps = db::get_titration_steps_by_schedule(); });
+
+    for (int column = 0; column < columns.size(); ++column) {
+        m_grid->addWidget(column_header(columns[column], per_person.value(columns[column])), 0, column);
+        m_grid->setColumnStretch(column, 1);
+    }
+    for (int row = 0; row < peptides.size(); ++row) {
+        for (int column = 0; column < columns.size(); ++column) {
+            auto* cell = new QWidget;
+            cell->setProperty("peptide", peptides[row]);
+            cell->setProperty("person", columns[column]);
+            auto* stack = new QVBoxLayout(cell);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->setSpacing(10);
+            const db::Records cards = groups.value(columns[column]).value(peptides[row]);
+            if (cards.isEmpty()) {
+                stack->addWidget(blank_card());
+            } else {
+                for (const db::Record& schedule : cards) {
+                    const qint64 id = schedule.value(QStringLiteral("id")).toLongLong();
+                    stack->addWidget(new CycleCard(schedule, steps.value(id), this));
+                }
+            }
+            // Cards keep their natural height when a neighbouring cell is taller.
+            stack->addStretch(1);
+            m_grid->addWidget(cell, row + 1, column);
+        }
+    }
+    m_grid->setRowStretch(peptides.size() + 1, 1);
+}
+
+} // namespace ui

@@ -1,0 +1,780 @@
+#include "ui/tools/schedule_dialog.h"
+
+#include "clock.h"
+#include "database/database.h"
+#include "ui/common/display.h"
+#include "ui/common/card_screen.h"
+#include "ui/common/prompts.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QPolygonF>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+const QString SCHEDULE_DIALOG_STYLE = QStringLiteral(R"(
+QDialog, QWidget#ScheduleFormBody { background-color: #0b0d1a; color: #f2f2f2; }
+QLabel, QCheckBox, QWidget#DaysBox, QWidget#TimeRow, QWidget#DoseTimes { background: transparent; }
+)") +
+                                      form_field_style({QStringLiteral("QLineEdit"), QStringLiteral("QTextEdit"),
+                                                        QStringLiteral("QComboBox"), QStringLiteral("QSpinBox"),
+                                                        QStringLiteral("QDateEdit"), QStringLiteral("QTimeEdit")}) +
+                                      QStringLiteral(R"(
+QComboBox:disabled, QLineEdit:disabled { color: #6d7393; }
+QSpinBox::up-button, QSpinBox::down-button, QTimeEdit::up-button, QTimeEdit::down-button {
+    width: 16px;
+    border: none;
+    background: transparent;
+}
+)") + dialog_button_style() + QStringLiteral(R"(
+QPushButton:disabled { color: #5c617d; border: 1px solid #23284a; }
+QPushButton#DayButton { padding: 8px 6px; }
+QPushButton#ClearTimeButton, QPushButton#RemoveTimeButton, QPushButton#StepRemoveButton { padding: 7px 2px; }
+QPushButton#DayButton:checked {
+    background-color: #123327;
+    border: 1px solid #22d38f;
+    color: #ffffff;
+    font-weight: bold;
+}
+)") + card_frame_style(QStringLiteral("CycleCard")) +
+                                      QStringLiteral(R"(
+QFrame#CycleCard QLabel, QFrame#CycleCard QCheckBox { background: transparent; }
+QCheckBox { font-weight: bold; spacing: 8px; }
+)");
+
+// A style-sheeted spin box loses its arrows on this dark theme (they are drawn in
+// the colour of the frame), so the editor draws two small arrows of its own.
+QString spin_arrow_style() {
+    static QTemporaryDir folder;
+    static QString style;
+    if (!style.isEmpty() || !folder.isValid())
+        return style;
+    auto arrow = [](bool up, const QString& path) {
+        QImage image(10, 6, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xae, 0xb6, 0xd9));
+        QPolygonF shape;
+        if (up)
+            shape << QPointF(0, 6) << QPointF(10, 6) << QPointF(5, 0);
+        else
+            shape << QPointF(0, 0) << QPointF(10, 0) << QPointF(5, 6);
+        painter.drawPolygon(shape);
+        painter.end();
+        return image.save(path, "PNG");
+    };
+    const QString up = folder.filePath(QStringLiteral("spin_up.png"));
+    const QString down = folder.filePath(QStringLiteral("spin_down.png"));
+    if (!arrow(true, up) || !arrow(false, down))
+        return style;
+    style =
+        QStringLiteral("QSpinBox::up-arrow, QTimeEdit::up-arrow { image: url(%1); width: 10px; height: 6px; }\n"
+                       "QSpinBox::down-arrow, QTimeEdit::down-arrow { image: url(%2); width: 10px; height: 6px; }\n")
+            .arg(QDir::fromNativeSeparators(up), QDir::fromNativeSeparators(down));
+    return style;
+}
+
+const QString SOURCE_NONE = QStringLiteral("No linked inventory");
+const QString SOURCE_FRIDGE = QStringLiteral("Refrigerator vial");
+const QString SOURCE_ROOM_TEMP = QStringLiteral("Room Temp Item (peptide / med / vitamin / supplement)");
+constexpr int SOURCE_INDEX_NONE = 0;
+constexpr int SOURCE_INDEX_FRIDGE = 1;
+constexpr int SOURCE_INDEX_ROOM_TEMP = 2;
+
+const QString REPEAT_WEEKDAYS = QStringLiteral("Specific days of the week");
+const QString REPEAT_INTERVAL = QStringLiteral("Every X days");
+
+constexpr int PEPTIDE_ROLE = Qt::UserRole + 1;
+
+QString text_of(const db::Record& row, const char* key) {
+    return row.value(QLatin1String(key)).toString();
+}
+
+bool is_blank(const QVariant& value) {
+    return !value.isValid() || value.isNull() || value.toString().trimmed().isEmpty();
+}
+
+// Typed amounts: "nan" and "inf" parse as numbers but are no dose anyone meant.
+double typed_amount(const QString& text) {
+    const double value = safe_float(text);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+void select_unit(QComboBox* combo, const QString& unit) {
+    const int index = combo->findText(unit.trimmed());
+    combo->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+NoWheelComboBox* unit_combo(QWidget* parent) {
+    auto* combo = new NoWheelComboBox(parent);
+    combo->addItems(DOSE_UNITS);
+    return combo;
+}
+
+bool select_by_id(QComboBox* combo, const QVariant& id) {
+    const std::optional<qint64> wanted = db::optional_id(id);
+    if (!wanted)
+        return false;
+    for (int i = 0; i < combo->count(); ++i) {
+        const std::optional<qint64> here = db::optional_id(combo->itemData(i));
+        if (here && *here == *wanted) {
+            combo->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString fridge_vial_text(const QVariant& label, const QVariant& peptide_name, const QVariant& original,
+                         const QVariant& remaining) {
+    QString name = label.toString().trimmed();
+    if (name.isEmpty())
+        name = peptide_name.toString() + QLatin1Char(' ') + fmt_num(original) + QStringLiteral("mg");
+    return name + QStringLiteral(" — ") + fmt_num(remaining) + QStringLiteral("mg left");
+}
+
+QString room_temp_name(const db::Record& item) {
+    QString name = text_of(item, "display_name").trimmed();
+    if (name.isEmpty())
+        name = text_of(item, "name").trimmed();
+    return name;
+}
+
+QString room_temp_text(const db::Record& item) {
+    QString name = room_temp_name(item);
+    if (name.isEmpty())
+        name = QStringLiteral("Room-temp item");
+    const double original = safe_float(item.value(QStringLiteral("original_strength_mg")));
+    if (original > 0)
+        return name + QStringLiteral(" — ") + fmt_num(item.value(QStringLiteral("remaining_mg"))) +
+               QStringLiteral("mg / ") + fmt_num(original) + QStringLiteral("mg");
+    return (name + QStringLiteral(" — Qty ") + fmt_num(item.value(QStringLiteral("quantity"))) + QLatin1Char(' ') +
+            text_of(item, "unit"))
+        .trimmed();
+}
+
+// Amounts put back into editable fields: fmt_num's two decimals would turn a
+// stored 0.125 mg into 0.13 and an unchanged save would then change the dose.
+QString editable_amount(const QVariant& value) {
+    return fmt_num(value, 10);
+}
+
+QLabel* muted(const QString& text, QWidget* parent) {
+    return text_label(text, QStringLiteral("MutedText"), parent);
+}
+
+QString day_tooltip(const QString& code) {
+    return code.left(1) + code.mid(1).toLower();
+}
+
+} // namespace
+
+// --- ScheduleDialog ---------------------------------------------------------
+
+ScheduleDialog::ScheduleDialog(QWidget* parent, const db::Record& schedule, bool duplicate)
+    : QDialog(parent), m_schedule(schedule) {
+    if (schedule.isEmpty())
+        m_mode = Mode::Add;
+    else
+        m_mode = duplicate ? Mode::Duplicate : Mode::Edit;
+
+    m_people = db::get_people();
+    m_peptides = db::get_peptides();
+    m_fridge_vials = db::get_fridge_vials();
+    m_room_temp_items = db::get_room_temp_dose_items();
+
+    setObjectName(QStringLiteral("ScheduleDialog"));
+    setModal(true);
+    setStyleSheet(SCHEDULE_DIALOG_STYLE + spin_arrow_style());
+    resize(900, 700);
+    setMinimumSize(850, 650);
+    QString heading;
+    switch (m_mode) {
+    case Mode::Add:
+        setWindowTitle(QStringLiteral("Add Schedule"));
+        heading = QStringLiteral("📅 Add Schedule");
+        break;
+    case Mode::Edit:
+        setWindowTitle(QStringLiteral("Edit Schedule"));
+        heading = QStringLiteral("📅 Edit Schedule");
+        break;
+    case Mode::Duplicate:
+        setWindowTitle(QStringLiteral("Duplicate Schedule"));
+        heading = QStringLiteral("📋 Duplicate Schedule");
+        break;
+    }
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(14, 14, 14, 14);
+    outer->setSpacing(10);
+    outer->addWidget(text_label(heading, QStringLiteral("SectionTitle"), this, false));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ScheduleFormScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("ScheduleFormBody"));
+    auto* body_layout = new QVBoxLayout(body);
+    body_layout->setContentsMargins(4, 4, 10, 4);
+    body_layout->setSpacing(12);
+    m_form = new QFormLayout;
+    m_form->setSpacing(10);
+    m_form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    body_layout->addLayout(m_form);
+    build_form();
+    body_layout->addWidget(muted(
+        QStringLiteral("Tip: Under Repeat, choose specific weekdays for schedules like Mon/Wed/Fri, or switch to Every "
+                       "X days for a rotating pattern like every 5 days that doesn't land on the same weekday each "
+                       "time. For multiple daily doses, enter times separated by commas. Example: 8:00 AM, 8:00 PM. "
+                       "The Schedule tab keeps them on one card, and Home shows separate checkboxes for each time."),
+        body));
+    body_layout->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    QPushButton* save_button = add_dialog_buttons(this, outer, QStringLiteral("Save"), QStringLiteral("SaveButton"),
+                                                  QStringLiteral("CancelButton"));
+    connect(save_button, &QPushButton::clicked, this, &ScheduleDialog::save);
+
+    if (m_mode != Mode::Add)
+        load_schedule(schedule);
+}
+
+void ScheduleDialog::build_form() {
+    QWidget* parent = m_form->parentWidget();
+
+    m_person = new NoWheelComboBox(parent);
+    m_person->setObjectName(QStringLiteral("PersonCombo"));
+    for (const db::Record& person : std::as_const(m_people))
+        m_person->addItem(text_of(person, "name"), person.value(QStringLiteral("id")));
+    m_form->addRow(QStringLiteral("Person"), m_person);
+
+    m_source = new NoWheelComboBox(parent);
+    m_source->setObjectName(QStringLiteral("SourceCombo"));
+    m_source->addItems({SOURCE_NONE, SOURCE_FRIDGE, SOURCE_ROOM_TEMP});
+    m_form->addRow(QStringLiteral("Inventory source"), m_source);
+
+    m_fridge_vial = new NoWheelComboBox(parent);
+    m_fridge_vial->setObjectName(QStringLiteral("FridgeVialCombo"));
+    m_fridge_vial->addItem(QStringLiteral("No active vial linked"), QVariant());
+    for (const db::Record& vial : std::as_const(m_fridge_vials)) {
+        m_fridge_vial->addItem(fridge_vial_text(vial.value(QStringLiteral("label")),
+                                                vial.value(QStringLiteral("peptide_name")),
+                                                vial.value(QStringLiteral("original_strength_mg")),
+                                                vial.value(QStringLiteral("remaining_mg"))),
+                               vial.value(QStringLiteral("id")));
+        m_fridge_vial->setItemData(m_fridge_vial->count() - 1, vial.value(QStringLiteral("peptide_id")), PEPTIDE_ROLE);
+    }
+    m_form->addRow(QStringLiteral("Linked fridge vial"), m_fridge_vial);
+
+    m_room_temp = new NoWheelComboBox(parent);
+    m_room_temp->setObjectName(QStringLiteral("RoomTempCombo"));
+    m_room_temp->addItem(QStringLiteral("No room-temp item linked"), QVariant());
+    for (const db::Record& item : std::as_const(m_room_temp_items))
+        m_room_temp->addItem(room_temp_text(item), item.value(QStringLiteral("id")));
+    m_form->addRow(QStringLiteral("Linked room-temp item"), m_room_temp);
+
+    m_peptide = new NoWheelComboBox(parent);
+    m_peptide->setObjectName(QStringLiteral("PeptideCombo"));
+    for (const db::Record& peptide : std::as_const(m_peptides))
+        m_peptide->addItem(text_of(peptide, "name"), peptide.value(QStringLiteral("id")));
+    m_form->addRow(QStringLiteral("Peptide"), m_peptide);
+
+    m_starting_dose = new QLineEdit(parent);
+    m_starting_dose->setObjectName(QStringLiteral("StartingDoseEdit"));
+    m_starting_dose->setPlaceholderText(QStringLiteral("Original starting dose"));
+    m_form->addRow(QStringLiteral("Starting dose"), m_starting_dose);
+    m_starting_unit = unit_combo(parent);
+    m_starting_unit->setObjectName(QStringLiteral("StartingUnitCombo"));
+    m_form->addRow(QStringLiteral("Starting dose unit"), m_starting_unit);
+
+    m_dose = new QLineEdit(parent);
+    m_dose->setObjectName(QStringLiteral("DoseEdit"));
+    m_dose->setPlaceholderText(QStringLiteral("Live dose; titration updates this automatically"));
+    m_form->addRow(QStringLiteral("Current dose"), m_dose);
+    m_dose_unit = unit_combo(parent);
+    m_dose_unit->setObjectName(QStringLiteral("DoseUnitCombo"));
+    m_form->addRow(QStringLiteral("Current dose unit"), m_dose_unit);
+
+    m_next_titration = muted(QStringLiteral("No titration schedule yet"), parent);
+    m_next_titration->setProperty("role", QStringLiteral("NextTitration"));
+    m_form->addRow(QStringLiteral("Next titration date"), m_next_titration);
+
+    m_repeat = new NoWheelComboBox(parent);
+    m_repeat->setObjectName(QStringLiteral("RepeatCombo"));
+    m_repeat->addItems({REPEAT_WEEKDAYS, REPEAT_INTERVAL});
+    m_form->addRow(QStringLiteral("Repeat"), m_repeat);
+
+    m_days_box = new QWidget(parent);
+    m_days_box->setObjectName(QStringLiteral("DaysBox"));
+    auto* days_layout = new QHBoxLayout(m_days_box);
+    days_layout->setContentsMargins(0, 0, 0, 0);
+    days_layout->setSpacing(6);
+    for (const WeekdayOption& day : WEEKDAY_OPTIONS) {
+        auto* button = new QPushButton(day.label, m_days_box);
+        button->setObjectName(QStringLiteral("DayButton"));
+        button->setProperty("code", day.code);
+        button->setCheckable(true);
+        button->setMinimumWidth(44);
+        button->setToolTip(day_tooltip(day.code));
+        days_layout->addWidget(button);
+        m_day_buttons.append(button);
+    }
+    days_layout->addStretch(1);
+    m_form->addRow(QStringLiteral("Days"), m_days_box);
+
+    m_interval = new NoWheelSpinBox(parent);
+    m_interval->setObjectName(QStringLiteral("IntervalSpin"));
+    m_interval->setRange(1, 90);
+    m_interval->setSuffix(QStringLiteral(" day(s)"));
+    m_interval->setValue(5);
+    m_form->addRow(QStringLiteral("Every"), m_interval);
+
+    m_times = new MultiTimeEdit(parent);
+    m_times->setObjectName(QStringLiteral("DoseTimes"));
+    m_form->addRow(QStringLiteral("Dose time(s)"), m_times);
+
+    m_next_dose_date = date_field(parent, QStringLiteral("NextDoseDate"), tvx::today());
+    m_form->addRow(QStringLiteral("Next dose date"), m_next_dose_date);
+    m_cycle_start = date_field(parent, QStringLiteral("CycleStartDate"), tvx::today());
+    m_form->addRow(QStringLiteral("Cycle start date"), m_cycle_start);
+
+    auto week_spin = [parent](const QString& name) {
+        auto* spin = new NoWheelSpinBox(parent);
+        spin->setObjectName(name);
+        spin->setRange(0, 104);
+        spin->setValue(0);
+        return spin;
+    };
+    m_weeks_on = week_spin(QStringLiteral("WeeksOnSpin"));
+    m_form->addRow(QStringLiteral("Weeks on"), m_weeks_on);
+    m_washout = week_spin(QStringLiteral("WashoutSpin"));
+    m_form->addRow(QStringLiteral("Washout weeks"), m_washout);
+
+    m_active = new QCheckBox(QStringLiteral("Active"), parent);
+    m_active->setObjectName(QStringLiteral("ActiveCheck"));
+    m_active->setChecked(true);
+    m_form->addRow(QStringLiteral("Status"), m_active);
+    m_fasting = new QCheckBox(QStringLiteral("Take while fasting"), parent);
+    m_fasting->setObjectName(QStringLiteral("FastingCheck"));
+    m_form->addRow(QStringLiteral("Fasting"), m_fasting);
+
+    // Titration plan.
+    auto* plan = card(QStringLiteral("CycleCard"), parent);
+    auto* plan_layout = new QVBoxLayout(plan);
+    plan_layout->setContentsMargins(12, 12, 12, 12);
+    plan_layout->setSpacing(8);
+    plan_layout->addWidget(text_label(QStringLiteral("📈 Titration Plan"), QStringLiteral("CardTitle"), plan, false));
+    plan_layout->addWidget(muted(QStringLiteral("Examples: 1 = week 1 only, 2 = week 2 only, 3-6 = weeks 3 through 6. "
+                                                "Leave blank if this peptide does not titrate."),
+                                 plan));
+    plan_layout->addWidget(muted(QStringLiteral("✅ Auto-week titration version loaded"), plan));
+    m_titration_layout = new QVBoxLayout;
+    m_titration_layout->setSpacing(8);
+    plan_layout->addLayout(m_titration_layout);
+    auto* add_step = new QPushButton(QStringLiteral("➕ Add Step (Auto)"), plan);
+    add_step->setObjectName(QStringLiteral("AddStepButton"));
+    connect(add_step, &QPushButton::clicked, this,
+            [this] { add_titration_row(QString::number(suggested_next_week())); });
+    auto* add_step_row = new QHBoxLayout;
+    add_step_row->addWidget(add_step);
+    add_step_row->addStretch(1);
+    plan_layout->addLayout(add_step_row);
+    m_form->addRow(QStringLiteral("Titration"), plan);
+
+    // Injection sites.
+    auto* sites = card(QStringLiteral("CycleCard"), parent);
+    auto* sites_layout = new QVBoxLayout(sites);
+    sites_layout->setContentsMargins(12, 12, 12, 12);
+    sites_layout->setSpacing(6);
+    sites_layout->addWidget(text_label(QStringLiteral("💉 Injection Sites"), QStringLiteral("CardTitle"), sites, false));
+    sites_layout->addWidget(muted(
+        QStringLiteral("Select one or more sites. If multiple selected, they will rotate automatically."), sites));
+    auto* grid = new QGridLayout;
+    grid->setSpacing(4);
+    for (int i = 0; i < INJECTION_SITES.size(); ++i) {
+        auto* box = new QCheckBox(INJECTION_SITES[i], sites);
+        box->setObjectName(QStringLiteral("SiteCheck"));
+        grid->addWidget(box, i / 2, i % 2);
+        m_site_boxes.append(box);
+    }
+    sites_layout->addLayout(grid);
+    auto* other_row = new QHBoxLayout;
+    m_other_site = new QCheckBox(QStringLiteral("Other:"), sites);
+    m_other_site->setObjectName(QStringLiteral("OtherSiteCheck"));
+    m_other_site_text = new QLineEdit(sites);
+    m_other_site_text->setObjectName(QStringLiteral("OtherSiteEdit"));
+    m_other_site_text->setPlaceholderText(QStringLiteral("Custom site"));
+    other_row->addWidget(m_other_site);
+    other_row->addWidget(m_other_site_text, 1);
+    sites_layout->addLayout(other_row);
+    m_form->addRow(QStringLiteral("Injection sites"), sites);
+
+    m_notes = notes_field(parent, QStringLiteral("NotesEdit"), 70);
+    m_form->addRow(QStringLiteral("Notes"), m_notes);
+
+    connect(m_source, &QComboBox::currentIndexChanged, this, &ScheduleDialog::on_source_changed);
+    connect(m_fridge_vial, &QComboBox::currentIndexChanged, this, &ScheduleDialog::on_fridge_vial_chosen);
+    connect(m_room_temp, &QComboBox::currentIndexChanged, this, &ScheduleDialog::on_room_temp_chosen);
+    connect(m_repeat, &QComboBox::currentIndexChanged, this, &ScheduleDialog::on_repeat_changed);
+    on_source_changed();
+    on_repeat_changed();
+}
+
+void ScheduleDialog::on_source_changed() {
+    const int source = m_source->currentIndex();
+    m_fridge_vial->setEnabled(source == SOURCE_INDEX_FRIDGE);
+    m_room_temp->setEnabled(source == SOURCE_INDEX_ROOM_TEMP);
+    if (source != SOURCE_INDEX_FRIDGE)
+        m_fridge_vial->setCurrentIndex(0);
+    if (source != SOURCE_INDEX_ROOM_TEMP)
+        m_room_temp->setCurrentIndex(0);
+}
+
+void ScheduleDialog::on_fridge_vial_chosen() {
+    if (!db::optional_id(m_fridge_vial->currentData()))
+        return;
+    select_by_id(m_peptide, m_fridge_vial->currentData(PEPTIDE_ROLE));
+}
+
+void ScheduleDialog::on_room_temp_chosen() {
+    const std::optional<qint64> id = db::optional_id(m_room_temp->currentData());
+    if (!id)
+        return;
+    for (const db::Record& item : std::as_const(m_room_temp_items)) {
+        if (db::optional_id(item.value(QStringLiteral("id"))) != id)
+            continue;
+        const QString name = room_temp_name(item);
+        for (int i = 0; i < m_peptide->count(); ++i) {
+            if (m_peptide->itemText(i).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+                m_peptide->setCurrentIndex(i);
+                return;
+            }
+        }
+        return;
+    }
+}
+
+bool ScheduleDialog::interval_mode() const {
+    return m_repeat->currentIndex() == 1;
+}
+
+void ScheduleDialog::on_repeat_changed() {
+    const bool interval = interval_mode();
+    m_form->setRowVisible(m_days_box, !interval);
+    m_form->setRowVisible(m_interval, interval);
+}
+
+TitrationRow ScheduleDialog::add_titration_row(const QString& weeks, const QString& dose, const QString& unit,
+                                               const QString& note) {
+    QWidget* parent = m_form->parentWidget();
+    TitrationRow row;
+    row.frame = card(QStringLiteral("CycleCard"), parent);
+    row.frame->setProperty("role", QStringLiteral("TitrationRow"));
+    auto* layout = new QHBoxLayout(row.frame);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(8);
+    layout->addWidget(new QLabel(QStringLiteral("Weeks"), row.frame));
+    row.weeks = new QLineEdit(weeks, row.frame);
+    row.weeks->setObjectName(QStringLiteral("StepWeeksEdit"));
+    row.weeks->setPlaceholderText(QStringLiteral("Weeks: 1 or 3-6"));
+    row.weeks->setMinimumWidth(110);
+    row.weeks->setMaximumWidth(140);
+    layout->addWidget(row.weeks);
+    layout->addWidget(new QLabel(QStringLiteral("Dose"), row.frame));
+    row.dose = new QLineEdit(dose, row.frame);
+    row.dose->setObjectName(QStringLiteral("StepDoseEdit"));
+    row.dose->setPlaceholderText(QStringLiteral("Dose"));
+    row.dose->setMaximumWidth(100);
+    layout->addWidget(row.dose);
+    row.unit = unit_combo(row.frame);
+    row.unit->setObjectName(QStringLiteral("StepUnitCombo"));
+    select_unit(row.unit, unit);
+    layout->addWidget(row.unit);
+    row.note = new QLineEdit(note, row.frame);
+    row.note->setObjectName(QStringLiteral("StepNoteEdit"));
+    row.note->setPlaceholderText(QStringLiteral("Optional note"));
+    layout->addWidget(row.note, 1);
+    row.remove = new QPushButton(QStringLiteral("🗑️"), row.frame);
+    row.remove->setObjectName(QStringLiteral("StepRemoveButton"));
+    row.remove->setMaximumWidth(44);
+    QFrame* frame = row.frame;
+    connect(row.remove, &QPushButton::clicked, this, [this, frame] { remove_titration_row(frame); });
+    layout->addWidget(row.remove);
+    m_titration_layout->addWidget(row.frame);
+    m_titration_rows.append(row);
+    return row;
+}
+
+void ScheduleDialog::remove_titration_row(QFrame* frame) {
+    for (int i = 0; i < m_titration_rows.size(); ++i) {
+        if (m_titration_rows[i].frame != frame)
+            continue;
+        m_titration_rows.removeAt(i);
+        m_titration_layout->removeWidget(frame);
+        frame->hide();
+        frame->deleteLater();
+        return;
+    }
+}
+
+int ScheduleDialog::suggested_next_week() const {
+    int largest = 0;
+    for (const TitrationRow& row : m_titration_rows) {
+        if (const std::optional<WeekRange> range = parse_week_range_text(row.weeks->text()))
+            largest = std::max(largest, range->last);
+    }
+    return largest + 1;
+}
+
+void ScheduleDialog::load_schedule(const db::Record& schedule) {
+    // 1. Linked rows by id; choosing the vial or item lets the peptide follow it.
+    select_by_id(m_person, schedule.value(QStringLiteral("person_id")));
+    select_by_id(m_peptide, schedule.value(QStringLiteral("peptide_id")));
+    const QVariant vial_id = schedule.value(QStringLiteral("fridge_vial_id"));
+    if (db::optional_id(vial_id) && !select_by_id(m_fridge_vial, vial_id) && m_mode == Mode::Edit) {
+        // Linked to a vial that is no longer in the active list (archived): offer it
+        // as its own entry, so the dialog says which vial it is and saving keeps
+        // the link unless the user picks another source or vial. A copy starts
+        // without it, as a new schedule should not draw from an archived vial.
+        const QString text = fridge_vial_text(schedule.value(QStringLiteral("vial_label")),
+                                              schedule.value(QStringLiteral("peptide_name")),
+                                              schedule.value(QStringLiteral("vial_original_strength_mg")),
+                                              schedule.value(QStringLiteral("vial_remaining_mg"))) +
+                             QStringLiteral(" (archived)");
+        m_fridge_vial->addItem(text, vial_id);
+        const int index = m_fridge_vial->count() - 1;
+        m_fridge_vial->setItemData(index, schedule.value(QStringLiteral("peptide_id")), PEPTIDE_ROLE);
+        m_fridge_vial->setItemData(
+            index, QStringLiteral("This schedule is linked to a vial that is no longer active in the fridge."),
+            Qt::ToolTipRole);
+        m_fridge_vial->setCurrentIndex(index);
+    }
+    select_by_id(m_room_temp, schedule.value(QStringLiteral("room_temp_item_id")));
+
+    // 2. Source, with its enabling and resetting rules.
+    int source = SOURCE_INDEX_NONE;
+    if (db::optional_id(schedule.value(QStringLiteral("room_temp_item_id"))))
+        source = SOURCE_INDEX_ROOM_TEMP;
+    else if (db::optional_id(vial_id))
+        source = SOURCE_INDEX_FRIDGE;
+    m_source->setCurrentIndex(source);
+    on_source_changed();
+
+    // 3. Doses.
+    const QVariant dose = schedule.value(QStringLiteral("dose_amount"));
+    const QVariant starting = schedule.value(QStringLiteral("starting_dose_amount"));
+    m_starting_dose->setText(editable_amount(is_blank(starting) ? dose : starting));
+    QString starting_unit = text_of(schedule, "starting_dose_unit").trimmed();
+    if (starting_unit.isEmpty())
+        starting_unit = text_of(schedule, "dose_unit").trimmed();
+    select_unit(m_starting_unit, starting_unit);
+    m_dose->setText(editable_amount(dose));
+    select_unit(m_dose_unit, text_of(schedule, "dose_unit"));
+
+    // 4. Repeat.
+    QStringList codes;
+    for (const QString& part : text_of(schedule, "schedule_days").split(QLatin1Char(','))) {
+        if (!part.trimmed().isEmpty())
+            codes.append(part.trimmed().toUpper());
+    }
+    const qint64 interval = whole_number(schedule.value(QStringLiteral("frequency_days"))).value_or(1);
+    if (codes.isEmpty() && interval > 1) {
+        m_repeat->setCurrentIndex(1);
+        m_interval->setValue(static_cast<int>(std::clamp<qint64>(interval, 1, 90)));
+    } else {
+        m_repeat->setCurrentIndex(0);
+        for (QPushButton* button : std::as_const(m_day_buttons))
+            button->setChecked(codes.isEmpty() || codes.contains(button->property("code").toString()));
+    }
+    on_repeat_changed();
+
+    // 5. and 6.
+    m_times->set_times(text_of(schedule, "dose_time"));
+    m_weeks_on->setValue(static_cast<int>(whole_number(schedule.value(QStringLiteral("cycle_on_weeks"))).value_or(0)));
+    m_washout->setValue(static_cast<int>(whole_number(schedule.value(QStringLiteral("washout_weeks"))).value_or(0)));
+    m_active->setChecked(whole_number(schedule.value(QStringLiteral("is_active"))).value_or(1) != 0);
+    m_fasting->setChecked(whole_number(schedule.value(QStringLiteral("fasting_required"))).value_or(0) != 0);
+    m_notes->setPlainText(text_of(schedule, "notes"));
+
+    // 7. Sites: the known ones tick their boxes, the rest goes to "Other:".
+    QStringList stored_sites;
+    for (const QString& part : text_of(schedule, "injection_sites").split(QLatin1Char(','))) {
+        if (!part.trimmed().isEmpty())
+            stored_sites.append(part.trimmed());
+    }
+    QStringList others;
+    for (const QString& site : std::as_const(stored_sites)) {
+        if (!INJECTION_SITES.contains(site))
+            others.append(site);
+    }
+    for (QCheckBox* box : std::as_const(m_site_boxes))
+        box->setChecked(stored_sites.contains(box->text()));
+    m_other_site->setChecked(!others.isEmpty());
+    m_other_site_text->setText(others.join(QStringLiteral(", ")));
+
+    // 8. Dates.
+    const QDate next = QDate::fromString(text_of(schedule, "next_dose_date").trimmed(), Qt::ISODate);
+    if (next.isValid())
+        m_next_dose_date->setDate(next);
+    const QDate start = QDate::fromString(text_of(schedule, "cycle_start_date").trimmed(), Qt::ISODate);
+    if (start.isValid())
+        m_cycle_start->setDate(start);
+
+    // 9. and 10. Titration.
+    const std::optional<qint64> id = db::optional_id(schedule.value(QStringLiteral("id")));
+    if (id) {
+        for (const db::Record& step : db::get_titration_steps(*id)) {
+            QString unit = text_of(step, "dose_unit").trimmed();
+            add_titration_row(format_week_input(step.value(QStringLiteral("weeks_from_start")),
+                                                step.value(QStringLiteral("week_end"))),
+                              editable_amount(step.value(QStringLiteral("dose_amount"))),
+                              unit.isEmpty() ? QStringLiteral("mcg") : unit, text_of(step, "notes"));
+        }
+    }
+    m_next_titration->setText(format_next_titration_text(id));
+}
+
+std::optional<db::Record> ScheduleDialog::collect_record() {
+    const double dose = typed_amount(m_dose->text());
+    const std::optional<qint64> person = db::optional_id(m_person->currentData());
+    const std::optional<qint64> peptide = db::optional_id(m_peptide->currentData());
+    if (!person || !peptide) {
+        prompts::warning(this, QStringLiteral("Missing info"), QStringLiteral("Please choose a person and peptide."));
+        return std::nullopt;
+    }
+    if (!(dose > 0)) {
+        prompts::warning(this, QStringLiteral("Missing dose"), QStringLiteral("Please enter a dose amount."));
+        return std::nullopt;
+    }
+    QStringList codes;
+    for (QPushButton* button : std::as_const(m_day_buttons)) {
+        if (button->isChecked())
+            codes.append(button->property("code").toString());
+    }
+    const bool interval = interval_mode();
+    if (!interval && codes.isEmpty()) {
+        prompts::warning(this, QStringLiteral("Missing days"),
+                         QStringLiteral("Please select at least one day of the week."));
+        return std::nullopt;
+    }
+
+    QStringList sites;
+    for (QCheckBox* box : std::as_const(m_site_boxes)) {
+        if (box->isChecked())
+            sites.append(box->text());
+    }
+    const QString other = m_other_site_text->text().trimmed();
+    if (m_other_site->isChecked() && !other.isEmpty())
+        sites.append(other);
+
+    const QString starting_text = m_starting_dose->text().trimmed();
+    db::Record record;
+    record.insert(QStringLiteral("person_id"), *person);
+    record.insert(QStringLiteral("peptide_id"), *peptide);
+    const std::optional<qint64> vial = db::optional_id(m_fridge_vial->currentData());
+    record.insert(QStringLiteral("fridge_vial_id"),
+                  m_source->currentIndex() == SOURCE_INDEX_FRIDGE && vial ? QVariant(*vial) : db::null_value());
+    const std::optional<qint64> item = db::optional_id(m_room_temp->currentData());
+    record.insert(QStringLiteral("room_temp_item_id"),
+                  m_source->currentIndex() == SOURCE_INDEX_ROOM_TEMP && item ? QVariant(*item) : db::null_value());
+    record.insert(QStringLiteral("starting_dose_amount"), starting_text.isEmpty() ? dose : typed_amount(starting_text));
+    record.insert(QStringLiteral("starting_dose_unit"), m_starting_unit->currentText());
+    record.insert(QStringLiteral("dose_amount"), dose);
+    record.insert(QStringLiteral("dose_unit"), m_dose_unit->currentText());
+    record.insert(QStringLiteral("frequency_days"), interval ? m_interval->value() : 1);
+    record.insert(QStringLiteral("dose_time"), m_times->text().trimmed());
+    record.insert(QStringLiteral("schedule_days"), interval ? QString() : codes.join(QLatin1Char(',')));
+    record.insert(QStringLiteral("fasting_required"), m_fasting->isChecked() ? 1 : 0);
+    record.insert(QStringLiteral("next_dose_date"), m_next_dose_date->date().toString(Qt::ISODate));
+    record.insert(QStringLiteral("cycle_on_weeks"), m_weeks_on->value());
+    record.insert(QStringLiteral("washout_weeks"), m_washout->value());
+    record.insert(QStringLiteral("cycle_start_date"), m_cycle_start->date().toString(Qt::ISODate));
+    record.insert(QStringLiteral("is_active"), m_active->isChecked() ? 1 : 0);
+    record.insert(QStringLiteral("notes"), m_notes->toPlainText().trimmed());
+    record.insert(QStringLiteral("injection_sites"), sites.join(QStringLiteral(", ")));
+    return record;
+}
+
+std::optional<db::Records> ScheduleDialog::collect_titration_steps() {
+    db::Records steps;
+    for (const TitrationRow& row : std::as_const(m_titration_rows)) {
+        const double dose = typed_amount(row.dose->text());
+        const QString weeks = row.weeks->text().trimmed();
+        if (weeks.isEmpty() && !(dose > 0))
+            continue;
+        const std::optional<WeekRange> range = parse_week_range_text(weeks);
+        if (!range) {
+            prompts::warning(this, QStringLiteral("Invalid weeks"),
+                             QStringLiteral("Please enter titration weeks like 1, 2, 3-6, 1 to 4, or 1 through 4."));
+            return std::nullopt;
+        }
+        if (!(dose > 0)) {
+            prompts::warning(this, QStringLiteral("Missing dose"),
+                             QStringLiteral("Please enter a dose for each titration step."));
+            return std::nullopt;
+        }
+        db::Record step;
+        step.insert(QStringLiteral("weeks_from_start"), range->first);
+        step.insert(QStringLiteral("week_end"), range->last);
+        step.insert(QStringLiteral("dose_amount"), dose);
+        step.insert(QStringLiteral("dose_unit"), row.unit->currentText());
+        step.insert(QStringLiteral("notes"), row.note->text().trimmed());
+        steps.append(step);
+    }
+    return steps;
+}
+
+void ScheduleDialog::save() {
+    const std::optional<db::Record> record = collect_record();
+    if (!record)
+        return;
+    const std::optional<db::Records> steps = collect_titration_steps();
+    if (!steps)
+        return;
+    if (!run_or_warn(this, QStringLiteral("Could not save schedule"), [&] {
+            // After a first save whose step write failed, a retry updates the schedule
+            // it already created instead of adding a second copy.
+            std::optional<qint64> id = m_saved_id;
+            if (!id && m_mode == Mode::Edit)
+                id = db::optional_id(m_schedule.value(QStringLiteral("id")));
+            if (id) {
+                db::update_schedule(*id, *record);
+            } else {
+                id = db::add_schedule(*record);
+            }
+            m_saved_id = id;
+            db::replace_titration_steps(*id, *steps);
+        }))
+        return;
+    accept();
+}
+
+} // namespace ui
