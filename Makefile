@@ -8,9 +8,10 @@ TVX_PACKAGED ?= OFF
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 DEBIAN_PACKAGES = cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite \
-                  libgl-dev xvfb xauth fonts-noto-color-emoji
+                  libgl-dev xvfb xauth fonts-noto-color-emoji \
+                  desktop-file-utils appstream file dpkg-dev fakeroot
 
-.PHONY: all deps configure build run test bench clean format
+.PHONY: all deps configure build run test bench package clean format
 
 all: build
 
@@ -45,6 +46,18 @@ test: build
 
 bench: build
 	./$(BUILD)/bench/bench_household
+
+# The Debian package of an installed build (database in the per-user data
+# folder): $(PACKAGE_BUILD)/tressvane_<version>_amd64.deb
+PACKAGE_BUILD ?= build-package
+package: deps
+	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVX_PACKAGED=ON \
+	    -DTVX_BUILD_TESTS=OFF -DTVX_WERROR=$(TVX_WERROR) > /dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target tressvane
+	@cd $(PACKAGE_BUILD) && cpack -G DEB > /dev/null
+	@deb=$$(ls -1 $(PACKAGE_BUILD)/tressvane_*_amd64.deb) && \
+	    bash tests/install/check_install.sh deb $$deb $$(sed -n 's/^project(Tressvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt) && \
+	    echo "$(CURDIR)/$$deb"
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

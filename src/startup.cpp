@@ -3,6 +3,7 @@
 #include "app_info.h"
 #include "database/database.h"
 #include "main_window.h"
+#include "single_instance.h"
 #include "splash_screen.h"
 #include "styles.h"
 #include "ui/first_run/disclaimer_dialog.h"
@@ -36,6 +37,25 @@ void report_database_failure(QWidget* parent, const std::exception& error) {
                           QStringLiteral("Tressvane could not open or update its database and has to close.\n\n"
                                          "File: %1\n\nError: %2")
                               .arg(QDir::toNativeSeparators(db::db_file()), QString::fromUtf8(error.what())));
+}
+
+// A second start asked for the program: show what the user is at now, the
+// main window, or the splash or the dialog before it.
+void bring_to_front(const StartupSequence& sequence) {
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target) {
+        MainWindow* window = sequence.main_window();
+        if (window && window->isVisible())
+            target = window;
+        else
+            target = sequence.splash();
+    }
+    if (!target)
+        return;
+    if (target->isMinimized())
+        target->showNormal();
+    target->raise();
+    target->activateWindow();
 }
 
 } // namespace
@@ -82,6 +102,8 @@ void configure_application(QApplication& app) {
     QApplication::setApplicationName(APP_NAME);
     QApplication::setApplicationVersion(APP_VERSION);
     QApplication::setOrganizationName(ORGANIZATION_NAME);
+    // Lets the desktop match the windows to the installed menu entry and icon.
+    QGuiApplication::setDesktopFileName(APP_ID);
     app.setStyleSheet(application_style_sheet());
     const QIcon icon(resource_path(QStringLiteral("assets/tvx_icon.ico")));
     if (!icon.isNull())
@@ -214,6 +236,12 @@ int run_application(int argc, char* argv[]) {
     QApplication app(argc, argv);
     configure_application(app);
 
+    SingleInstance instance(db::db_file());
+    if (!instance.claim()) {
+        QTextStream(stderr) << APP_NAME << " is already running; switching to the open window.\n";
+        return 0;
+    }
+
     const std::optional<bool> first_run = open_database();
     if (!first_run)
         return 1;
@@ -227,6 +255,7 @@ int run_application(int argc, char* argv[]) {
     QObject::connect(
         &sequence, &StartupSequence::quit_requested, &app, [](int code) { QCoreApplication::exit(code); },
         Qt::QueuedConnection);
+    QObject::connect(&instance, &SingleInstance::raise_requested, &app, [&sequence] { bring_to_front(sequence); });
     sequence.start();
     return QApplication::exec();
 }

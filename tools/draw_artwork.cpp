@@ -1,5 +1,6 @@
-// Draws the program's artwork: assets/splash_screen.png (960 x 600) and
-// assets/tvx_icon.ico (16 to 256 px). Run it after changing the drawing and
+// Draws the program's artwork: assets/splash_screen.png (960 x 600),
+// assets/tvx_icon.ico (16 to 256 px) and the desktop icons
+// assets/icons/tressvane_{48,128,256}.png. Run it after changing the drawing and
 // commit the files it writes:  build/tools/tvx_draw_artwork assets
 //
 // Everything is drawn from code with a fixed random seed, so a run on the
@@ -416,6 +417,16 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(icon_path));
         return 1;
     }
-    std::printf("wrote %s and %s\n", qPrintable(splash_path), qPrintable(icon_path));
+    // The desktop menus of Linux take plain PNG files at the usual sizes.
+    const QString icons_folder = QDir(folder).filePath(QStringLiteral("icons"));
+    QDir().mkpath(icons_folder);
+    for (const int px : {48, 128, 256}) {
+        const QString path = QDir(icons_folder).filePath(QStringLiteral("tressvane_%1.png").arg(px));
+        if (!draw_icon(px).save(path, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    std::printf("wrote %s, %s and %s\n", qPrintable(splash_path), qPrintable(icon_path), qPrintable(icons_folder));
     return 0;
 }
