@@ -111,6 +111,8 @@ QLineEdit* CalcTab::add_field_with_units(const QString& label, const QString& ob
     row->addWidget(edit, 1);
     row->addWidget(units);
     add_row(label, row);
+    // The combo was made first; Tab still goes from the amount to its unit.
+    setTabOrder(edit, units);
     return edit;
 }
 
@@ -332,6 +334,10 @@ DaysSupplyTab::DaysSupplyTab(QWidget* parent) : CalcTab(DAYS_SUPPLY_TYPE, parent
     m_count->setAccessibleName(QStringLiteral("Doses per period"));
     m_count->setRange(1, 14);
     m_count->setValue(3);
+    m_count->setMinimumWidth(70);
+    // A style-sheeted spin box draws its arrows in the frame's colour, unseen
+    // on this theme; the count is typed or stepped with the arrow keys.
+    m_count->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_frequency = unit_combo(QStringLiteral("FrequencyUnit"),
                              {QStringLiteral("times per week"), QStringLiteral("times per day")});
     auto* row = new QHBoxLayout;
@@ -351,6 +357,10 @@ void DaysSupplyTab::calculate() {
 
 void DaysSupplyTab::reset_extra() {
     m_count->setValue(3);
+    m_count->setMinimumWidth(70);
+    // A style-sheeted spin box draws its arrows in the frame's colour, unseen
+    // on this theme; the count is typed or stepped with the arrow keys.
+    m_count->setButtonSymbols(QAbstractSpinBox::NoButtons);
 }
 
 // --- ReconVolumeTab ---------------------------------------------------------

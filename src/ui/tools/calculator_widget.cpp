@@ -65,15 +65,15 @@ QSpinBox {
     color: #ffffff;
     border: 1px solid #23284a;
     border-radius: 12px;
-    padding: 7px;
+    padding: 7px 10px;
 }
 QSpinBox:focus { border: 1px solid #00eaff; }
 QTabWidget#CalcTabs::pane { border: none; }
 QTabWidget#CalcTabs QTabBar::tab {
     border-radius: 12px;
-    margin-right: 6px;
+    margin-right: 4px;
     margin-bottom: 6px;
-    padding: 9px 14px;
+    padding: 9px 10px;
 }
 QTabWidget#CalcTabs QTabBar::tab:selected {
     background-color: #00eaff;
@@ -88,8 +88,8 @@ CalculatorWidget::CalculatorWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CalculatorWidget"));
     setStyleSheet(CALCULATOR_STYLE);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(18, 16, 18, 14);
-    layout->setSpacing(8);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(6);
     layout->addWidget(text_label(QStringLiteral("🧮 Calculations"), QStringLiteral("AppTitle"), this, false));
     layout->addWidget(text_label(QStringLiteral("Dose calculators, reverse lookups, days supply, recon helper, unit "
                                                 "converter, and saved results."),
@@ -99,6 +99,7 @@ CalculatorWidget::CalculatorWidget(QWidget* parent) : QWidget(parent) {
     m_tabs->setObjectName(QStringLiteral("CalcTabs"));
     m_tabs->setDocumentMode(true);
     m_tabs->tabBar()->setExpanding(false);
+    m_tabs->tabBar()->setDrawBase(false);
     m_dose_to_units = new DoseToUnitsTab(m_tabs);
     m_units_to_dose = new UnitsToDosetab(m_tabs);
     m_days_supply = new DaysSupplyTab(m_tabs);
