@@ -120,6 +120,16 @@ void CalcTab::add_row(const QString& label, QLayout* row) {
     m_form->addRow(label, row);
 }
 
+QLineEdit* CalcTab::add_strength_field() {
+    return add_field(QStringLiteral("Vial strength (mg)"), QStringLiteral("VialStrength"),
+                     QStringLiteral("Example: 10"));
+}
+
+QLineEdit* CalcTab::add_volume_field() {
+    return add_field(QStringLiteral("Reconstitution volume (ml)"), QStringLiteral("ReconVolume"),
+                     QStringLiteral("Example: 2"));
+}
+
 QLineEdit* CalcTab::add_syringe_field() {
     m_syringe_field = add_field(QStringLiteral("Syringe units per ml"), QStringLiteral("SyringeUnits"),
                                 QStringLiteral("Usually 100"));
@@ -197,10 +207,8 @@ DoseToUnitsTab::DoseToUnitsTab(QWidget* parent) : CalcTab(DOSE_TO_UNITS_TYPE, pa
     add_calc_card(QStringLiteral("Dose → Units Calculator"),
                   QStringLiteral("Enter vial strength, reconstitution volume, and desired dose. Result updates "
                                  "automatically."));
-    m_strength =
-        add_field(QStringLiteral("Vial strength (mg)"), QStringLiteral("VialStrength"), QStringLiteral("Example: 10"));
-    m_volume = add_field(QStringLiteral("Reconstitution volume (ml)"), QStringLiteral("ReconVolume"),
-                         QStringLiteral("Example: 2"));
+    m_strength = add_strength_field();
+    m_volume = add_volume_field();
     m_unit = unit_combo(QStringLiteral("DoseUnit"), DOSE_UNITS);
     m_dose = add_field_with_units(QStringLiteral("Desired dose"), QStringLiteral("DesiredDose"),
                                   QStringLiteral("Example: 250"), m_unit);
@@ -303,10 +311,8 @@ void DoseToUnitsTab::use_selected_vial() {
 UnitsToDosetab::UnitsToDosetab(QWidget* parent) : CalcTab(UNITS_TO_DOSE_TYPE, parent) {
     add_calc_card(QStringLiteral("Units → Dose (Reverse Calculator)"),
                   QStringLiteral("Know how many units you drew? Find out exactly what dose that equals."));
-    m_strength =
-        add_field(QStringLiteral("Vial strength (mg)"), QStringLiteral("VialStrength"), QStringLiteral("Example: 10"));
-    m_volume = add_field(QStringLiteral("Reconstitution volume (ml)"), QStringLiteral("ReconVolume"),
-                         QStringLiteral("Example: 2"));
+    m_strength = add_strength_field();
+    m_volume = add_volume_field();
     m_units = add_field(QStringLiteral("Units drawn"), QStringLiteral("UnitsDrawn"), QStringLiteral("Example: 25"));
     m_syringe = add_syringe_field();
     finish_card();
@@ -322,8 +328,7 @@ void UnitsToDosetab::calculate() {
 DaysSupplyTab::DaysSupplyTab(QWidget* parent) : CalcTab(DAYS_SUPPLY_TYPE, parent) {
     add_calc_card(QStringLiteral("Days Supply Estimator"),
                   QStringLiteral("How long will a vial last at your dosing schedule?"));
-    m_strength =
-        add_field(QStringLiteral("Vial strength (mg)"), QStringLiteral("VialStrength"), QStringLiteral("Example: 10"));
+    m_strength = add_strength_field();
     m_remaining = add_field(QStringLiteral("Remaining mg (optional)"), QStringLiteral("RemainingMg"),
                             QStringLiteral("Leave blank to use full vial strength"));
     m_unit = unit_combo(QStringLiteral("DoseUnit"), DOSE_UNITS);
@@ -369,8 +374,7 @@ ReconVolumeTab::ReconVolumeTab(QWidget* parent) : CalcTab(RECON_VOLUME_TYPE, par
     add_calc_card(QStringLiteral("Recon Volume Helper"),
                   QStringLiteral("Find how much BAC water or acetic acid to add to hit a target concentration. "
                                  "Answers: 'I have X mg — how much BAC water so each unit = Y mcg?'"));
-    m_strength =
-        add_field(QStringLiteral("Vial strength (mg)"), QStringLiteral("VialStrength"), QStringLiteral("Example: 10"));
+    m_strength = add_strength_field();
     m_unit = unit_combo(QStringLiteral("TargetUnit"), {QStringLiteral("mcg per unit"), QStringLiteral("mg per unit")});
     m_target = add_field_with_units(QStringLiteral("Target dose per unit"), QStringLiteral("TargetDose"),
                                     QStringLiteral("Example: 250"), m_unit);

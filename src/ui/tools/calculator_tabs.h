@@ -46,6 +46,9 @@ protected:
     // A field with a combo of units after it on the same row.
     QLineEdit* add_field_with_units(const QString& label, const QString& object_name, const QString& placeholder,
                                     QComboBox* units);
+    // The fields several calculators share.
+    QLineEdit* add_strength_field();
+    QLineEdit* add_volume_field();
     QLineEdit* add_syringe_field();
     void add_row(const QString& label, QLayout* row);
     QComboBox* unit_combo(const QString& object_name, const QStringList& items);
