@@ -513,6 +513,8 @@ private Q_SLOTS:
                                                   << "06/30/26 10:30 PM";
         QTest::newRow("previous year") << "2026-01-01 04:59:59"
                                        << "12/31/25 11:59 PM";
+        QTest::newRow("in the local spring-forward gap") << "2026-03-08 02:30:00"
+                                                         << "03/07/26 09:30 PM";
         QTest::newRow("noon") << "2026-01-15 17:00:00"
                               << "01/15/26 12:00 PM";
         QTest::newRow("fraction after the seconds") << "2026-03-05 14:07:33.250"

@@ -4,6 +4,7 @@
 #include "ui/common/display.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QDateTime>
 #include <QFrame>
 #include <QJsonArray>
@@ -13,6 +14,7 @@
 #include <QPair>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QTime>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -79,11 +81,16 @@ QString stored_number(double value) {
 }
 
 QString saved_time_text(const QString& saved_at) {
-    const QDateTime stored = QDateTime::fromString(saved_at.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!stored.isValid())
+    // Date and time read apart: read together they would be taken as local
+    // time, and a stored UTC time that falls in the local spring-forward gap
+    // would not exist.
+    const QString head = saved_at.left(19);
+    const QDate date = QDate::fromString(head.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(head.mid(10), QStringLiteral(" HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
         return saved_at;
     // The database writes UTC; the user reads the clock on the wall.
-    const QDateTime utc(stored.date(), stored.time(), QTimeZone::utc());
+    const QDateTime utc(date, time, QTimeZone::utc());
     return utc.toLocalTime().toString(QStringLiteral("MM/dd/yy hh:mm AP"));
 }
 

@@ -106,6 +106,9 @@ QLineEdit* CalcTab::add_field_with_units(const QString& label, const QString& ob
                                          QComboBox* units) {
     auto* edit = line_field(object_name, placeholder, this);
     m_fields.append(edit);
+    // A row of two widgets has no label buddy to name them.
+    edit->setAccessibleName(label);
+    units->setAccessibleName(label + QStringLiteral(" unit"));
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     row->addWidget(edit, 1);
@@ -182,7 +185,6 @@ void CalcTab::save_calc() {
 DoseToUnitsTab::DoseToUnitsTab(QWidget* parent) : CalcTab(DOSE_TO_UNITS_TYPE, parent) {
     QFrame* picker = calc_card(QStringLiteral("Pull from Active Fridge Vial"),
                                QStringLiteral("Select a mixed vial to auto-fill strength and volume."), this);
-    picker->setObjectName(QStringLiteral("CalcCard"));
     QVBoxLayout* picker_layout = card_layout_of(picker);
     m_vial_combo = new NoWheelComboBox(picker);
     m_vial_combo->setObjectName(QStringLiteral("VialCombo"));
@@ -345,6 +347,7 @@ DaysSupplyTab::DaysSupplyTab(QWidget* parent) : CalcTab(DAYS_SUPPLY_TYPE, parent
     m_count->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_frequency = unit_combo(QStringLiteral("FrequencyUnit"),
                              {QStringLiteral("times per week"), QStringLiteral("times per day")});
+    m_frequency->setAccessibleName(QStringLiteral("Frequency unit"));
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     row->addWidget(m_count);
