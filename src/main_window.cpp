@@ -2,6 +2,7 @@
 
 #include "app_info.h"
 #include "database/database.h"
+#include "ui/tools/calculator_widget.h"
 #include "ui/tools/cycles_widget.h"
 #include "ui/first_run/disclaimer_dialog.h"
 #include "ui/inventory/freezer_widget.h"
@@ -171,7 +172,7 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
     case Screen::Fridge:          return new ui::FridgeWidget();
     case Screen::RoomTemp:        return placeholder(which);
     case Screen::Supplies:        return placeholder(which);
-    case Screen::Calculator:      return placeholder(which);
+    case Screen::Calculator:      return new ui::CalculatorWidget;
     case Screen::Cycles:          return new ui::CyclesWidget;
     case Screen::Metrics:         return placeholder(which);
     case Screen::History:         return placeholder(which);

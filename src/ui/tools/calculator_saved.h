@@ -1,0 +1,45 @@
+#pragma once
+
+#include "database/connection.h"
+
+#include <QFrame>
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace ui {
+
+// The calculations the calculator tabs saved, newest first, each with a delete button.
+class SavedCalcsTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit SavedCalcsTab(QWidget* parent = nullptr);
+
+    // The cards now listed, top to bottom.
+    QList<QFrame*> cards() const;
+    // The line shown instead of cards (nothing saved yet, or a failed read); null when there are cards.
+    QLabel* message_label() const;
+    QScrollArea* scroll_area() const { return m_scroll; }
+
+public Q_SLOTS:
+    // Reads the newest 50 again; rebuilds the list only when they changed.
+    void refresh();
+    void clear_inner();
+
+private:
+    QFrame* _add_card(const db::Record& row);
+    void _delete(qint64 calc_id);
+
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_list = nullptr;
+    db::Records m_rows;
+    bool m_rows_read = false;
+    // A delete's warning is open: a refresh asked for meanwhile waits for it.
+    bool m_busy = false;
+    bool m_refresh_pending = false;
+};
+
+} // namespace ui

@@ -1,0 +1,135 @@
+#include "ui/tools/calculator_widget.h"
+
+#include "ui/common/card_screen.h"
+#include "ui/tools/calculator_reference.h"
+#include "ui/tools/calculator_saved.h"
+#include "ui/tools/calculator_tabs.h"
+
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+const QString CALCULATOR_STYLE = QStringLiteral(R"(
+QScrollArea#CalcScroll, QWidget#CalcColumn { background: transparent; }
+QFrame#CalcCard, QFrame#RefCard {
+    background-color: #0e1020;
+    border: 1px solid #23284a;
+    border-radius: 18px;
+}
+QFrame#ResultCard {
+    background-color: #0a0c18;
+    border: 1px solid #23284a;
+    border-radius: 12px;
+}
+QFrame#SavedCard {
+    background-color: #0e1020;
+    border: 1px solid #23284a;
+    border-radius: 14px;
+}
+QFrame#SavedCard:hover { border: 1px solid #00eaff; }
+QFrame#CalcCard QLabel, QFrame#RefCard QLabel, QFrame#ResultCard QLabel, QFrame#SavedCard QLabel {
+    background: transparent;
+    border: none;
+}
+QFrame#RefRule { background-color: #1e2240; border: none; }
+QLabel#BigResult { color: #39ff88; font-size: 34px; font-weight: 900; }
+QLabel#CalcTitle { color: #ffffff; font-size: 18px; font-weight: 900; }
+QLabel#CalcSubtitle, QLabel#MutedText, QLabel#ResultDetail { color: #aeb6d9; font-size: 13px; }
+QLabel#RefHeader { color: #00eaff; font-size: 13px; font-weight: bold; }
+QLabel#SyringeWarning { color: #ffd166; font-size: 13px; font-weight: bold; }
+QLabel#CalcNotice {
+    color: #ffd166;
+    background-color: #2a1e06;
+    border: 1px solid #ffd166;
+    border-radius: 10px;
+    padding: 8px 14px;
+    font-size: 13px;
+}
+QPushButton#AccentBtn { background-color: #00eaff; color: #05060a; border: none; }
+QPushButton#AccentBtn:hover { background-color: #5cf3ff; }
+QPushButton#AccentBtn:disabled { background-color: #1b3a44; color: #5d7480; }
+QPushButton#DangerBtn {
+    background-color: #3a0d16;
+    color: #ff6b6b;
+    border: 1px solid #ff4d6d;
+    padding: 8px 0;
+}
+QPushButton#DangerBtn:hover { background-color: #571423; }
+QSpinBox {
+    background-color: #0b0d18;
+    color: #ffffff;
+    border: 1px solid #23284a;
+    border-radius: 12px;
+    padding: 7px 10px;
+}
+QSpinBox:focus { border: 1px solid #00eaff; }
+QTabWidget#CalcTabs::pane { border: none; }
+QTabWidget#CalcTabs QTabBar::tab {
+    border-radius: 12px;
+    margin-right: 4px;
+    margin-bottom: 6px;
+    padding: 9px 10px;
+}
+QTabWidget#CalcTabs QTabBar::tab:selected {
+    background-color: #00eaff;
+    color: #05060a;
+    border: 1px solid #00eaff;
+}
+)");
+
+} // namespace
+
+CalculatorWidget::CalculatorWidget(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("CalculatorWidget"));
+    setStyleSheet(CALCULATOR_STYLE);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(6);
+    layout->addWidget(text_label(QStringLiteral("🧮 Calculations"), QStringLiteral("AppTitle"), this, false));
+    layout->addWidget(text_label(QStringLiteral("Dose calculators, reverse lookups, days supply, recon helper, unit "
+                                                "converter, and saved results."),
+                                 QStringLiteral("Subtitle"), this));
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("CalcTabs"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->tabBar()->setExpanding(false);
+    m_tabs->tabBar()->setDrawBase(false);
+    m_dose_to_units = new DoseToUnitsTab(m_tabs);
+    m_units_to_dose = new UnitsToDosetab(m_tabs);
+    m_days_supply = new DaysSupplyTab(m_tabs);
+    m_recon_volume = new ReconVolumeTab(m_tabs);
+    m_conversions = new ConversionRefTab(m_tabs);
+    m_saved = new SavedCalcsTab(m_tabs);
+    m_tabs->addTab(m_dose_to_units, QStringLiteral("💉 Dose → Units"));
+    m_tabs->addTab(m_units_to_dose, QStringLiteral("🔁 Units → Dose"));
+    m_tabs->addTab(m_days_supply, QStringLiteral("📅 Days Supply"));
+    m_tabs->addTab(m_recon_volume, QStringLiteral("💧 Recon Volume"));
+    m_tabs->addTab(m_conversions, QStringLiteral("📐 Conversions"));
+    m_tabs->addTab(m_saved, QStringLiteral("💾 Saved Calcs"));
+    layout->addWidget(m_tabs, 1);
+
+    auto* notice = text_label(
+        QStringLiteral("⚠ Always independently verify calculations before preparing or administering any compound."),
+        QStringLiteral("CalcNotice"), this);
+    notice->setAlignment(Qt::AlignCenter);
+    layout->addWidget(notice);
+
+    connect(m_tabs, &QTabWidget::currentChanged, this, &CalculatorWidget::_on_tab_changed);
+}
+
+void CalculatorWidget::refresh() {
+    _on_tab_changed(m_tabs->currentIndex());
+}
+
+void CalculatorWidget::_on_tab_changed(int index) {
+    if (m_tabs->widget(index) == m_saved)
+        m_saved->refresh();
+}
+
+} // namespace ui
