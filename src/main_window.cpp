@@ -4,10 +4,12 @@
 #include "database/database.h"
 #include "ui/tools/cycles_widget.h"
 #include "ui/first_run/disclaimer_dialog.h"
+#include "ui/first_run/setup_wizard.h"
 #include "ui/inventory/freezer_widget.h"
 #include "ui/inventory/fridge_widget.h"
 #include "ui/home/home_widget.h"
 #include "ui/inventory/injectables_widget.h"
+#include "ui/records/settings_about_widget.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/prompts.h"
 
@@ -176,7 +178,7 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
     case Screen::Metrics:         return placeholder(which);
     case Screen::History:         return placeholder(which);
     case Screen::ArchivedVials:   return placeholder(which);
-    case Screen::SettingsAbout:   return placeholder(which);
+    case Screen::SettingsAbout:   return new ui::SettingsAboutWidget();
     }
     return placeholder(which);
 }
@@ -427,11 +429,18 @@ void MainWindow::open_setup_wizard(bool automatic, int start_page) {
         m_setup_wizard->activateWindow();
         return;
     }
-    // The getting-started guide comes with its own module, which creates it
-    // here (non-modal, parented to this window, with `automatic` and
-    // `start_page`) and keeps it in m_setup_wizard. Until then nothing opens.
-    Q_UNUSED(automatic);
-    Q_UNUSED(start_page);
+    ui::GuideHost host;
+    host.navigate_to = [this](int top, int sub) { navigate_to(top, sub); };
+    host.begin_guided_setup = [this](int stage) { begin_guided_setup(stage); };
+    host.end_guided_setup = [this] { end_guided_setup(); };
+    host.show_window = [this] {
+        show();
+        raise();
+        activateWindow();
+    };
+    auto* guide = new ui::SetupWizard(std::move(host), this, automatic, start_page);
+    m_setup_wizard = guide;
+    guide->show();
 }
 
 void MainWindow::open_feedback(const QString& feedback_type) {
