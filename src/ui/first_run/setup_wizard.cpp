@@ -124,7 +124,6 @@ QLabel#GuideBox {
 }
 QLabel#PageTitle { font-size: 20px; font-weight: 700; color: #ffffff; }
 QLabel#PageText { color: #d6dcf5; font-size: 14px; }
-QPushButton#PrimaryButton { min-height: 42px; }
 )");
 
 QLabel* page_text(const QString& text, const QString& name, QWidget* parent) {

@@ -26,7 +26,8 @@ namespace ui {
 namespace {
 
 const QString SETTINGS_STYLE = QStringLiteral(R"(
-QWidget#SettingsBody { background: transparent; }
+QWidget#SettingsBody, QWidget#ProfileRow { background: transparent; }
+QPushButton#RemoveProfileButton { padding: 6px 8px; }
 QLabel { background: transparent; }
 QLineEdit#ReadOnlyField { color: #cfe7ff; }
 )") + form_field_style({QStringLiteral("QLineEdit"), QStringLiteral("QComboBox")});
