@@ -128,6 +128,7 @@ const QList<SignalRoute> SIGNAL_ROUTES = {
     {Screen::Injectables, "inventory_item_added", "after_inventory_added()"},
     {Screen::Freezer, "freezer_vial_added", "after_freezer_added()"},
     {Screen::Freezer, "vial_mixed", "after_vial_mixed()"},
+    {Screen::SettingsAbout, "database_replaced", "after_database_replaced()"},
     {Screen::PeptidesCatalog, "added_to_inventory", "after_library_inventory_added()"},
     {Screen::PeptidesByGoals, "added_to_inventory", "after_library_inventory_added()"},
 };
@@ -382,6 +383,12 @@ void MainWindow::refresh_current_tab(int top) {
         return;
     }
     refresh_widget(m_tabs->widget(top));
+}
+
+void MainWindow::after_database_replaced() {
+    // As after a start: every screen reads the restored data again.
+    for (QWidget* each : std::as_const(m_screens))
+        refresh_widget(each);
 }
 
 void MainWindow::refresh_widget(QWidget* widget) {

@@ -19,4 +19,16 @@ QString backup_folder();
 // the copy fails.
 void write_backup(const QString& destination);
 
+// Throws StoreError with a message a user can act on unless `path` is a
+// SQLite database that passes its integrity check and holds this program's
+// tables. The file is only read.
+void check_backup_file(const QString& path);
+
+// Replaces all current data with the backup at `source`. Nothing is replaced
+// unless the backup passes check_backup_file and a copy of the current data
+// has been written to `safety_copy` and checked; the data is copied in one
+// transaction through SQLite (a failure leaves the current database exactly as
+// it was), then brought up to date like a backup of an older version.
+void restore_backup(const QString& source, const QString& safety_copy);
+
 } // namespace db

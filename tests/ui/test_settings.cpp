@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -212,6 +213,98 @@ private Q_SLOTS:
         QCOMPARE(prompts::last_shown().title, QStringLiteral("Backup"));
         QCOMPARE(prompts::last_shown().text, QStringLiteral("The database file could not be found yet."));
         QVERIFY(!QDir(db::backup_folder()).exists());
+    }
+
+    void restore_brings_the_backup_back_after_a_safety_copy() {
+        db::add_person(QStringLiteral("Ann"));
+        SettingsAboutWidget screen;
+        QSignalSpy replaced(&screen, &SettingsAboutWidget::database_replaced);
+        button(&screen, QStringLiteral("Backup Now"))->click();
+        const QString backup =
+            QDir(db::backup_folder()).filePath(QDir(db::backup_folder()).entryList({QStringLiteral("*.db")}).first());
+        db::add_person(QStringLiteral("Bob"));
+
+        prompts::set_next_file_name(backup);
+        prompts::set_next_answer(false);
+        button(&screen, QStringLiteral("Restore from Backup..."))->click();
+        QCOMPARE(prompts::last_shown().text,
+                 QStringLiteral("Replace all current data with this backup? A backup of the current data is made "
+                                "first."));
+        QCOMPARE(count("people"), 2); // No changes nothing
+
+        prompts::set_next_file_name(backup);
+        prompts::set_next_answer(true);
+        button(&screen, QStringLiteral("Restore from Backup..."))->click();
+        QCOMPARE(prompts::last_shown().title, QStringLiteral("Restore Complete"));
+        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT group_concat(name) FROM people")).toString(),
+                 QStringLiteral("Ann"));
+        QTRY_COMPARE(screen.listed_profiles(), QStringList{QStringLiteral("Ann")});
+        QCOMPARE(replaced.count(), 1);
+        const QStringList safety =
+            QDir(db::backup_folder()).entryList({QStringLiteral("tressvane_backup_*_before_restore.db")});
+        QCOMPARE(safety.size(), 1);
+        QCOMPARE(rows_in(QDir(db::backup_folder()).filePath(safety.first()), QStringLiteral("people")), 2);
+    }
+
+    void restore_refuses_what_is_no_backup() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message_start);
+        db::add_person(QStringLiteral("Ann"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("chosen.db"));
+        if (content == "no tables") {
+            const QString name = QStringLiteral("other_program");
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                other.setDatabaseName(path);
+                QVERIFY(other.open());
+                QSqlQuery(other).exec(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        } else if (content == "damaged") {
+            SettingsAboutWidget maker;
+            prompts::set_next_file_name(path);
+            button(&maker, QStringLiteral("Save Backup As..."))->click();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            QVERIFY(size > 8192);
+            // Scribble over the pages after the header page.
+            file.seek(4096);
+            file.write(QByteArray(int(size - 4096), '\x5a'));
+            file.close();
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const QByteArray chosen_before = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        SettingsAboutWidget screen;
+        const QList<db::Records> before = tvx_test::snapshot();
+        prompts::set_next_file_name(path);
+        prompts::set_next_answer(true);
+        button(&screen, QStringLiteral("Restore from Backup..."))->click();
+        QCOMPARE(prompts::last_shown().title, QStringLiteral("Restore"));
+        QVERIFY2(prompts::last_shown().text.startsWith(message_start), qPrintable(prompts::last_shown().text));
+        QCOMPARE(tvx_test::snapshot(), before);
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), chosen_before); // the chosen file is only read
+        QVERIFY(QDir(db::backup_folder()).entryList({QStringLiteral("*before_restore*")}).isEmpty());
+    }
+    void restore_refuses_what_is_no_backup_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message_start");
+        QTest::newRow("a text file") << QByteArray("name,dose\nAnn,250\n")
+                                     << "This file is not a Tressvane backup: it is not a SQLite database.";
+        QTest::newRow("an empty file") << QByteArray() << "This file is not a Tressvane backup";
+        QTest::newRow("another program's database")
+            << QByteArray("no tables") << "This database is not a Tressvane backup: it has no people";
+        QTest::newRow("a damaged backup") << QByteArray("damaged") << "This";
     }
 
     void open_backup_folder_creates_it_first() {

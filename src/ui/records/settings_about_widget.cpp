@@ -197,12 +197,15 @@ void SettingsAboutWidget::build_backup() {
     auto* now = new QPushButton(QStringLiteral("Backup Now"), frame);
     now->setObjectName(QStringLiteral("PrimaryButton"));
     auto* save_as = new QPushButton(QStringLiteral("Save Backup As..."), frame);
+    auto* restore = new QPushButton(QStringLiteral("Restore from Backup..."), frame);
     buttons->addWidget(now);
     buttons->addWidget(save_as);
+    buttons->addWidget(restore);
     buttons->addStretch(1);
     layout->addLayout(buttons);
     connect(now, &QPushButton::clicked, this, &SettingsAboutWidget::backup_now);
     connect(save_as, &QPushButton::clicked, this, &SettingsAboutWidget::save_backup_as);
+    connect(restore, &QPushButton::clicked, this, &SettingsAboutWidget::restore_from_backup);
 }
 
 void SettingsAboutWidget::build_welcome() {
@@ -374,6 +377,41 @@ void SettingsAboutWidget::save_backup_as() {
     if (path.isEmpty())
         return;
     save_backup_to(path, QStringLiteral("Could not save backup:"));
+}
+
+void SettingsAboutWidget::restore_from_backup() {
+    const QString path = prompts::open_file_name(this, QStringLiteral("Restore from Backup"), m_backup_folder,
+                                                 QStringLiteral("SQLite Database (*.db);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    try {
+        db::check_backup_file(path);
+    } catch (const std::exception& error) {
+        prompts::warning(this, QStringLiteral("Restore"), QString::fromUtf8(error.what()));
+        return;
+    }
+    if (!prompts::question(this, QStringLiteral("Restore from Backup?"),
+                           QStringLiteral("Replace all current data with this backup? A backup of the current data "
+                                          "is made first.")))
+        return;
+    const QString safety =
+        QDir(m_backup_folder)
+            .filePath(QStringLiteral("tressvane_backup_%1_before_restore.db")
+                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+    try {
+        db::restore_backup(path, safety);
+    } catch (const std::exception& error) {
+        prompts::critical(this, QStringLiteral("Restore Failed"),
+                          QStringLiteral("Could not restore the backup:\n\n") + QString::fromUtf8(error.what()) +
+                              QStringLiteral("\n\nYour current data was not changed."));
+        return;
+    }
+    m_size->setText(database_size_text(m_db_path));
+    rebuild_profiles();
+    prompts::information(this, QStringLiteral("Restore Complete"),
+                         QStringLiteral("The backup was restored. A copy of the data it replaced is at:\n\n") +
+                             QDir::toNativeSeparators(safety));
+    Q_EMIT database_replaced();
 }
 
 void SettingsAboutWidget::preview_welcome_screen() {

@@ -32,6 +32,10 @@ public:
     QPushButton* remove_button(const QString& name) const;
     QLineEdit* size_field() const { return m_size; }
 
+Q_SIGNALS:
+    // All data was replaced from a backup: every screen shows it afresh.
+    void database_replaced();
+
 public Q_SLOTS:
     // Its content is built once; only its own actions rebuild the profiles.
     void refresh() {}
@@ -39,6 +43,7 @@ public Q_SLOTS:
     void remove_profile(qint64 person_id, const QString& name);
     void backup_now();
     void save_backup_as();
+    void restore_from_backup();
     void open_database_folder();
     void open_backup_folder();
     void preview_welcome_screen();
