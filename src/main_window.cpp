@@ -5,10 +5,12 @@
 #include "ui/tools/calculator_widget.h"
 #include "ui/tools/cycles_widget.h"
 #include "ui/first_run/disclaimer_dialog.h"
+#include "ui/first_run/setup_wizard.h"
 #include "ui/inventory/freezer_widget.h"
 #include "ui/inventory/fridge_widget.h"
 #include "ui/home/home_widget.h"
 #include "ui/inventory/injectables_widget.h"
+#include "ui/records/settings_about_widget.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/prompts.h"
 
@@ -127,6 +129,7 @@ const QList<SignalRoute> SIGNAL_ROUTES = {
     {Screen::Injectables, "inventory_item_added", "after_inventory_added()"},
     {Screen::Freezer, "freezer_vial_added", "after_freezer_added()"},
     {Screen::Freezer, "vial_mixed", "after_vial_mixed()"},
+    {Screen::SettingsAbout, "database_replaced", "after_database_replaced()"},
     {Screen::PeptidesCatalog, "added_to_inventory", "after_library_inventory_added()"},
     {Screen::PeptidesByGoals, "added_to_inventory", "after_library_inventory_added()"},
 };
@@ -177,7 +180,7 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
     case Screen::Metrics:         return placeholder(which);
     case Screen::History:         return placeholder(which);
     case Screen::ArchivedVials:   return placeholder(which);
-    case Screen::SettingsAbout:   return placeholder(which);
+    case Screen::SettingsAbout:   return new ui::SettingsAboutWidget();
     }
     return placeholder(which);
 }
@@ -383,6 +386,12 @@ void MainWindow::refresh_current_tab(int top) {
     refresh_widget(m_tabs->widget(top));
 }
 
+void MainWindow::after_database_replaced() {
+    // As after a start: every screen reads the restored data again.
+    for (QWidget* each : std::as_const(m_screens))
+        refresh_widget(each);
+}
+
 void MainWindow::refresh_widget(QWidget* widget) {
     try {
         if (refresh_screen(widget))
@@ -428,11 +437,18 @@ void MainWindow::open_setup_wizard(bool automatic, int start_page) {
         m_setup_wizard->activateWindow();
         return;
     }
-    // The getting-started guide comes with its own module, which creates it
-    // here (non-modal, parented to this window, with `automatic` and
-    // `start_page`) and keeps it in m_setup_wizard. Until then nothing opens.
-    Q_UNUSED(automatic);
-    Q_UNUSED(start_page);
+    ui::GuideHost host;
+    host.navigate_to = [this](int top, int sub) { navigate_to(top, sub); };
+    host.begin_guided_setup = [this](int stage) { begin_guided_setup(stage); };
+    host.end_guided_setup = [this] { end_guided_setup(); };
+    host.show_window = [this] {
+        show();
+        raise();
+        activateWindow();
+    };
+    auto* guide = new ui::SetupWizard(std::move(host), this, automatic, start_page);
+    m_setup_wizard = guide;
+    guide->show();
 }
 
 void MainWindow::open_feedback(const QString& feedback_type) {

@@ -109,6 +109,8 @@ public Q_SLOTS:
     void after_freezer_added();
     void after_vial_mixed();
     void after_library_inventory_added();
+    // A backup replaced all data.
+    void after_database_replaced();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -8,6 +8,7 @@
 #include "styles.h"
 #include "ui/first_run/disclaimer_dialog.h"
 #include "ui/first_run/initial_setup_wizard.h"
+#include "ui/first_run/setup_wizard.h"
 #include "ui/common/prompts.h"
 #include "ui/first_run/welcome_screen.h"
 
@@ -212,7 +213,7 @@ void StartupSequence::open_dashboard() {
     window->show();
     Q_EMIT dashboard_opened();
     QTimer::singleShot(m_timings.update_check_ms, window, &MainWindow::check_for_updates_on_startup);
-    if (db::get_app_setting(QStringLiteral("getting_started_seen"), QStringLiteral("0")) != QStringLiteral("1"))
+    if (ui::should_auto_show_getting_started())
         QTimer::singleShot(m_timings.guide_ms, window, [window] { window->open_setup_wizard(true, 0); });
 }
 

@@ -9,3 +9,4 @@
 #include "database/schedules.h"
 #include "database/doses.h"
 #include "database/calc_logs.h"
+#include "database/backup.h"

@@ -1,8 +1,10 @@
 #include "ui/common/prompts.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QQueue>
+#include <QUrl>
 
 namespace ui {
 
@@ -60,6 +62,12 @@ QString open_file_name(QWidget* parent, const QString& caption, const QString& d
     if (record(QStringLiteral("open"), caption, dir))
         return state().file_names.isEmpty() ? QString() : state().file_names.dequeue();
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+bool open_url(const QUrl& url) {
+    if (record(QStringLiteral("url"), QString(), url.toString()))
+        return true;
+    return QDesktopServices::openUrl(url);
 }
 
 void set_test_mode(bool on) {

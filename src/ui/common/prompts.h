@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class QUrl;
 class QWidget;
 
 namespace ui {
@@ -21,9 +22,13 @@ bool question(QWidget* parent, const QString& title, const QString& text);
 QString save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 
+// Opens a folder in the system's file browser (or any address with the
+// desktop's handler); false when the desktop could not. Recorded as "url".
+bool open_url(const QUrl& url);
+
 // --- Test hooks --------------------------------------------------------------
 struct Shown {
-    QString kind; // "warning", "information", "critical", "question", "save", "open"
+    QString kind; // "warning", "information", "critical", "question", "save", "open", "url"
     QString title;
     QString text;
 };

@@ -1,0 +1,422 @@
+#include "ui/records/settings_about_widget.h"
+
+#include "app_info.h"
+#include "database/database.h"
+#include "ui/common/card_screen.h"
+#include "ui/common/display.h"
+#include "ui/common/prompts.h"
+#include "ui/first_run/welcome_screen.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+const QString SETTINGS_STYLE = QStringLiteral(R"(
+QWidget#SettingsBody, QWidget#ProfileRow { background: transparent; }
+QPushButton#RemoveProfileButton { padding: 6px 8px; }
+QLabel { background: transparent; }
+QLineEdit#ReadOnlyField { color: #cfe7ff; }
+)") + form_field_style({QStringLiteral("QLineEdit"), QStringLiteral("QComboBox")});
+
+QString now_backup_name() {
+    return db::backup_file_name(QDateTime::currentDateTime());
+}
+
+} // namespace
+
+QString database_size_text(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return QStringLiteral("Database not found yet");
+    const qint64 size = info.size();
+    if (size < 1024)
+        return QStringLiteral("%1 bytes").arg(size);
+    if (size < 1048576)
+        return QStringLiteral("%1 KB").arg(double(size) / 1024.0, 0, 'f', 1);
+    return QStringLiteral("%1 MB").arg(double(size) / 1048576.0, 0, 'f', 2);
+}
+
+SettingsAboutWidget::SettingsAboutWidget(QWidget* parent)
+    : QWidget(parent), m_db_path(QFileInfo(db::db_file()).absoluteFilePath()),
+      m_backup_folder(QFileInfo(db::backup_folder()).absoluteFilePath()) {
+    setObjectName(QStringLiteral("SettingsAboutWidget"));
+    setStyleSheet(SETTINGS_STYLE);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("SettingsBody"));
+    m_content = new QVBoxLayout(body);
+    m_content->setContentsMargins(24, 24, 24, 24);
+    m_content->setSpacing(18);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+
+    m_content->addWidget(text_label(QStringLiteral("⚙️ Settings / About"), QStringLiteral("SectionTitle"), body));
+    m_content->addWidget(text_label(QStringLiteral("App information, database location, and simple backup tools."),
+                                    QStringLiteral("MutedText"), body));
+    build_about();
+    build_profiles();
+    build_storage();
+    build_backup();
+    build_welcome();
+    m_content->addStretch(1);
+    rebuild_profiles();
+}
+
+QFrame* SettingsAboutWidget::card(const QString& title, int minimum_height) {
+    auto* frame = new QFrame(m_content->parentWidget());
+    frame->setObjectName(QStringLiteral("PanelCard"));
+    if (minimum_height > 0)
+        frame->setMinimumHeight(minimum_height);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(22, 22, 22, 22);
+    layout->setSpacing(14);
+    layout->addWidget(text_label(title, QStringLiteral("CardTitle"), frame));
+    m_content->addWidget(frame);
+    return frame;
+}
+
+void SettingsAboutWidget::build_about() {
+    QFrame* frame = card(QStringLiteral("🧬 About"), 170);
+    const QStringList lines = {
+        tvx::APP_NAME,
+        QStringLiteral("Version ") + tvx::APP_VERSION,
+        tvx::APP_EDITION,
+        tvx::APP_TAGLINE,
+        QString(),
+        QStringLiteral("A multi-user platform for injectable, vitamin, schedule, inventory, and history tracking."),
+        QString(),
+        QStringLiteral("Important: This application is an organizational tool only. Users are responsible for "
+                       "independently verifying all information before use."),
+    };
+    auto* text = new QLabel(lines.join(QLatin1Char('\n')), frame);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    frame->layout()->addWidget(text);
+}
+
+void SettingsAboutWidget::build_profiles() {
+    QFrame* frame = card(QStringLiteral("👥 Manage Profiles"));
+    auto* layout = static_cast<QVBoxLayout*>(frame->layout());
+    layout->addWidget(
+        text_label(QStringLiteral("Add or remove tracked users. Each profile has its own schedules and dose history."),
+                   QStringLiteral("MutedText"), frame));
+
+    auto* primary_row = new QHBoxLayout;
+    primary_row->addWidget(
+        text_label(QStringLiteral("Primary user (greeting):"), QStringLiteral("MutedText"), frame, false));
+    m_primary = new NoWheelComboBox(frame);
+    m_primary->setObjectName(QStringLiteral("PrimaryUserBox"));
+    m_primary->setAccessibleName(QStringLiteral("Primary user (greeting)"));
+    m_primary->setMinimumWidth(220);
+    primary_row->addWidget(m_primary);
+    primary_row->addStretch(1);
+    layout->addLayout(primary_row);
+    connect(m_primary, &QComboBox::currentTextChanged, this, [this](const QString& name) {
+        if (name.trimmed().isEmpty())
+            return;
+        run_or_warn(this, QStringLiteral("Could not save the primary user"),
+                    [&] { db::set_app_setting(QStringLiteral("primary_user"), name); });
+    });
+
+    m_profile_rows = new QVBoxLayout;
+    m_profile_rows->setSpacing(6);
+    layout->addLayout(m_profile_rows);
+
+    auto* add_row = new QHBoxLayout;
+    m_new_profile = new QLineEdit(frame);
+    m_new_profile->setObjectName(QStringLiteral("NewProfileInput"));
+    m_new_profile->setPlaceholderText(QStringLiteral("New profile name, example: Bob"));
+    m_new_profile->setAccessibleName(QStringLiteral("New profile name"));
+    auto* add = new QPushButton(QStringLiteral("+ Add Profile"), frame);
+    add->setObjectName(QStringLiteral("AddProfileButton"));
+    add_row->addWidget(m_new_profile, 1);
+    add_row->addWidget(add);
+    layout->addLayout(add_row);
+    connect(add, &QPushButton::clicked, this, &SettingsAboutWidget::add_profile);
+    connect(m_new_profile, &QLineEdit::returnPressed, this, &SettingsAboutWidget::add_profile);
+}
+
+void SettingsAboutWidget::build_storage() {
+    QFrame* frame = card(QStringLiteral("📁 Storage"), 215);
+    auto* layout = static_cast<QVBoxLayout*>(frame->layout());
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
+    auto add_field = [&](int row, const QString& label, const QString& value) {
+        grid->addWidget(text_label(label, QStringLiteral("MutedText"), frame, false), row, 0);
+        auto* field = new QLineEdit(value, frame);
+        field->setObjectName(QStringLiteral("ReadOnlyField"));
+        field->setReadOnly(true);
+        field->setCursorPosition(0);
+        field->setAccessibleName(label.chopped(1));
+        grid->addWidget(field, row, 1);
+        return field;
+    };
+    add_field(0, QStringLiteral("Database:"), QDir::toNativeSeparators(m_db_path));
+    m_size = add_field(1, QStringLiteral("Database Size:"), database_size_text(m_db_path));
+    add_field(2, QStringLiteral("Backup Folder:"), QDir::toNativeSeparators(m_backup_folder));
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout;
+    auto* open_db = new QPushButton(QStringLiteral("Open Database Folder"), frame);
+    auto* open_backups = new QPushButton(QStringLiteral("Open Backup Folder"), frame);
+    buttons->addWidget(open_db);
+    buttons->addWidget(open_backups);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    connect(open_db, &QPushButton::clicked, this, &SettingsAboutWidget::open_database_folder);
+    connect(open_backups, &QPushButton::clicked, this, &SettingsAboutWidget::open_backup_folder);
+}
+
+void SettingsAboutWidget::build_backup() {
+    QFrame* frame = card(QStringLiteral("💾 Backup"), 165);
+    auto* layout = static_cast<QVBoxLayout*>(frame->layout());
+    layout->addWidget(
+        text_label(QStringLiteral("Create a timestamped copy of your current database before major edits or updates."),
+                   QStringLiteral("MutedText"), frame));
+    auto* buttons = new QHBoxLayout;
+    auto* now = new QPushButton(QStringLiteral("Backup Now"), frame);
+    now->setObjectName(QStringLiteral("PrimaryButton"));
+    auto* save_as = new QPushButton(QStringLiteral("Save Backup As..."), frame);
+    auto* restore = new QPushButton(QStringLiteral("Restore from Backup..."), frame);
+    buttons->addWidget(now);
+    buttons->addWidget(save_as);
+    buttons->addWidget(restore);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    connect(now, &QPushButton::clicked, this, &SettingsAboutWidget::backup_now);
+    connect(save_as, &QPushButton::clicked, this, &SettingsAboutWidget::save_backup_as);
+    connect(restore, &QPushButton::clicked, this, &SettingsAboutWidget::restore_from_backup);
+}
+
+void SettingsAboutWidget::build_welcome() {
+    QFrame* frame = card(QStringLiteral("🧬 Welcome Screen"));
+    auto* layout = static_cast<QVBoxLayout*>(frame->layout());
+    layout->addWidget(
+        text_label(QStringLiteral("Preview the feature highlights screen that new users see on first launch."),
+                   QStringLiteral("MutedText"), frame));
+    auto* row = new QHBoxLayout;
+    auto* preview = new QPushButton(QStringLiteral("Preview Welcome Screen"), frame);
+    row->addWidget(preview);
+    row->addStretch(1);
+    layout->addLayout(row);
+    connect(preview, &QPushButton::clicked, this, &SettingsAboutWidget::preview_welcome_screen);
+}
+
+// ---- Profiles ---------------------------------------------------------------
+
+void SettingsAboutWidget::rebuild_profiles() {
+    clear_layout(m_profile_rows);
+    db::Records people;
+    try {
+        people = db::get_people();
+    } catch (const std::exception& error) {
+        m_profile_rows->addWidget(
+            text_label(QStringLiteral("Could not load the profiles: %1").arg(QString::fromUtf8(error.what())),
+                       QStringLiteral("MutedText"), this));
+    }
+    QStringList names;
+    for (const db::Record& person : people) {
+        const QString name = person.value(QStringLiteral("name")).toString();
+        const qint64 id = person.value(QStringLiteral("id")).toLongLong();
+        names.append(name);
+        auto* row = new QWidget(this);
+        row->setObjectName(QStringLiteral("ProfileRow"));
+        auto* row_layout = new QHBoxLayout(row);
+        row_layout->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLabel(QStringLiteral("👤  ") + name, row);
+        label->setObjectName(QStringLiteral("ProfileName"));
+        auto* remove = new QPushButton(QStringLiteral("Remove"), row);
+        remove->setObjectName(QStringLiteral("RemoveProfileButton"));
+        remove->setFixedWidth(80);
+        remove->setAccessibleName(QStringLiteral("Remove %1").arg(name));
+        remove->setProperty("profile_name", name);
+        row_layout->addWidget(label, 1);
+        row_layout->addWidget(remove);
+        connect(remove, &QPushButton::clicked, this, [this, id, name] { remove_profile(id, name); });
+        m_profile_rows->addWidget(row);
+    }
+    if (people.isEmpty())
+        m_profile_rows->addWidget(text_label(QStringLiteral("No profiles yet."), QStringLiteral("MutedText"), this));
+
+    // Filling the choice stores nothing; only the user's own pick does.
+    const QSignalBlocker block(m_primary);
+    m_primary->clear();
+    m_primary->addItems(names);
+    QString stored;
+    try {
+        stored = db::get_app_setting(QStringLiteral("primary_user"));
+    } catch (const std::exception&) {
+    }
+    const int index = names.indexOf(stored);
+    m_primary->setCurrentIndex(index >= 0 ? index : (names.isEmpty() ? -1 : 0));
+}
+
+QStringList SettingsAboutWidget::listed_profiles() const {
+    QStringList names;
+    for (QPushButton* button : findChildren<QPushButton*>(QStringLiteral("RemoveProfileButton")))
+        names.append(button->property("profile_name").toString());
+    return names;
+}
+
+QPushButton* SettingsAboutWidget::remove_button(const QString& name) const {
+    for (QPushButton* button : findChildren<QPushButton*>(QStringLiteral("RemoveProfileButton"))) {
+        if (button->property("profile_name").toString() == name)
+            return button;
+    }
+    return nullptr;
+}
+
+void SettingsAboutWidget::add_profile() {
+    const QString name = m_new_profile->text().trimmed();
+    if (name.isEmpty())
+        return;
+    try {
+        for (const db::Record& person : db::get_people()) {
+            if (person.value(QStringLiteral("name")).toString().compare(name, Qt::CaseInsensitive) == 0) {
+                prompts::warning(this, QStringLiteral("Duplicate"),
+                                 QStringLiteral("A profile named '%1' already exists.").arg(name));
+                return;
+            }
+        }
+        db::add_person(name);
+    } catch (const std::exception& error) {
+        prompts::critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Could not add profile:\n\n") + QString::fromUtf8(error.what()));
+        return;
+    }
+    m_new_profile->clear();
+    rebuild_profiles();
+}
+
+void SettingsAboutWidget::remove_profile(qint64 person_id, const QString& name) {
+    if (!prompts::question(this, QStringLiteral("Remove profile?"),
+                           QStringLiteral("Remove '%1'? Their dose history and schedules will also be removed. This "
+                                          "cannot be undone.")
+                               .arg(name)))
+        return;
+    try {
+        db::delete_person(person_id);
+    } catch (const std::exception& error) {
+        prompts::critical(this, QStringLiteral("Error"),
+                          QStringLiteral("Could not remove profile:\n\n") + QString::fromUtf8(error.what()));
+        return;
+    }
+    // Deferred: the row whose button asked the question is among those rebuilt.
+    QMetaObject::invokeMethod(
+        this, [this] { rebuild_profiles(); }, Qt::QueuedConnection);
+}
+
+// ---- Storage and backup -------------------------------------------------------
+
+void SettingsAboutWidget::open_folder(const QString& folder) {
+    QDir().mkpath(folder);
+    if (!prompts::open_url(QUrl::fromLocalFile(folder)))
+        prompts::warning(this, QStringLiteral("Could not open the folder"),
+                         QStringLiteral("The folder is:\n\n") + QDir::toNativeSeparators(folder));
+}
+
+void SettingsAboutWidget::open_database_folder() {
+    open_folder(QFileInfo(m_db_path).absolutePath());
+}
+
+void SettingsAboutWidget::open_backup_folder() {
+    open_folder(m_backup_folder);
+}
+
+bool SettingsAboutWidget::database_exists_or_warn() {
+    if (QFileInfo::exists(m_db_path))
+        return true;
+    prompts::warning(this, QStringLiteral("Backup"), QStringLiteral("The database file could not be found yet."));
+    return false;
+}
+
+void SettingsAboutWidget::save_backup_to(const QString& destination, const QString& failure_text) {
+    try {
+        db::write_backup(destination);
+    } catch (const std::exception& error) {
+        prompts::critical(this, QStringLiteral("Backup Failed"),
+                          failure_text + QStringLiteral("\n\n") + QString::fromUtf8(error.what()));
+        return;
+    }
+    prompts::information(this, QStringLiteral("Backup Complete"),
+                         QStringLiteral("Backup saved to:\n\n") + QDir::toNativeSeparators(destination));
+}
+
+void SettingsAboutWidget::backup_now() {
+    if (!database_exists_or_warn())
+        return;
+    save_backup_to(QDir(m_backup_folder).filePath(now_backup_name()), QStringLiteral("Could not create backup:"));
+}
+
+void SettingsAboutWidget::save_backup_as() {
+    if (!database_exists_or_warn())
+        return;
+    const QString path = prompts::save_file_name(this, QStringLiteral("Save Database Backup As"),
+                                                 QDir::home().filePath(now_backup_name()),
+                                                 QStringLiteral("SQLite Database (*.db);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    save_backup_to(path, QStringLiteral("Could not save backup:"));
+}
+
+void SettingsAboutWidget::restore_from_backup() {
+    const QString path = prompts::open_file_name(this, QStringLiteral("Restore from Backup"), m_backup_folder,
+                                                 QStringLiteral("SQLite Database (*.db);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    try {
+        db::check_backup_file(path);
+    } catch (const std::exception& error) {
+        prompts::warning(this, QStringLiteral("Restore"), QString::fromUtf8(error.what()));
+        return;
+    }
+    if (!prompts::question(this, QStringLiteral("Restore from Backup?"),
+                           QStringLiteral("Replace all current data with this backup? A backup of the current data "
+                                          "is made first.")))
+        return;
+    const QString safety =
+        QDir(m_backup_folder)
+            .filePath(QStringLiteral("tressvane_backup_%1_before_restore.db")
+                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+    try {
+        db::restore_backup(path, safety);
+    } catch (const std::exception& error) {
+        prompts::critical(this, QStringLiteral("Restore Failed"),
+                          QStringLiteral("Could not restore the backup:\n\n") + QString::fromUtf8(error.what()) +
+                              QStringLiteral("\n\nYour current data was not changed."));
+        return;
+    }
+    m_size->setText(database_size_text(m_db_path));
+    rebuild_profiles();
+    prompts::information(this, QStringLiteral("Restore Complete"),
+                         QStringLiteral("The backup was restored. A copy of the data it replaced is at:\n\n") +
+                             QDir::toNativeSeparators(safety));
+    Q_EMIT database_replaced();
+}
+
+void SettingsAboutWidget::preview_welcome_screen() {
+    WelcomeScreen welcome(this);
+    welcome.exec();
+}
+
+} // namespace ui
