@@ -132,6 +132,16 @@ QLabel* page_text(const QString& text, const QString& name, QWidget* parent) {
     return label;
 }
 
+// A page of the stack: its title and text, in a layout for what follows.
+QVBoxLayout* page_start(QWidget* page, const QString& title, const QString& text) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(12);
+    layout->addWidget(page_text(title, QStringLiteral("PageTitle"), page));
+    layout->addWidget(page_text(text, QStringLiteral("PageText"), page));
+    return layout;
+}
+
 bool any_row(const std::function<db::Records()>& read, const std::function<bool(const db::Record&)>& test) {
     try {
         const db::Records rows = read();
@@ -276,14 +286,10 @@ SetupWizard::SetupWizard(GuideHost host, QWidget* parent, bool automatic, int st
 
 QWidget* SetupWizard::build_welcome_page() {
     auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(8, 4, 8, 4);
-    layout->setSpacing(12);
-    layout->addWidget(page_text(QStringLiteral("Welcome to Tressvane"), QStringLiteral("PageTitle"), page));
-    layout->addWidget(page_text(QStringLiteral("The dashboard becomes useful after the app knows what you have, where "
-                                               "it is stored, and when it is scheduled. This guide follows the same "
-                                               "order you would use on your own."),
-                                QStringLiteral("PageText"), page));
+    QVBoxLayout* layout = page_start(page, QStringLiteral("Welcome to Tressvane"),
+                                     QStringLiteral("The dashboard becomes useful after the app knows what you have, "
+                                                    "where it is stored, and when it is scheduled. This guide follows "
+                                                    "the same order you would use on your own."));
     layout->addWidget(
         page_text(QStringList{QStringLiteral("1. Add BAC water (or acetic acid) and stock it in the Fridge"),
                               QStringLiteral("2. Add injectables to Inventory"),
@@ -299,12 +305,7 @@ QWidget* SetupWizard::build_welcome_page() {
 QWidget* SetupWizard::build_step_page(int step) {
     const StepPage& spec = step_pages().at(step - 1);
     auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(8, 4, 8, 4);
-    layout->setSpacing(12);
-    layout->addWidget(
-        page_text(QStringLiteral("Step %1: %2").arg(step).arg(spec.title), QStringLiteral("PageTitle"), page));
-    layout->addWidget(page_text(spec.text, QStringLiteral("PageText"), page));
+    QVBoxLayout* layout = page_start(page, QStringLiteral("Step %1: %2").arg(step).arg(spec.title), spec.text);
     auto* status = page_text(QString(), QStringLiteral("StatusOpen"), page);
     m_status.append(status);
     layout->addWidget(status);
@@ -318,7 +319,7 @@ QWidget* SetupWizard::build_step_page(int step) {
         if (primary)
             button->setObjectName(QStringLiteral("PrimaryButton"));
         button->setMinimumHeight(42);
-        connect(button, &QPushButton::clicked, this, [this, target] { leave_to(target.top, target.sub); });
+        connect(button, &QPushButton::clicked, this, [this, target] { leave_to(target.top, target.sub, true); });
         row->addWidget(button);
         buttons.append(button);
     };
@@ -334,29 +335,16 @@ QWidget* SetupWizard::build_step_page(int step) {
 
 QWidget* SetupWizard::build_finish_page() {
     auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(8, 4, 8, 4);
-    layout->setSpacing(12);
-    layout->addWidget(page_text(QStringLiteral("✨ You’re Ready"), QStringLiteral("PageTitle"), page));
-    layout->addWidget(page_text(QStringLiteral("Once a schedule has been created, it will appear on Home in Morning, "
-                                               "Mid-Day, Night, or No Schedule. You can return to this guide whenever "
-                                               "you need a reminder of the workflow."),
-                                QStringLiteral("PageText"), page));
+    QVBoxLayout* layout = page_start(page, QStringLiteral("✨ You’re Ready"),
+                                     QStringLiteral("Once a schedule has been created, it will appear on Home in "
+                                                    "Morning, Mid-Day, Night, or No Schedule. You can return to this "
+                                                    "guide whenever you need a reminder of the workflow."));
     m_summary = page_text(QString(), QStringLiteral("GuideBox"), page);
     layout->addWidget(m_summary);
     m_home = new QPushButton(QStringLiteral("Open Home Dashboard"), page);
     m_home->setObjectName(QStringLiteral("PrimaryButton"));
     m_home->setMinimumHeight(42);
-    connect(m_home, &QPushButton::clicked, this, [this] {
-        mark_seen();
-        if (m_host.end_guided_setup)
-            m_host.end_guided_setup();
-        if (m_host.navigate_to)
-            m_host.navigate_to(TOP_HOME, -1);
-        if (m_host.show_window)
-            m_host.show_window();
-        close();
-    });
+    connect(m_home, &QPushButton::clicked, this, [this] { leave_to(TOP_HOME, -1, false); });
     auto* row = new QHBoxLayout;
     row->addWidget(m_home);
     row->addStretch(1);
@@ -441,10 +429,13 @@ void SetupWizard::update_buttons() {
     m_next->setToolTip(enabled ? QString() : QStringLiteral("Complete this step first, or choose Skip for Now."));
 }
 
-void SetupWizard::leave_to(int top, int sub) {
+void SetupWizard::leave_to(int top, int sub, bool guided) {
     mark_seen();
-    if (m_host.begin_guided_setup)
+    // A step button hands the flow on to that screen; the finish page ends it.
+    if (guided && m_host.begin_guided_setup)
         m_host.begin_guided_setup(current_index());
+    if (!guided && m_host.end_guided_setup)
+        m_host.end_guided_setup();
     if (m_host.navigate_to)
         m_host.navigate_to(top, sub);
     if (m_host.show_window)

@@ -80,7 +80,7 @@ private:
     QWidget* build_step_page(int step);
     QWidget* build_finish_page();
     void update_buttons();
-    void leave_to(int top, int sub);
+    void leave_to(int top, int sub, bool guided);
     void mark_seen();
 
     GuideHost m_host;
