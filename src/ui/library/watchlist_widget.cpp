@@ -133,12 +133,11 @@ void WatchlistWidget::refresh() {
         auto* card = new WatchlistCard(row, host);
         connect(card, &WatchlistCard::move_requested, this, &WatchlistWidget::move_to_inventory);
         connect(card, &WatchlistCard::remove_requested, this, &WatchlistWidget::remove);
+        // Shown now rather than by the layout's queued show: the scroll area
+        // would otherwise measure a grid of hidden cards first and scroll to the top.
+        card->show();
         return card;
     });
-    // The new cards' heights are known once the grid is laid out; only then can
-    // the old position be taken back.
-    m_grid->activate();
-    m_scroll->widget()->adjustSize();
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
