@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -29,6 +31,26 @@ QPushButton#AccentBtn {
 }
 QPushButton#AccentBtn:hover { background-color: #ff73f7; }
 )");
+}
+
+QPushButton* add_entry_button(const QString& name, const QString& object_name, int size, QWidget* parent) {
+    auto* button = card_button(QStringLiteral("➕"), object_name, parent);
+    button->setFixedSize(size, size);
+    const QString tip = QStringLiteral("Add %1 to Inventory or Watchlist").arg(name);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+
+QString add_entry_button_style(const QString& object_name) {
+    return QStringLiteral(R"(
+QPushButton#%1 {
+    background-color: #171b33; color: #39ff88; border: 1px solid #30385f; border-radius: 9px; padding: 0px;
+    font-size: 14px;
+}
+QPushButton#%1:hover { border: 1px solid #00eaff; background-color: #1d2444; }
+)")
+        .arg(object_name);
 }
 
 QString supply_text(const tvx::LibraryEntry& entry) {
@@ -66,6 +88,26 @@ LibraryFilter library_filter_row(QWidget* parent) {
     filter.row->addWidget(filter.search, 2);
     filter.row->addWidget(filter.category, 1);
     return filter;
+}
+
+void ScrollColumn::finish() {
+    column->addStretch(1);
+    scroll->setWidget(host);
+}
+
+ScrollColumn scroll_column(QWidget* parent, int spacing, const QString& scroll_name) {
+    ScrollColumn parts;
+    parts.scroll = new QScrollArea(parent);
+    if (!scroll_name.isEmpty())
+        parts.scroll->setObjectName(scroll_name);
+    parts.scroll->setFrameShape(QFrame::NoFrame);
+    parts.scroll->setWidgetResizable(true);
+    parts.host = new QWidget(parts.scroll);
+    parts.column = new QVBoxLayout(parts.host);
+    // Room between the cards and the scroll bar.
+    parts.column->setContentsMargins(0, 0, 6, 0);
+    parts.column->setSpacing(spacing);
+    return parts;
 }
 
 QVBoxLayout* entry_text_column(const tvx::LibraryEntry& entry, const QString& icon, QWidget* parent) {

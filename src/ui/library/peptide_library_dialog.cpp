@@ -108,24 +108,16 @@ PeptideLibraryDialog::PeptideLibraryDialog(QWidget* parent) : QDialog(parent) {
     selection->addWidget(m_count);
     layout->addLayout(selection);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* body = new QWidget(scroll);
-    body->setObjectName(QStringLiteral("LibraryPickerBody"));
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 6, 0);
-    column->setSpacing(6);
+    ScrollColumn cards = scroll_column(this, 6);
+    cards.host->setObjectName(QStringLiteral("LibraryPickerBody"));
     for (const tvx::LibraryEntry& entry : tvx::PEPTIDE_LIBRARY) {
-        auto* card = new LibraryItemCard(entry, added.contains(tvx::library_key(entry.name)), body);
+        auto* card = new LibraryItemCard(entry, added.contains(tvx::library_key(entry.name)), cards.host);
         connect(card, &LibraryItemCard::toggled, this, &PeptideLibraryDialog::update_count);
-        column->addWidget(card);
+        cards.column->addWidget(card);
         m_cards.append(card);
-        m_shown.append(true);
     }
-    column->addStretch(1);
-    scroll->setWidget(body);
-    layout->addWidget(scroll, 1);
+    cards.finish();
+    layout->addWidget(cards.scroll, 1);
 
     auto* bottom = new QHBoxLayout();
     auto* cancel = card_button(QStringLiteral("Cancel"), QStringLiteral("library_cancel"), this);
@@ -143,13 +135,11 @@ PeptideLibraryDialog::PeptideLibraryDialog(QWidget* parent) : QDialog(parent) {
     connect(m_deselect_all, &QPushButton::clicked, this, [this] { set_all(false); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_add, &QPushButton::clicked, this, &PeptideLibraryDialog::add_selected);
+    filter_items();
 }
 
 void PeptideLibraryDialog::filter_items() {
-    for (qsizetype i = 0; i < m_cards.size(); ++i) {
-        m_shown[i] = m_filter.matches(m_cards.at(i)->entry());
-        m_cards.at(i)->setVisible(m_shown.at(i));
-    }
+    apply_filter(m_filter, m_cards, m_shown);
 }
 
 void PeptideLibraryDialog::set_all(bool checked) {

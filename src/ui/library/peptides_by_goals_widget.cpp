@@ -2,6 +2,7 @@
 
 #include "ui/common/card_screen.h"
 #include "ui/common/display.h"
+#include "ui/library/library_common.h"
 #include "ui/library/peptide_add_helper.h"
 
 #include <QGridLayout>
@@ -24,13 +25,8 @@ QFrame#PeptideChip { background-color: #12162b; border: 1px solid #2d3565; borde
 QFrame#PeptideChip:hover { border: 1px solid #00eaff; }
 QLabel#ChipName { color: #ffffff; font-size: 14px; font-weight: bold; }
 QLabel#ChipNote { color: #aeb6d9; font-size: 12px; }
-QPushButton#AddChipBtn {
-    background-color: #171b33; color: #39ff88; border: 1px solid #30385f; border-radius: 9px; padding: 0px;
-    font-size: 14px;
-}
-QPushButton#AddChipBtn:hover { border: 1px solid #00eaff; background-color: #1d2444; }
 QScrollArea { border: none; }
-)");
+)") + add_entry_button_style(QStringLiteral("AddChipBtn"));
 
 } // namespace
 
@@ -48,11 +44,7 @@ PeptideGoalChip::PeptideGoalChip(const QString& name, const QString& note, AddHa
     column->addStretch(1);
     layout->addLayout(column, 1);
 
-    m_add = card_button(QStringLiteral("➕"), QStringLiteral("AddChipBtn"), this);
-    m_add->setFixedSize(32, 32);
-    const QString tip = QStringLiteral("Add %1 to Inventory or Watchlist").arg(name);
-    m_add->setToolTip(tip);
-    m_add->setAccessibleName(tip);
+    m_add = add_entry_button(name, QStringLiteral("AddChipBtn"), 32, this);
     layout->addWidget(m_add, 0, Qt::AlignTop);
     connect(m_add, &QPushButton::clicked, this, [this, on_add] { on_add(QString(m_name)); });
 }
@@ -91,23 +83,15 @@ PeptidesByGoalsWidget::PeptidesByGoalsWidget(QWidget* parent) : QWidget(parent) 
                        "acting on it. Use + on any peptide to add it to Inventory or your Watchlist."),
         QStringLiteral("Subtitle"), this));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("goals_scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* host = new QWidget(scroll);
-    auto* column = new QVBoxLayout(host);
-    column->setContentsMargins(0, 0, 6, 0);
-    column->setSpacing(14);
+    ScrollColumn goals = scroll_column(this, 14, QStringLiteral("goals_scroll"));
     const PeptideGoalChip::AddHandler add = [this](const QString& name) { handle_add(name); };
     for (const tvx::GoalCategory& goal : tvx::GOAL_CATEGORIES) {
-        auto* card = new GoalCategoryCard(goal, add, host);
-        column->addWidget(card);
+        auto* card = new GoalCategoryCard(goal, add, goals.host);
+        goals.column->addWidget(card);
         m_cards.append(card);
     }
-    column->addStretch(1);
-    scroll->setWidget(host);
-    layout->addWidget(scroll, 1);
+    goals.finish();
+    layout->addWidget(goals.scroll, 1);
 }
 
 void PeptidesByGoalsWidget::handle_add(const QString& name) {

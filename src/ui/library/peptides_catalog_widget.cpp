@@ -24,13 +24,8 @@ QFrame#LibraryCard QLabel { background: transparent; }
 QLabel#LibraryName { color: #ffffff; font-size: 15px; font-weight: bold; }
 QLabel#LibraryCategory { color: #8a93b8; font-size: 11px; }
 QLabel#LibraryBenefit { color: #00eaff; font-size: 11px; }
-QPushButton#AddCardBtn {
-    background-color: #12162b; color: #39ff88; border: 1px solid #2d3565; border-radius: 10px; padding: 0px;
-    font-size: 15px;
-}
-QPushButton#AddCardBtn:hover { border: 1px solid #00eaff; background-color: #161b35; }
 QScrollArea { border: none; }
-)");
+)") + add_entry_button_style(QStringLiteral("AddCardBtn"));
 
 const QString STATUS_IN_INVENTORY = QStringLiteral("color: #39ff88; font-size: 10px; font-style: italic;");
 const QString STATUS_OTHER = QStringLiteral("color: #6b7399; font-size: 10px; font-style: italic;");
@@ -49,11 +44,7 @@ PeptideLibraryCard::PeptideLibraryCard(const tvx::LibraryEntry& entry, bool in_i
     column->addWidget(m_status);
     layout->addLayout(column, 1);
 
-    m_add = card_button(QStringLiteral("➕"), QStringLiteral("AddCardBtn"), this);
-    m_add->setFixedSize(34, 34);
-    const QString tip = QStringLiteral("Add %1 to Inventory or Watchlist").arg(entry.name);
-    m_add->setToolTip(tip);
-    m_add->setAccessibleName(tip);
+    m_add = add_entry_button(entry.name, QStringLiteral("AddCardBtn"), 34, this);
     layout->addWidget(m_add, 0, Qt::AlignVCenter);
     // The handler gets its own copy: the flow outlives nothing of this card.
     connect(m_add, &QPushButton::clicked, this, [this, on_add] { on_add(tvx::LibraryEntry(m_entry)); });
@@ -88,27 +79,19 @@ PeptidesCatalogWidget::PeptidesCatalogWidget(QWidget* parent) : QWidget(parent) 
     m_read_error->hide();
     layout->addWidget(m_read_error);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("catalog_scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* host = new QWidget(scroll);
-    auto* column = new QVBoxLayout(host);
-    column->setContentsMargins(0, 0, 6, 0);
-    column->setSpacing(8);
+    ScrollColumn cards = scroll_column(this, 8, QStringLiteral("catalog_scroll"));
     const PeptideLibraryCard::AddHandler add = [this](const tvx::LibraryEntry& entry) { handle_add(entry); };
     for (const tvx::LibraryEntry& entry : tvx::PEPTIDE_LIBRARY) {
-        auto* card = new PeptideLibraryCard(entry, false, false, add, host);
-        column->addWidget(card);
+        auto* card = new PeptideLibraryCard(entry, false, false, add, cards.host);
+        cards.column->addWidget(card);
         m_cards.append(card);
-        m_shown.append(true);
     }
-    column->addStretch(1);
-    scroll->setWidget(host);
-    layout->addWidget(scroll, 1);
+    cards.finish();
+    layout->addWidget(cards.scroll, 1);
 
     connect(m_filter.search, &QLineEdit::textChanged, this, &PeptidesCatalogWidget::filter_items);
     connect(m_filter.category, &QComboBox::currentTextChanged, this, &PeptidesCatalogWidget::filter_items);
+    filter_items();
     refresh();
 }
 
@@ -151,13 +134,7 @@ void PeptidesCatalogWidget::refresh() {
 }
 
 void PeptidesCatalogWidget::filter_items() {
-    int shown = 0;
-    for (qsizetype i = 0; i < m_cards.size(); ++i) {
-        const bool pass = m_filter.matches(m_cards.at(i)->entry());
-        m_shown[i] = pass;
-        m_cards.at(i)->setVisible(pass);
-        shown += pass ? 1 : 0;
-    }
+    const int shown = apply_filter(m_filter, m_cards, m_shown);
     m_count->setText(QStringLiteral("%1 of %2 peptides").arg(shown).arg(m_cards.size()));
 }
 
