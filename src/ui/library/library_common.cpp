@@ -19,15 +19,15 @@ QDialog QPlainTextEdit {
 }
 QDialog QPlainTextEdit:focus { border: 1px solid #00eaff; }
 QPushButton#InventoryBtn {
-    background-color: #0f2a1b; color: #39ff88; border: 1px solid #39ff88; font-weight: bold; min-height: 44px;
+    background-color: #0f2a1b; color: #39ff88; border: 1px solid #39ff88; font-weight: bold;
 }
 QPushButton#InventoryBtn:hover { background-color: #143a25; }
 QPushButton#WatchlistBtn {
-    background-color: #0b2a30; color: #00eaff; border: 1px solid #00eaff; font-weight: bold; min-height: 44px;
+    background-color: #0b2a30; color: #00eaff; border: 1px solid #00eaff; font-weight: bold;
 }
 QPushButton#WatchlistBtn:hover { background-color: #0f3a42; }
 QPushButton#AccentBtn {
-    background-color: #ff3df2; color: #05060a; border: none; font-weight: bold; min-height: 42px;
+    background-color: #ff3df2; color: #05060a; border: none; font-weight: bold;
 }
 QPushButton#AccentBtn:hover { background-color: #ff73f7; }
 )");
