@@ -188,6 +188,25 @@ private Q_SLOTS:
         QCOMPARE(widget.count_label()->text(), QStringLiteral("1 of 59 peptides"));
     }
 
+    void read_failure_is_said_on_the_page() {
+        tvx_test::exec(QStringLiteral("DROP TABLE watchlist"));
+        tvx_test::exec(QStringLiteral("CREATE VIEW watchlist AS SELECT 1 AS id"));
+        PeptidesCatalogWidget widget;
+        auto* error = widget.findChild<QLabel*>(QStringLiteral("catalog_read_error"));
+        QVERIFY(error && !error->isHidden());
+        QVERIFY(error->text().startsWith(QStringLiteral("Could not read your Inventory and Watchlist: ")));
+        QVERIFY(prompts::shown().isEmpty());
+        // The library itself is program data and stays browsable.
+        QCOMPARE(widget.count_label()->text(), QStringLiteral("59 of 59 peptides"));
+
+        tvx_test::exec(QStringLiteral("DROP VIEW watchlist"));
+        add_to_watchlist(QStringLiteral("KPV"));
+        widget.refresh();
+        QVERIFY(error->isHidden());
+        QCOMPARE(card_named(widget, QStringLiteral("KPV"))->status_label()->text(),
+                 QStringLiteral("Dry powder / needs recon   •   👀 On Watchlist"));
+    }
+
     // --- Browse by goal --------------------------------------------------
 
     void goal_cards_and_chips() {

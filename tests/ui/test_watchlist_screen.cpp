@@ -256,6 +256,24 @@ private Q_SLOTS:
         QVERIFY(tvx_test::label_texts(widget.cards().at(0)).contains(QStringLiteral("changed")));
     }
 
+    // Said in the grid, once: a box would come back on every activation.
+    void read_failure_is_shown_in_place() {
+        tvx_test::exec(QStringLiteral("DROP TABLE watchlist"));
+        tvx_test::exec(QStringLiteral("CREATE VIEW watchlist AS SELECT 1 AS id"));
+        WatchlistWidget widget;
+        auto* message = widget.findChild<QGridLayout*>()->itemAt(0)->widget();
+        QVERIFY(qobject_cast<QLabel*>(message));
+        QVERIFY(qobject_cast<QLabel*>(message)->text().startsWith(QStringLiteral("Could not load the watchlist: ")));
+        widget.refresh();
+        QCOMPARE(widget.findChild<QGridLayout*>()->itemAt(0)->widget(), message);
+        QVERIFY(prompts::shown().isEmpty());
+
+        tvx_test::exec(QStringLiteral("DROP VIEW watchlist"));
+        add_to_watchlist(QStringLiteral("KPV"));
+        widget.refresh();
+        QCOMPARE(card_names(widget), QStringList{QStringLiteral("KPV")});
+    }
+
     void refresh_keeps_the_scroll_position() {
         for (int i = 0; i < 20; ++i)
             add_row(QStringLiteral("Peptide %1").arg(i), QStringLiteral("note"),

@@ -76,6 +76,8 @@ PeptidesCatalogWidget::PeptidesCatalogWidget(QWidget* parent) : QWidget(parent) 
     m_count = text_label(QString(), QStringLiteral("MutedText"), this);
     layout->addWidget(m_count);
     m_read_error = text_label(QString(), QStringLiteral("MutedText"), this);
+    m_read_error->setObjectName(QStringLiteral("catalog_read_error"));
+    m_read_error->setStyleSheet(QStringLiteral("color: #ffd166; font-size: 12px;"));
     m_read_error->hide();
     layout->addWidget(m_read_error);
 

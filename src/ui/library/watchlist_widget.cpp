@@ -109,15 +109,20 @@ void WatchlistWidget::refresh() {
     try {
         rows = db::get_watchlist();
     } catch (const std::exception& error) {
-        m_read = false;
-        clear_grid();
-        show_grid_message(m_grid, QStringLiteral("Could not load the watchlist: ") + QString::fromUtf8(error.what()),
-                          COLUMNS);
+        // Said in the grid: a message box would come back on every activation.
+        const QString message = QStringLiteral("Could not load the watchlist: ") + QString::fromUtf8(error.what());
+        if (m_read || message != m_error) {
+            m_read = false;
+            m_error = message;
+            clear_grid();
+            show_grid_message(m_grid, message, COLUMNS);
+        }
         return;
     }
     if (m_read && rows == m_rows)
         return;
     m_read = true;
+    m_error.clear();
     m_rows = rows;
 
     const int scrolled = m_scroll->verticalScrollBar()->value();

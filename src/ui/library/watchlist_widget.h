@@ -66,6 +66,7 @@ private:
     // What the last refresh read; an equal read changes nothing.
     bool m_read = false;
     db::Records m_rows;
+    QString m_error; // what the grid says when the last read failed
 };
 
 } // namespace ui
