@@ -34,6 +34,7 @@ QLabel#LibraryCategory { color: #8a93b8; font-size: 11px; }
 QLabel#LibraryBenefit { color: #00eaff; font-size: 11px; }
 QLabel#LibraryBenefit:disabled { color: #4f8f9c; }
 QLabel#LibrarySupply { color: #8a93b8; font-size: 10px; font-style: italic; }
+QFrame#LibraryItemCard QCheckBox::indicator:disabled { border: 2px solid #2d3565; background-color: #0b0d18; }
 QLabel#AlreadyAdded { color: #39ff88; font-weight: bold; }
 QLabel#SelectedCount { color: #8a93b8; }
 QScrollArea { border: none; background: transparent; }
