@@ -11,6 +11,9 @@
 #include "ui/home/home_widget.h"
 #include "ui/inventory/injectables_widget.h"
 #include "ui/records/settings_about_widget.h"
+#include "ui/library/peptides_by_goals_widget.h"
+#include "ui/library/peptides_catalog_widget.h"
+#include "ui/library/watchlist_widget.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/prompts.h"
 
@@ -167,9 +170,9 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
     Q_UNUSED(window);  // Home will take [window] { window->open_setup_wizard(); }
     switch (which) {
     case Screen::Home:            return new ui::HomeWidget([window] { window->open_setup_wizard(); });
-    case Screen::PeptidesCatalog: return placeholder(which);
-    case Screen::PeptidesByGoals: return placeholder(which);
-    case Screen::Watchlist:       return placeholder(which);
+    case Screen::PeptidesCatalog: return new ui::PeptidesCatalogWidget();
+    case Screen::PeptidesByGoals: return new ui::PeptidesByGoalsWidget();
+    case Screen::Watchlist:       return new ui::WatchlistWidget();
     case Screen::Injectables:     return new ui::InjectablesWidget();
     case Screen::Freezer:         return new ui::FreezerWidget();
     case Screen::Fridge:          return new ui::FridgeWidget();

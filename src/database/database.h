@@ -10,3 +10,4 @@
 #include "database/doses.h"
 #include "database/calc_logs.h"
 #include "database/backup.h"
+#include "database/watchlist.h"

@@ -9,6 +9,7 @@
 #include "ui/common/prompts.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -75,9 +76,14 @@ private Q_SLOTS:
             texts.contains(QStringLiteral("No injectable medications yet. Click ➕ Add Injectable to enter Lipo C.")));
         QCOMPARE(summary_value(widget.count_card()), QStringLiteral("0"));
         QCOMPARE(summary_value(widget.low_stock_card()), QStringLiteral("0"));
-        // The library button arrives with the library; until then it is not offered.
-        for (QPushButton* button : widget.findChildren<QPushButton*>())
-            QVERIFY(!button->text().contains(QStringLiteral("Browse Library")));
+        // The header offers the library picker first, then the add dialog.
+        auto* browse = tvx_test::field<QPushButton>(&widget, "browse_library");
+        auto* add = tvx_test::field<QPushButton>(&widget, "add_injectable");
+        QCOMPARE(browse->text(), QStringLiteral("📚 Browse Library"));
+        QVERIFY(browse->minimumHeight() >= 42 && add->minimumHeight() >= 42);
+        auto* header = qobject_cast<QBoxLayout*>(widget.layout()->itemAt(0)->layout());
+        QVERIFY(header);
+        QVERIFY(header->indexOf(browse) >= 0 && header->indexOf(browse) + 1 == header->indexOf(add));
     }
 
     void summary_counts_active_and_low_stock() {

@@ -5,6 +5,7 @@
 #include "ui/inventory/injectables_dialog.h"
 #include "ui/common/card_screen.h"
 #include "ui/common/prompts.h"
+#include "ui/library/peptide_library_dialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -159,6 +160,9 @@ InjectablesWidget::InjectablesWidget(QWidget* parent) : QWidget(parent) {
         QStringLiteral("Track Lipo C now, with room for B12, MIC, Bioboost, and other injectable vitamins later."),
         QStringLiteral("➕ Add Injectable"), QStringLiteral("add_injectable"));
     m_add_button = header.button;
+    m_browse_button = ui::card_button(QStringLiteral("📚 Browse Library"), QStringLiteral("browse_library"), this);
+    m_browse_button->setMinimumHeight(42);
+    header.row->insertWidget(header.row->indexOf(m_add_button), m_browse_button, 0, Qt::AlignTop);
     layout->addLayout(header.row);
 
     m_count_card = new ui::SummaryCard(QStringLiteral("Injectables"), 0, this, true);
@@ -171,6 +175,7 @@ InjectablesWidget::InjectablesWidget(QWidget* parent) : QWidget(parent) {
     layout->addWidget(grid.scroll, 1);
 
     connect(m_add_button, &QPushButton::clicked, this, &InjectablesWidget::add_injectable);
+    connect(m_browse_button, &QPushButton::clicked, this, &InjectablesWidget::browse_library);
     refresh();
 }
 
@@ -225,6 +230,21 @@ void InjectablesWidget::add_injectable() {
     InjectableDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    refresh();
+    if (before >= 0 && active_count() > before)
+        Q_EMIT inventory_item_added();
+}
+
+void InjectablesWidget::browse_library() {
+    const int before = active_count();
+    try {
+        PeptideLibraryDialog dialog(this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    } catch (const std::exception& error) {
+        prompts::critical(this, QStringLiteral("Library Error"), QString::fromUtf8(error.what()));
+        return;
+    }
     refresh();
     if (before >= 0 && active_count() > before)
         Q_EMIT inventory_item_added();

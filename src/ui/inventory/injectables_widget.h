@@ -63,6 +63,8 @@ public:
 public Q_SLOTS:
     void refresh();
     void add_injectable();
+    // The library picker: many injectables from the built-in library at once.
+    void browse_library();
 
 Q_SIGNALS:
     void inventory_item_added();
@@ -78,6 +80,7 @@ private:
     ui::SummaryCard* m_low_card = nullptr;
     QGridLayout* m_grid = nullptr;
     QPushButton* m_add_button = nullptr;
+    QPushButton* m_browse_button = nullptr;
 };
 
 } // namespace ui

@@ -1,0 +1,122 @@
+#include "ui/library/library_common.h"
+
+#include "ui/common/card_screen.h"
+#include "ui/common/display.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ui {
+
+QString library_dialog_style() {
+    return inventory_dialog_style() + QStringLiteral(R"(
+QDialog QPlainTextEdit {
+    background-color: #111426; color: #f2f2f2; border: 1px solid #30385f; border-radius: 8px; padding: 7px;
+}
+QDialog QPlainTextEdit:focus { border: 1px solid #00eaff; }
+QPushButton#InventoryBtn {
+    background-color: #0f2a1b; color: #39ff88; border: 1px solid #39ff88; font-weight: bold;
+}
+QPushButton#InventoryBtn:hover { background-color: #143a25; }
+QPushButton#WatchlistBtn {
+    background-color: #0b2a30; color: #00eaff; border: 1px solid #00eaff; font-weight: bold;
+}
+QPushButton#WatchlistBtn:hover { background-color: #0f3a42; }
+QPushButton#AccentBtn {
+    background-color: #ff3df2; color: #05060a; border: none; font-weight: bold;
+}
+QPushButton#AccentBtn:hover { background-color: #ff73f7; }
+)");
+}
+
+QPushButton* add_entry_button(const QString& name, const QString& object_name, int size, QWidget* parent) {
+    auto* button = card_button(QStringLiteral("➕"), object_name, parent);
+    button->setFixedSize(size, size);
+    const QString tip = QStringLiteral("Add %1 to Inventory or Watchlist").arg(name);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+
+QString add_entry_button_style(const QString& object_name) {
+    return QStringLiteral(R"(
+QPushButton#%1 {
+    background-color: #171b33; color: #39ff88; border: 1px solid #30385f; border-radius: 9px; padding: 0px;
+    font-size: 14px;
+}
+QPushButton#%1:hover { border: 1px solid #00eaff; background-color: #1d2444; }
+)")
+        .arg(object_name);
+}
+
+QString supply_text(const tvx::LibraryEntry& entry) {
+    return entry.supply_type == tvx::DRY_POWDER ? QStringLiteral("Dry powder / needs recon")
+                                                : QStringLiteral("Ready to inject");
+}
+
+QSet<QString> folded_names(const db::Records& rows, const QString& field) {
+    QSet<QString> names;
+    for (const db::Record& row : rows)
+        names.insert(tvx::library_key(row.value(field).toString()));
+    return names;
+}
+
+bool LibraryFilter::matches(const tvx::LibraryEntry& entry) const {
+    const QString wanted = search->text().trimmed().toLower();
+    const QString category_wanted = category->currentText();
+    const bool text_ok =
+        wanted.isEmpty() || entry.name.toLower().contains(wanted) || entry.benefit_tag.toLower().contains(wanted);
+    return text_ok && (category_wanted == ALL_CATEGORIES || entry.category.startsWith(category_wanted));
+}
+
+LibraryFilter library_filter_row(QWidget* parent) {
+    LibraryFilter filter;
+    filter.row = new QHBoxLayout();
+    filter.search =
+        line_field(QStringLiteral("library_search"), QStringLiteral("🔍  Search by name or benefit..."), parent);
+    filter.search->setAccessibleName(QStringLiteral("Search by name or benefit"));
+    filter.search->setClearButtonEnabled(true);
+    filter.category = new NoWheelComboBox(parent);
+    filter.category->setObjectName(QStringLiteral("library_category"));
+    filter.category->setAccessibleName(QStringLiteral("Category"));
+    filter.category->addItem(ALL_CATEGORIES);
+    filter.category->addItems(tvx::LIBRARY_CATEGORIES);
+    filter.row->addWidget(filter.search, 2);
+    filter.row->addWidget(filter.category, 1);
+    return filter;
+}
+
+void ScrollColumn::finish() {
+    column->addStretch(1);
+    scroll->setWidget(host);
+}
+
+ScrollColumn scroll_column(QWidget* parent, int spacing, const QString& scroll_name) {
+    ScrollColumn parts;
+    parts.scroll = new QScrollArea(parent);
+    if (!scroll_name.isEmpty())
+        parts.scroll->setObjectName(scroll_name);
+    parts.scroll->setFrameShape(QFrame::NoFrame);
+    parts.scroll->setWidgetResizable(true);
+    parts.host = new QWidget(parts.scroll);
+    parts.column = new QVBoxLayout(parts.host);
+    // Room between the cards and the scroll bar.
+    parts.column->setContentsMargins(0, 0, 6, 0);
+    parts.column->setSpacing(spacing);
+    return parts;
+}
+
+QVBoxLayout* entry_text_column(const tvx::LibraryEntry& entry, const QString& icon, QWidget* parent) {
+    auto* column = new QVBoxLayout();
+    column->setSpacing(2);
+    column->addWidget(text_label(icon + QStringLiteral("  ") + entry.name, QStringLiteral("LibraryName"), parent));
+    column->addWidget(text_label(entry.category, QStringLiteral("LibraryCategory"), parent));
+    column->addWidget(text_label(entry.benefit_tag, QStringLiteral("LibraryBenefit"), parent));
+    return column;
+}
+
+} // namespace ui

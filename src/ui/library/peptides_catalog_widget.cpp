@@ -1,0 +1,155 @@
+#include "ui/library/peptides_catalog_widget.h"
+
+#include "database/database.h"
+#include "ui/common/card_screen.h"
+#include "ui/common/display.h"
+#include "ui/library/peptide_add_helper.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace ui {
+
+namespace {
+
+const QString SCREEN_STYLE = card_frame_style(QStringLiteral("LibraryCard")) + QStringLiteral(R"(
+QFrame#LibraryCard QLabel { background: transparent; }
+QLabel#LibraryName { color: #ffffff; font-size: 15px; font-weight: bold; }
+QLabel#LibraryCategory { color: #8a93b8; font-size: 11px; }
+QLabel#LibraryBenefit { color: #00eaff; font-size: 11px; }
+QScrollArea { border: none; }
+)") + add_entry_button_style(QStringLiteral("AddCardBtn"));
+
+const QString STATUS_IN_INVENTORY = QStringLiteral("color: #39ff88; font-size: 10px; font-style: italic;");
+const QString STATUS_OTHER = QStringLiteral("color: #6b7399; font-size: 10px; font-style: italic;");
+
+} // namespace
+
+PeptideLibraryCard::PeptideLibraryCard(const tvx::LibraryEntry& entry, bool in_inventory, bool on_watchlist,
+                                       AddHandler on_add, QWidget* parent)
+    : QFrame(parent), m_entry(entry) {
+    setObjectName(QStringLiteral("LibraryCard"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSpacing(12);
+    QVBoxLayout* column = entry_text_column(entry, get_library_icon(entry.category, true), this);
+    m_status = text_label(QString(), QStringLiteral("LibraryStatus"), this);
+    column->addWidget(m_status);
+    layout->addLayout(column, 1);
+
+    m_add = add_entry_button(entry.name, QStringLiteral("AddCardBtn"), 34, this);
+    layout->addWidget(m_add, 0, Qt::AlignVCenter);
+    // The handler gets its own copy: the flow outlives nothing of this card.
+    connect(m_add, &QPushButton::clicked, this, [this, on_add] { on_add(tvx::LibraryEntry(m_entry)); });
+    set_status(in_inventory, on_watchlist);
+}
+
+void PeptideLibraryCard::set_status(bool in_inventory, bool on_watchlist) {
+    m_in_inventory = in_inventory;
+    QStringList parts{supply_text(m_entry)};
+    if (in_inventory)
+        parts << QStringLiteral("✓ In Inventory");
+    else if (on_watchlist)
+        parts << QStringLiteral("👀 On Watchlist");
+    m_status->setText(parts.join(QStringLiteral("   •   ")));
+    m_status->setStyleSheet(in_inventory ? STATUS_IN_INVENTORY : STATUS_OTHER);
+}
+
+PeptidesCatalogWidget::PeptidesCatalogWidget(QWidget* parent) : QWidget(parent) {
+    setStyleSheet(SCREEN_STYLE);
+    QVBoxLayout* layout = page_layout(this);
+    layout->setSpacing(12);
+    layout->addWidget(text_label(QStringLiteral("🧬 Peptides"), QStringLiteral("AppTitle"), this, false));
+    layout->addWidget(text_label(QStringLiteral("Every peptide, blend, vitamin, and reconstitution supply in the "
+                                                "built-in library. Use + on any entry to add it to Inventory or your "
+                                                "Watchlist."),
+                                 QStringLiteral("Subtitle"), this));
+    m_filter = library_filter_row(this);
+    layout->addLayout(m_filter.row);
+    m_count = text_label(QString(), QStringLiteral("MutedText"), this);
+    layout->addWidget(m_count);
+    m_read_error = text_label(QString(), QStringLiteral("MutedText"), this);
+    m_read_error->setObjectName(QStringLiteral("catalog_read_error"));
+    m_read_error->setStyleSheet(QStringLiteral("color: #ffd166; font-size: 12px;"));
+    m_read_error->hide();
+    layout->addWidget(m_read_error);
+
+    ScrollColumn cards = scroll_column(this, 8, QStringLiteral("catalog_scroll"));
+    const PeptideLibraryCard::AddHandler add = [this](const tvx::LibraryEntry& entry) { handle_add(entry); };
+    for (const tvx::LibraryEntry& entry : tvx::PEPTIDE_LIBRARY) {
+        auto* card = new PeptideLibraryCard(entry, false, false, add, cards.host);
+        cards.column->addWidget(card);
+        m_cards.append(card);
+    }
+    cards.finish();
+    layout->addWidget(cards.scroll, 1);
+
+    connect(m_filter.search, &QLineEdit::textChanged, this, &PeptidesCatalogWidget::filter_items);
+    connect(m_filter.category, &QComboBox::currentTextChanged, this, &PeptidesCatalogWidget::filter_items);
+    filter_items();
+    refresh();
+}
+
+QList<PeptideLibraryCard*> PeptidesCatalogWidget::shown_cards() const {
+    QList<PeptideLibraryCard*> shown;
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+        if (m_shown.at(i))
+            shown.append(m_cards.at(i));
+    }
+    return shown;
+}
+
+void PeptidesCatalogWidget::refresh() {
+    if (m_guard.postpone())
+        return;
+    QSet<QString> inventory;
+    QSet<QString> watchlist;
+    try {
+        inventory = folded_names(db::get_injectable_medications(), key("name"));
+        watchlist = folded_names(db::get_watchlist(), key("peptide_name"));
+    } catch (const std::exception& error) {
+        // Said on the page: a message box would come back on every activation.
+        m_read_error->setText(QStringLiteral("Could not read your Inventory and Watchlist: ") +
+                              QString::fromUtf8(error.what()));
+        m_read_error->show();
+        return;
+    }
+    m_read_error->hide();
+    if (m_read && inventory == m_inventory_names && watchlist == m_watchlist_names)
+        return;
+    m_read = true;
+    m_inventory_names = inventory;
+    m_watchlist_names = watchlist;
+    // The cards stay; only their status lines follow the store.
+    for (PeptideLibraryCard* card : m_cards) {
+        const QString name = tvx::library_key(card->entry().name);
+        card->set_status(inventory.contains(name), watchlist.contains(name));
+    }
+    filter_items();
+}
+
+void PeptidesCatalogWidget::filter_items() {
+    const int shown = apply_filter(m_filter, m_cards, m_shown);
+    m_count->setText(QStringLiteral("%1 of %2 peptides").arg(shown).arg(m_cards.size()));
+}
+
+void PeptidesCatalogWidget::handle_add(const tvx::LibraryEntry& entry) {
+    std::optional<QString> result;
+    {
+        const RefreshGuard::Hold hold = m_guard.hold();
+        result = prompt_add_peptide(entry.name, this, entry);
+    }
+    if (result == INVENTORY)
+        Q_EMIT added_to_inventory();
+    if (result)
+        refresh();
+}
+
+} // namespace ui

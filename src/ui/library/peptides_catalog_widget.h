@@ -1,0 +1,74 @@
+#pragma once
+
+#include "peptide_library.h"
+#include "ui/library/library_common.h"
+
+#include <QFrame>
+#include <QList>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace ui {
+
+// One library entry of the catalogue: name, category, benefit, how it comes
+// and whether it is already in inventory or on the watchlist, with its "➕".
+class PeptideLibraryCard : public QFrame {
+    Q_OBJECT
+public:
+    using AddHandler = std::function<void(const tvx::LibraryEntry&)>;
+
+    PeptideLibraryCard(const tvx::LibraryEntry& entry, bool in_inventory, bool on_watchlist, AddHandler on_add,
+                       QWidget* parent = nullptr);
+
+    const tvx::LibraryEntry& entry() const { return m_entry; }
+    void set_status(bool in_inventory, bool on_watchlist);
+    bool in_inventory() const { return m_in_inventory; }
+    QLabel* status_label() const { return m_status; }
+    QPushButton* add_button() const { return m_add; }
+
+private:
+    tvx::LibraryEntry m_entry;
+    bool m_in_inventory = false;
+    QLabel* m_status = nullptr;
+    QPushButton* m_add = nullptr;
+};
+
+// Every library entry as a card, with search, a category filter and the add flow.
+class PeptidesCatalogWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit PeptidesCatalogWidget(QWidget* parent = nullptr);
+
+    const QList<PeptideLibraryCard*>& cards() const { return m_cards; }
+    // The cards the filter lets through, in library order.
+    QList<PeptideLibraryCard*> shown_cards() const;
+    const LibraryFilter& filter() const { return m_filter; }
+    QLabel* count_label() const { return m_count; }
+
+public Q_SLOTS:
+    void refresh();
+    void filter_items();
+    void handle_add(const tvx::LibraryEntry& entry);
+
+Q_SIGNALS:
+    void added_to_inventory();
+
+private:
+    QList<PeptideLibraryCard*> m_cards;
+    QList<bool> m_shown; // per card: passes the filter
+    LibraryFilter m_filter;
+    QLabel* m_count = nullptr;
+    QLabel* m_read_error = nullptr;
+    RefreshGuard m_guard{[this] { refresh(); }};
+    // What the last refresh read; an equal read changes nothing.
+    bool m_read = false;
+    QSet<QString> m_inventory_names;
+    QSet<QString> m_watchlist_names;
+};
+
+} // namespace ui

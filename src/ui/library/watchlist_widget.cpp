@@ -1,0 +1,186 @@
+#include "ui/library/watchlist_widget.h"
+
+#include "database/database.h"
+#include "ui/common/card_screen.h"
+#include "ui/common/display.h"
+#include "ui/common/prompts.h"
+#include "ui/inventory/injectables_dialog.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace ui {
+
+namespace {
+
+const QString SCREEN_STYLE = QStringLiteral(R"(
+QFrame#WatchCard { background-color: #0e1020; border: 1px solid #23284a; border-radius: 18px; }
+QFrame#WatchCard:hover { border: 1px solid #00eaff; background-color: #12162b; }
+QFrame#WatchCard QLabel { background: transparent; }
+QLabel#WatchName { color: #ffffff; font-size: 16px; font-weight: 800; }
+QLabel#WatchNote { color: #e6e9ff; font-size: 13px; }
+QPushButton#MoveBtn {
+    background-color: #0b2a30; color: #00eaff; border: 1px solid #00eaff; border-radius: 10px; padding: 7px 12px;
+    font-weight: bold;
+}
+QPushButton#MoveBtn:hover { background-color: #0f3a42; }
+QPushButton#RemoveBtn {
+    background-color: #2a0b12; color: #ff5c7a; border: 1px solid #ff5c7a; border-radius: 10px; padding: 7px 12px;
+    font-weight: bold;
+}
+QPushButton#RemoveBtn:hover { background-color: #3a0f19; }
+QScrollArea { border: none; }
+)");
+
+const QString WATCHLIST_FAILURE = QStringLiteral("Could not update the watchlist");
+
+QString row_name(const db::Record& row) {
+    return row.value(key("peptide_name")).toString();
+}
+
+} // namespace
+
+QString watchlist_added_text(const QVariant& created_at) {
+    const QString stored = created_at.toString().trimmed();
+    if (stored.isEmpty())
+        return {};
+    // The engine writes UTC; the user's calendar day is the local one.
+    QDateTime moment = QDateTime::fromString(stored.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (moment.isValid()) {
+        moment.setTimeSpec(Qt::UTC);
+        return QStringLiteral("Added ") + moment.toLocalTime().date().toString(Qt::ISODate);
+    }
+    return QStringLiteral("Added ") + stored.left(10);
+}
+
+WatchlistCard::WatchlistCard(const db::Record& row, QWidget* parent) : QFrame(parent), m_row(row) {
+    QVBoxLayout* layout = card_layout(this, QStringLiteral("WatchCard"), 0, 8);
+    layout->addWidget(text_label(row_name(row), QStringLiteral("WatchName"), this));
+    const QString note = row.value(key("note")).toString().trimmed();
+    if (!note.isEmpty())
+        layout->addWidget(text_label(note, QStringLiteral("WatchNote"), this));
+    const QString added = watchlist_added_text(row.value(key("created_at")));
+    if (!added.isEmpty())
+        layout->addWidget(text_label(added, QStringLiteral("MutedText"), this));
+    layout->addStretch(1);
+    m_move = card_button(QStringLiteral("📦 Move to Inventory"), QStringLiteral("MoveBtn"), this);
+    m_remove = card_button(QStringLiteral("🗑️ Remove"), QStringLiteral("RemoveBtn"), this);
+    layout->addLayout(card_button_row({m_move, m_remove}));
+    emit_copy_on_click(m_move, this, m_row, &WatchlistCard::move_requested);
+    emit_copy_on_click(m_remove, this, m_row, &WatchlistCard::remove_requested);
+}
+
+WatchlistWidget::WatchlistWidget(QWidget* parent) : QWidget(parent) {
+    setStyleSheet(SCREEN_STYLE);
+    QVBoxLayout* layout = page_layout(this);
+    layout->setSpacing(12);
+    layout->addWidget(text_label(QStringLiteral("👀 Watchlist"), QStringLiteral("AppTitle"), this, false));
+    layout->addWidget(text_label(QStringLiteral("Peptides you're considering but haven't purchased yet. Add them "
+                                                "from either subtab of Peptide Library, then move them into "
+                                                "Inventory here once you actually buy something."),
+                                 QStringLiteral("Subtitle"), this));
+    const CardGrid grid = card_grid(this, COLUMNS, QStringLiteral("watchlist_scroll"));
+    m_scroll = grid.scroll;
+    m_grid = grid.grid;
+    m_grid->setSpacing(12);
+    layout->addWidget(m_scroll, 1);
+    refresh();
+}
+
+QList<WatchlistCard*> WatchlistWidget::cards() const {
+    return grid_cards<WatchlistCard>(m_grid);
+}
+
+void WatchlistWidget::clear_grid() {
+    reset_grid(m_grid);
+}
+
+void WatchlistWidget::refresh() {
+    if (m_guard.postpone())
+        return;
+    db::Records rows;
+    try {
+        rows = db::get_watchlist();
+    } catch (const std::exception& error) {
+        // Said in the grid: a message box would come back on every activation.
+        const QString message = QStringLiteral("Could not load the watchlist: ") + QString::fromUtf8(error.what());
+        if (m_read || message != m_error) {
+            m_read = false;
+            m_error = message;
+            clear_grid();
+            show_grid_message(m_grid, message, COLUMNS);
+        }
+        return;
+    }
+    if (m_read && rows == m_rows)
+        return;
+    m_read = true;
+    m_error.clear();
+    m_rows = rows;
+
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    clear_grid();
+    if (rows.isEmpty()) {
+        show_grid_message(m_grid,
+                          QStringLiteral("Nothing on your watchlist yet. Add peptides you're considering from either "
+                                         "subtab of Peptide Library."),
+                          COLUMNS);
+        return;
+    }
+    fill_card_grid(m_grid, rows, [this](const db::Record& row, QWidget* host) {
+        auto* card = new WatchlistCard(row, host);
+        connect(card, &WatchlistCard::move_requested, this, &WatchlistWidget::move_to_inventory);
+        connect(card, &WatchlistCard::remove_requested, this, &WatchlistWidget::remove);
+        // Shown now rather than by the layout's queued show: the scroll area
+        // would otherwise measure a grid of hidden cards first and scroll to the top.
+        card->show();
+        return card;
+    });
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void WatchlistWidget::remove(const db::Record& row) {
+    const QString name = row_name(row);
+    QString question = QStringLiteral("Remove %1 from your Watchlist?").arg(name);
+    if (!row.value(key("note")).toString().trimmed().isEmpty())
+        question += QStringLiteral(" Its note will be deleted too.");
+    {
+        const RefreshGuard::Hold hold = m_guard.hold();
+        if (!prompts::question(this, QStringLiteral("Remove from Watchlist?"), question))
+            return;
+        run_or_warn(this, WATCHLIST_FAILURE, [&row] { db::remove_from_watchlist(row.value(key("id")).toLongLong()); });
+    }
+    refresh();
+}
+
+void WatchlistWidget::move_to_inventory(const db::Record& row) {
+    const QString name = row_name(row);
+    {
+        const RefreshGuard::Hold hold = m_guard.hold();
+        InjectableDialog dialog(this);
+        dialog.set_name(name);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        try {
+            db::remove_from_watchlist(row.value(key("id")).toLongLong());
+        } catch (const std::exception& error) {
+            // The injectable is stored; say so, and why the entry is still listed.
+            prompts::warning(this, WATCHLIST_FAILURE,
+                             QStringLiteral("%1 was added to your Inventory but is still on the Watchlist: %2")
+                                 .arg(name, QString::fromUtf8(error.what())));
+            return;
+        }
+    }
+    refresh();
+    prompts::information(this, QStringLiteral("Moved to Inventory"),
+                         QStringLiteral("%1 was added to your Inventory and removed from the Watchlist.").arg(name));
+}
+
+} // namespace ui
