@@ -4,33 +4,22 @@
 #include "app_info.h"
 #include "update_manager.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkInterface>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QtTest>
 
 using namespace tvx;
 using tvx_test::HttpResponse;
 using tvx_test::HttpTestServer;
+using tvx_test::installer_bytes;
+using tvx_test::sha256_of;
 
 namespace {
 
 const QString VERIFICATION_FAILED = QStringLiteral("The downloaded installer failed its security verification.");
 const QString MISSING_FIELDS = QStringLiteral("The update manifest is missing version or installer_url.");
-
-QByteArray installer_bytes(int size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((qint64(i) * 7919) % 251);
-    return bytes;
-}
-
-QString sha256_of(const QByteArray& bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 QString error_of(const std::function<void()>& action) {
     try {

@@ -131,10 +131,22 @@ void HttpTestServer::respond(QTcpSocket* socket, const HttpResponse& response) {
 
 } // namespace tvx_test
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 
 namespace tvx_test {
+
+QByteArray installer_bytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((qint64(i) * 7919) % 251);
+    return bytes;
+}
+
+QString sha256_of(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
 
 TempSandbox::TempSandbox() : m_previous(qgetenv("TMPDIR")) {
     for (const char* name : {"TMPDIR", "TMP", "TEMP"})

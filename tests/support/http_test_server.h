@@ -77,6 +77,11 @@ private:
 
 namespace tvx_test {
 
+// Bytes standing in for an installer file, the same for every call of one size.
+QByteArray installer_bytes(qsizetype size);
+// Lower-case hexadecimal SHA-256, as a manifest carries it.
+QString sha256_of(const QByteArray& bytes);
+
 // Points the temporary folder (TMPDIR, TMP, TEMP) into a folder of the test's
 // own, so a test can see every file a download leaves in it.
 class TempSandbox {
