@@ -205,6 +205,7 @@ void UpdateController::start_download(const UpdateInfo& info) {
     window->setAutoClose(false);
     window->setAutoReset(false);
     window->setMinimumDuration(0);
+    window->setMinimumWidth(420);
     // Cancel only hides the window: the transfer goes on and its result is reported.
     disconnect(window, SIGNAL(canceled()), window, SLOT(cancel()));
     connect(window, &QProgressDialog::canceled, window, &QWidget::hide);

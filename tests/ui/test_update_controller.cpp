@@ -8,6 +8,7 @@
 #include "ui/first_run/disclaimer_dialog.h"
 #include "update_controller.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
@@ -194,6 +195,42 @@ private Q_SLOTS:
         // "Later" starts nothing.
         QVERIFY(!updates->download_running());
         QCOMPARE(requests_for("/files/Setup.exe"), 0);
+    }
+
+    // The real box: labels as written (no mnemonic eats the "&"), notes as its detail, the index of the button.
+    void choice_box_as_shown_data() {
+        QTest::addColumn<int>("click"); // -1: closed with Escape
+        QTest::newRow("Download & Install") << 0;
+        QTest::newRow("Later") << 1;
+        QTest::newRow("closed") << -1;
+    }
+
+    void choice_box_as_shown() {
+        QFETCH(int, click);
+        prompts::set_test_mode(false);
+        QStringList labels;
+        QString detail;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (QAbstractButton* button : box->buttons())
+                labels.append(button->text());
+            detail = box->detailedText();
+            if (click < 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->buttons().at(click)->click();
+        });
+        const int chosen =
+            prompts::choose(nullptr, QStringLiteral("Update Available"), QStringLiteral("New."),
+                            QStringLiteral("Notes."), {QStringLiteral("Download & Install"), QStringLiteral("Later")});
+        prompts::set_test_mode(true);
+        QVERIFY(labels.contains(QStringLiteral("Download && Install")));
+        QVERIFY(labels.contains(QStringLiteral("Later")));
+        QCOMPARE(detail, QStringLiteral("Notes."));
+        // Escape is "Later".
+        QCOMPARE(chosen, click < 0 ? 1 : click);
     }
 
     // A second request while a check runs starts no second one; a manual

@@ -59,8 +59,11 @@ int choose(QWidget* parent, const QString& title, const QString& text, const QSt
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, parent);
     box.setDetailedText(detail);
     QList<QPushButton*> added;
-    for (const QString& label : buttons)
+    for (QString label : buttons) {
+        // Shown as written: an "&" in a label is no keyboard mnemonic.
+        label.replace(u'&', QStringLiteral("&&"));
         added.append(box.addButton(label, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+    }
     if (!added.isEmpty())
         box.setDefaultButton(added.first());
     box.exec();

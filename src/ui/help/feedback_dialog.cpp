@@ -98,7 +98,6 @@ FeedbackDialog::FeedbackDialog(QWidget* parent, const QString& feedback_type)
     setObjectName(QStringLiteral("FeedbackDialog"));
     setWindowTitle(tvx::APP_NAME + QStringLiteral(" Feedback"));
     setModal(true);
-    setMinimumSize(640, 620);
     setStyleSheet(inventory_dialog_style());
 
     auto* layout = new QVBoxLayout(this);
@@ -155,6 +154,8 @@ FeedbackDialog::FeedbackDialog(QWidget* parent, const QString& feedback_type)
     // The button row ends the layout: stretch, Cancel, the main button; Copy Report goes first.
     if (auto* row = qobject_cast<QHBoxLayout*>(layout->itemAt(layout->count() - 1)->layout()))
         row->insertWidget(1, m_copy);
+    // 640 × 620 at least, and never less than the content needs (the two text boxes keep their heights).
+    setMinimumSize(layout->minimumSize().expandedTo(QSize(640, 620)));
     connect(m_copy, &QPushButton::clicked, this, &FeedbackDialog::copy_report);
     connect(m_email, &QPushButton::clicked, this, &FeedbackDialog::open_email);
 }
