@@ -11,7 +11,7 @@
 #include "ui/common/placeholder_page.h"
 #include "ui/common/prompts.h"
 #include "ui/help/feedback_dialog.h"
-#include "update_controller.h"
+#include "update_manager_controller.h"
 
 #include <QEvent>
 #include <QFrame>

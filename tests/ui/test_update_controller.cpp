@@ -6,7 +6,7 @@
 #include "startup.h"
 #include "ui/common/prompts.h"
 #include "ui/first_run/disclaimer_dialog.h"
-#include "update_controller.h"
+#include "update_manager_controller.h"
 
 #include <QAbstractButton>
 #include <QAction>

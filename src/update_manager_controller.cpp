@@ -1,4 +1,4 @@
-#include "update_controller.h"
+#include "update_manager_controller.h"
 
 #include "ui/common/prompts.h"
 
@@ -265,4 +265,4 @@ void UpdateController::on_download_finished(const QString& path) {
 
 } // namespace tvx
 
-#include "update_controller.moc"
+#include "update_manager_controller.moc"
