@@ -16,6 +16,8 @@
 #include "ui/library/watchlist_widget.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/prompts.h"
+#include "ui/help/feedback_dialog.h"
+#include "update_manager_controller.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -262,8 +264,8 @@ MainWindow::MainWindow(ScreenFactory factory, QWidget* parent) : QMainWindow(par
     m_workflow_timer->setInterval(WORKFLOW_REOPEN_MS);
     connect(m_workflow_timer, &QTimer::timeout, this, [this] { open_setup_wizard(false, m_workflow_page); });
 
-    // The update controller belongs here, before the menu that calls it; it
-    // arrives with the update module (see check_for_updates).
+    // Before the menu, which calls it.
+    m_updates = new tvx::UpdateController(this);
     build_screens(factory ? factory : ScreenFactory(&MainWindow::create_screen));
     build_tabs();
     build_help_menu();
@@ -455,9 +457,8 @@ void MainWindow::open_setup_wizard(bool automatic, int start_page) {
 }
 
 void MainWindow::open_feedback(const QString& feedback_type) {
-    // The feedback dialog comes with its own module, which shows it here
-    // modally with `feedback_type` preselected. Until then nothing opens.
-    Q_UNUSED(feedback_type);
+    ui::FeedbackDialog dialog(this, feedback_type);
+    dialog.exec();
 }
 
 void MainWindow::open_disclaimer() {
@@ -466,12 +467,11 @@ void MainWindow::open_disclaimer() {
 }
 
 void MainWindow::check_for_updates() {
-    // The update check comes with the update module, whose controller this
-    // window will own; this entry point then calls its manual check.
+    m_updates->check_for_updates(false);
 }
 
 void MainWindow::check_for_updates_on_startup() {
-    // The silent start-up check of the update module; nothing runs until it exists.
+    m_updates->check_for_updates_on_startup();
 }
 
 // ---- Guided setup flow ------------------------------------------------------

@@ -12,6 +12,10 @@
 class QTabWidget;
 class QTimer;
 
+namespace tvx {
+class UpdateController;
+}
+
 // The screens the main window hosts, in the order it creates them.
 enum class Screen {
     Home,
@@ -85,6 +89,7 @@ public:
     bool guided_flow_active() const;
     int guided_stage() const;
     QTimer* workflow_timer() const { return m_workflow_timer; }
+    tvx::UpdateController* update_controller() const { return m_updates; }
 
     // The screen every address starts with, for the default factory.
     static QWidget* create_screen(MainWindow* window, Screen which);
@@ -128,6 +133,7 @@ private:
     QList<QWidget*> m_screens;          // indexed by Screen
     QList<WorkspacePage*> m_workspaces; // indexed by top tab; null for Home
     QPointer<QWidget> m_setup_wizard;
+    tvx::UpdateController* m_updates = nullptr;
     QTimer* m_workflow_timer = nullptr;
     int m_workflow_page = 0;
     bool m_guided_setup = false;

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "ui/common/prompts.h"
+#include "update_manager.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,9 @@ void init_test_environment() {
     if (!previous_handler)
         previous_handler = qInstallMessageHandler(guard_handler);
     ui::prompts::set_test_mode(true);
+    // No test reaches the publisher's update service: a check started by a
+    // window under test finds no address, unless the test gives its own.
+    tvx::set_manifest_url_override(QString());
 }
 
 QString database_path() {

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QQueue>
 #include <QUrl>
 
@@ -14,6 +15,7 @@ namespace {
 struct State {
     bool test_mode = false;
     QQueue<bool> answers;
+    QQueue<int> choices;
     QQueue<QString> file_names;
     QList<Shown> shown;
 };
@@ -23,10 +25,10 @@ State& state() {
     return s;
 }
 
-bool record(const QString& kind, const QString& title, const QString& text) {
+bool record(const QString& kind, const QString& title, const QString& text, const QString& detail = QString()) {
     if (!state().test_mode)
         return false;
-    state().shown.append({kind, title, text});
+    state().shown.append({kind, title, text, detail});
     return true;
 }
 } // namespace
@@ -50,6 +52,24 @@ bool question(QWidget* parent, const QString& title, const QString& text) {
     if (record(QStringLiteral("question"), title, text))
         return !state().answers.isEmpty() && state().answers.dequeue();
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+int choose(QWidget* parent, const QString& title, const QString& text, const QString& detail,
+           const QStringList& buttons) {
+    if (record(QStringLiteral("choice"), title, text, detail))
+        return state().choices.isEmpty() ? -1 : state().choices.dequeue();
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, parent);
+    box.setDetailedText(detail);
+    QList<QPushButton*> added;
+    for (QString label : buttons) {
+        // Shown as written: an "&" in a label is no keyboard mnemonic.
+        label.replace(u'&', QStringLiteral("&&"));
+        added.append(box.addButton(label, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+    }
+    if (!added.isEmpty())
+        box.setDefaultButton(added.first());
+    box.exec();
+    return int(added.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
 }
 
 QString save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
@@ -79,6 +99,9 @@ bool test_mode() {
 void set_next_answer(bool yes) {
     state().answers.enqueue(yes);
 }
+void set_next_choice(int index) {
+    state().choices.enqueue(index);
+}
 void set_next_file_name(const QString& path) {
     state().file_names.enqueue(path);
 }
@@ -89,6 +112,7 @@ const QList<Shown>& shown() {
 void clear_shown() {
     state().shown.clear();
     state().answers.clear();
+    state().choices.clear();
     state().file_names.clear();
 }
 

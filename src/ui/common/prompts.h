@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QUrl;
 class QWidget;
@@ -17,6 +18,10 @@ void information(QWidget* parent, const QString& title, const QString& text);
 void critical(QWidget* parent, const QString& title, const QString& text);
 // Yes/No question; true for Yes.
 bool question(QWidget* parent, const QString& title, const QString& text);
+// An information box with buttons of its own (the first is the default) and
+// an optional detail text; returns the index of the button chosen, -1 when closed.
+int choose(QWidget* parent, const QString& title, const QString& text, const QString& detail,
+           const QStringList& buttons);
 
 // File dialogs; an empty result means the user cancelled.
 QString save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
@@ -28,9 +33,10 @@ bool open_url(const QUrl& url);
 
 // --- Test hooks --------------------------------------------------------------
 struct Shown {
-    QString kind; // "warning", "information", "critical", "question", "save", "open", "url"
+    QString kind; // "warning", "information", "critical", "question", "choice", "save", "open", "url"
     QString title;
     QString text;
+    QString detail; // the detail text of a choice
 };
 
 // In test mode nothing is shown: each call is recorded and answered from the queues.
@@ -38,6 +44,8 @@ void set_test_mode(bool on);
 bool test_mode();
 // The answer of the next question (queued; an empty queue answers No).
 void set_next_answer(bool yes);
+// The button index the next choice answers with (queued; an empty queue closes it: -1).
+void set_next_choice(int index);
 // The result of the next file dialog (queued; an empty queue cancels).
 void set_next_file_name(const QString& path);
 const QList<Shown>& shown();
