@@ -8,8 +8,11 @@
 #include "ui/inventory/fridge_widget.h"
 #include "ui/home/home_widget.h"
 #include "ui/inventory/injectables_widget.h"
+#include "ui/inventory/room_temp_widget.h"
+#include "ui/inventory/supplies_widget.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/prompts.h"
+#include "ui/records/archived_vials_widget.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -169,13 +172,13 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
     case Screen::Injectables:     return new ui::InjectablesWidget();
     case Screen::Freezer:         return new ui::FreezerWidget();
     case Screen::Fridge:          return new ui::FridgeWidget();
-    case Screen::RoomTemp:        return placeholder(which);
-    case Screen::Supplies:        return placeholder(which);
+    case Screen::RoomTemp:        return new ui::RoomTempWidget();
+    case Screen::Supplies:        return new ui::SuppliesWidget();
     case Screen::Calculator:      return placeholder(which);
     case Screen::Cycles:          return new ui::CyclesWidget;
     case Screen::Metrics:         return placeholder(which);
     case Screen::History:         return placeholder(which);
-    case Screen::ArchivedVials:   return placeholder(which);
+    case Screen::ArchivedVials:   return new ui::ArchivedVialsWidget();
     case Screen::SettingsAbout:   return placeholder(which);
     }
     return placeholder(which);
