@@ -53,7 +53,6 @@ RoomTempDialog::RoomTempDialog(const db::Record& item, QWidget* parent) : QDialo
     m_injectable->setObjectName(QStringLiteral("InjectableCombo"));
     form->addRow(QStringLiteral("Injectable"), m_injectable);
     m_summary = text_label(QString(), QStringLiteral("MutedText"), host);
-    m_summary->setObjectName(QStringLiteral("InjectableSummary"));
     form->addRow(QString(), m_summary);
 
     m_storage = new NoWheelComboBox(host);

@@ -19,6 +19,8 @@ public:
     explicit RoomTempDialog(const db::Record& item = {}, QWidget* parent = nullptr);
 
     bool is_editing() const { return !m_item.isEmpty(); }
+    // The linked-injectable summary below the list.
+    QLabel* summary_label() const { return m_summary; }
 
 public Q_SLOTS:
     void save();
