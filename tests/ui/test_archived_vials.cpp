@@ -2,14 +2,17 @@
 #include "support/ui_support.h"
 
 #include "clock.h"
+#include "main_window.h"
 #include "ui/common/prompts.h"
 #include "ui/inventory/fridge_widget.h"
 #include "ui/inventory/injectables_widget.h"
+#include "ui/inventory/room_temp_dialog.h"
 #include "ui/inventory/room_temp_widget.h"
 #include "ui/records/archived_vials_cards.h"
 #include "ui/records/archived_vials_widget.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -307,6 +310,45 @@ private Q_SLOTS:
         QVERIFY(prompts::last_shown().text.contains(s("read only")));
         QCOMPARE(snapshot(), before);
         QCOMPARE(widget.cards().size(), 1);
+    }
+
+    // Screens never push changes to each other: what changed on one shows on the
+    // others when they are shown next (the Home board's stock alerts included).
+    void changes_reach_the_other_screens_when_shown() {
+        add_injectable_medication({{s("name"), s("Lipo-C")}});
+        add_supply_item({{s("name"), s("Lipo-C")},
+                         {s("category"), s("injectable")},
+                         {s("unit"), s("vial")},
+                         {s("quantity"), 2},
+                         {s("reorder_at"), 2}});
+        const QString alert = s("🌡️ Room Temp — Lipo-C: 2 vial remaining");
+        MainWindow window;
+        window.navigate_to(0);
+        QVERIFY(label_texts(window.screen(Screen::Home)).contains(alert));
+
+        window.navigate_to(2, 3);
+        auto* room = qobject_cast<RoomTempWidget*>(window.screen(Screen::RoomTemp));
+        QVERIFY(room);
+        const auto seen = tvx_test::on_next_modal<RoomTempDialog>([](RoomTempDialog* dialog) {
+            tvx_test::field<QLineEdit>(dialog, "QuantityEdit")->setText(s("5"));
+            dialog->save();
+        });
+        room->cards().first()->findChild<QPushButton*>(s("EditButton"))->click();
+        QVERIFY(*seen);
+        QCOMPARE(get_room_temp_items().first().value(s("quantity")).toDouble(), 5.0);
+        window.navigate_to(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the alerts the refresh replaced
+        QVERIFY(!label_texts(window.screen(Screen::Home)).contains(alert));
+
+        archived_item(s("Glutathione"));
+        window.navigate_to(4, 1);
+        auto* archive = qobject_cast<ArchivedVialsWidget*>(window.screen(Screen::ArchivedVials));
+        QVERIFY(archive);
+        QCOMPARE(archive->cards().size(), 1);
+        prompts::set_next_answer(true);
+        archive->cards().first()->restore_button()->click();
+        window.navigate_to(2, 3);
+        QCOMPARE(room->cards().size(), 2);
     }
 };
 
