@@ -1,6 +1,10 @@
 #include "ui/common/refresh_hold.h"
 
+#include "ui/common/card_screen.h"
+#include "ui/common/prompts.h"
+
 #include <QLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -19,6 +23,15 @@ bool RefreshGate::postpone() {
     if (m_holds > 0)
         m_pending = true;
     return m_holds > 0;
+}
+
+void RefreshGate::ask_and_run(QWidget* parent, const QString& title, const QString& text, const QString& failure_title,
+                              const std::function<void()>& action) {
+    const Hold held_open = hold();
+    if (!prompts::question(parent, title, text))
+        return;
+    run_or_warn(parent, failure_title, action);
+    m_pending = true;
 }
 
 void RefreshGate::release() {

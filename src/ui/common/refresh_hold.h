@@ -1,6 +1,9 @@
 #pragma once
 
-#include <QPointer>
+#include "database/connection.h"
+
+#include <QDialog>
+#include <QString>
 
 #include <functional>
 
@@ -31,6 +34,22 @@ public:
     bool held() const { return m_holds > 0; }
     // True (and the refresh remembered for later) while a hold is in place.
     bool postpone();
+
+    // Shows Dialog(record, parent) modally under a hold; once it is accepted
+    // the screen refreshes (once, as the hold goes). True when accepted.
+    template <typename Dialog> bool run_dialog(const db::Record& record, QWidget* parent) {
+        const Hold held_open = hold();
+        Dialog dialog(record, parent);
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        if (accepted)
+            m_pending = true;
+        return accepted;
+    }
+
+    // Asks the Yes/No question under a hold; on Yes runs the store action (a
+    // failure warns with `failure_title` and the error) and refreshes.
+    void ask_and_run(QWidget* parent, const QString& title, const QString& text, const QString& failure_title,
+                     const std::function<void()>& action);
 
 private:
     void release();

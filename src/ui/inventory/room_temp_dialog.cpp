@@ -203,12 +203,7 @@ void RoomTempDialog::save() {
     data.insert(key("notes"), m_notes->toPlainText().trimmed());
     data.insert(key("injectable_id"), injectable->value(key("id")));
 
-    if (!run_or_warn(this, QStringLiteral("Could not save item"), [&] {
-            if (is_editing())
-                db::update_supply_item(m_item.value(key("id")).toLongLong(), data);
-            else
-                db::add_supply_item(data);
-        }))
+    if (!save_supply_row(this, m_item, data))
         return;
     accept();
 }

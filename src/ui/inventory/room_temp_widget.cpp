@@ -168,35 +168,18 @@ void RoomTempWidget::rebuild(const db::Records& items, const QHash<qint64, int>&
 }
 
 void RoomTempWidget::add_item() {
-    {
-        const RefreshGate::Hold hold = m_gate.hold();
-        RoomTempDialog dialog({}, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-    }
-    refresh();
+    m_gate.run_dialog<RoomTempDialog>({}, this);
 }
 
 void RoomTempWidget::edit_item(const db::Record& item) {
-    {
-        const RefreshGate::Hold hold = m_gate.hold();
-        RoomTempDialog dialog(item, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-    }
-    refresh();
+    m_gate.run_dialog<RoomTempDialog>(item, this);
 }
 
 void RoomTempWidget::delete_item(const db::Record& item) {
-    {
-        const RefreshGate::Hold hold = m_gate.hold();
-        if (!prompts::question(this, QStringLiteral("Delete item?"),
-                               QStringLiteral("Delete %1 from Room Temp Items?").arg(item_name(item))))
-            return;
-        run_or_warn(this, QStringLiteral("Could not delete item"),
-                    [&item] { db::delete_supply_item(item.value(key("id")).toLongLong()); });
-    }
-    refresh();
+    const qint64 id = item.value(key("id")).toLongLong();
+    m_gate.ask_and_run(this, QStringLiteral("Delete item?"),
+                       QStringLiteral("Delete %1 from Room Temp Items?").arg(item_name(item)),
+                       QStringLiteral("Could not delete item"), [id] { db::delete_supply_item(id); });
 }
 
 } // namespace ui

@@ -112,12 +112,7 @@ void SupplyDialog::save() {
         {key("expiration_date"), m_expiry.iso()},
         {key("notes"), m_notes->toPlainText().trimmed()},
     };
-    if (!run_or_warn(this, QStringLiteral("Could not save item"), [&] {
-            if (is_editing())
-                db::update_supply_item(m_supply.value(key("id")).toLongLong(), data);
-            else
-                db::add_supply_item(data);
-        }))
+    if (!save_supply_row(this, m_supply, data))
         return;
     accept();
 }

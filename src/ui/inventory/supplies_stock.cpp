@@ -1,6 +1,7 @@
 #include "ui/inventory/supplies_stock.h"
 
 #include "clock.h"
+#include "database/database.h"
 #include "ui/common/card_screen.h"
 #include "ui/common/display.h"
 #include "ui/common/prompts.h"
@@ -133,6 +134,15 @@ std::optional<double> AmountField::read(QWidget* dialog) const {
         return std::nullopt;
     }
     return value;
+}
+
+bool save_supply_row(QWidget* dialog, const db::Record& existing, const db::Record& data) {
+    return run_or_warn(dialog, QStringLiteral("Could not save item"), [&] {
+        if (existing.isEmpty())
+            db::add_supply_item(data);
+        else
+            db::update_supply_item(existing.value(key("id")).toLongLong(), data);
+    });
 }
 
 QString supply_check_box_style() {

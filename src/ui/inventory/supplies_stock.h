@@ -78,6 +78,10 @@ private:
     double m_loaded_value = 0.0;
 };
 
+// Adds the row, or updates `existing` (the bottle rule applies) when editing;
+// a failure warns "Could not save item" with the error. True when it was saved.
+bool save_supply_row(QWidget* dialog, const db::Record& existing, const db::Record& data);
+
 // The style of the check boxes in these dialogs (18 × 18, cyan frame, filled when ticked).
 QString supply_check_box_style();
 

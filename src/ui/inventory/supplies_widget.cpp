@@ -119,35 +119,18 @@ void SuppliesWidget::rebuild(const db::Records& supplies) {
 }
 
 void SuppliesWidget::add_item() {
-    {
-        const RefreshGate::Hold hold = m_gate.hold();
-        SupplyDialog dialog({}, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-    }
-    refresh();
+    m_gate.run_dialog<SupplyDialog>({}, this);
 }
 
 void SuppliesWidget::edit_item(const db::Record& supply) {
-    {
-        const RefreshGate::Hold hold = m_gate.hold();
-        SupplyDialog dialog(supply, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-    }
-    refresh();
+    m_gate.run_dialog<SupplyDialog>(supply, this);
 }
 
 void SuppliesWidget::delete_item(const db::Record& supply) {
-    {
-        const RefreshGate::Hold hold = m_gate.hold();
-        if (!prompts::question(this, QStringLiteral("Delete item?"),
-                               QStringLiteral("Delete %1 from Supplies?").arg(supply.value(key("name")).toString())))
-            return;
-        run_or_warn(this, QStringLiteral("Could not delete item"),
-                    [&supply] { db::delete_supply_item(supply.value(key("id")).toLongLong()); });
-    }
-    refresh();
+    const qint64 id = supply.value(key("id")).toLongLong();
+    m_gate.ask_and_run(this, QStringLiteral("Delete item?"),
+                       QStringLiteral("Delete %1 from Supplies?").arg(supply.value(key("name")).toString()),
+                       QStringLiteral("Could not delete item"), [id] { db::delete_supply_item(id); });
 }
 
 } // namespace ui

@@ -167,39 +167,30 @@ void ArchivedVialsWidget::rebuild(const ArchiveContents& contents) {
     m_list->addStretch(1);
 }
 
-void ArchivedVialsWidget::confirm_and_run(const QString& title, const QString& text, const QString& failure_title,
-                                          const std::function<void()>& action) {
-    {
-        const RefreshGate::Hold hold = m_gate.hold();
-        if (!prompts::question(this, title, text))
-            return;
-        run_or_warn(this, failure_title, action);
-    }
-    refresh();
-}
-
 void ArchivedVialsWidget::restore(const db::Record& row, const QString& kind) {
     const QString name = display_name(row, kind);
     const qint64 id = id_of(row);
     if (kind == FRIDGE)
-        confirm_and_run(QStringLiteral("Restore vial?"), QStringLiteral("Move %1 back to the active Fridge?").arg(name),
-                        QStringLiteral("Could not restore vial"), [id] { db::unarchive_fridge_vial(id); });
+        m_gate.ask_and_run(this, QStringLiteral("Restore vial?"),
+                           QStringLiteral("Move %1 back to the active Fridge?").arg(name),
+                           QStringLiteral("Could not restore vial"), [id] { db::unarchive_fridge_vial(id); });
     else if (kind == INJECTABLE)
-        confirm_and_run(
-            QStringLiteral("Restore injectable?"), QStringLiteral("Move %1 back to active Injectables?").arg(name),
-            QStringLiteral("Could not restore injectable"), [id] { db::unarchive_injectable_medication(id); });
+        m_gate.ask_and_run(this, QStringLiteral("Restore injectable?"),
+                           QStringLiteral("Move %1 back to active Injectables?").arg(name),
+                           QStringLiteral("Could not restore injectable"),
+                           [id] { db::unarchive_injectable_medication(id); });
     else if (kind == ROOM_TEMP)
-        confirm_and_run(QStringLiteral("Restore item?"),
-                        QStringLiteral("Move %1 back to active Room Temp Items?").arg(name),
-                        QStringLiteral("Could not restore item"), [id] { db::unarchive_room_temp_item(id); });
+        m_gate.ask_and_run(this, QStringLiteral("Restore item?"),
+                           QStringLiteral("Move %1 back to active Room Temp Items?").arg(name),
+                           QStringLiteral("Could not restore item"), [id] { db::unarchive_room_temp_item(id); });
 }
 
 void ArchivedVialsWidget::remove(const db::Record& row, const QString& kind) {
     const qint64 id = id_of(row);
     if (kind == COMPLETION) {
-        confirm_and_run(QStringLiteral("Delete record?"),
-                        QStringLiteral("Remove this completion record? This cannot be undone."),
-                        QStringLiteral("Could not delete record"), [id] { db::delete_supply_completion_log(id); });
+        m_gate.ask_and_run(this, QStringLiteral("Delete record?"),
+                           QStringLiteral("Remove this completion record? This cannot be undone."),
+                           QStringLiteral("Could not delete record"), [id] { db::delete_supply_completion_log(id); });
         return;
     }
     std::function<void()> action;
@@ -209,9 +200,9 @@ void ArchivedVialsWidget::remove(const db::Record& row, const QString& kind) {
         action = [id] { db::delete_injectable_medication(id); };
     else
         action = [id] { db::delete_supply_item_permanent(id); };
-    confirm_and_run(QStringLiteral("Permanently delete?"),
-                    QStringLiteral("Permanently delete %1? This cannot be undone.").arg(display_name(row, kind)),
-                    QStringLiteral("Could not delete item"), action);
+    m_gate.ask_and_run(this, QStringLiteral("Permanently delete?"),
+                       QStringLiteral("Permanently delete %1? This cannot be undone.").arg(display_name(row, kind)),
+                       QStringLiteral("Could not delete item"), action);
 }
 
 } // namespace ui

@@ -47,9 +47,6 @@ public Q_SLOTS:
 
 private:
     void rebuild(const ArchiveContents& contents);
-    // Asks first; on Yes runs the store action (a failure warns with `failure_title`) and refreshes.
-    void confirm_and_run(const QString& title, const QString& text, const QString& failure_title,
-                         const std::function<void()>& action);
     template <typename Card>
     void add_column(QLayout* row, const QString& heading, const db::Records& rows, bool restorable);
     void restore(const db::Record& row, const QString& kind);
