@@ -174,30 +174,26 @@ void RoomTempDialog::save() {
                          QStringLiteral("Please select which injectable this room temp item belongs to."));
         return;
     }
-    const std::optional<double> quantity = m_quantity.read(this);
-    if (!quantity)
-        return;
-    const std::optional<double> reorder = m_reorder.read(this);
-    if (!reorder)
-        return;
-    const std::optional<double> strength = m_strength.read(this);
-    if (!strength)
-        return;
-    const std::optional<double> remaining = m_remaining.read(this);
-    if (!remaining)
+    double quantity = 0;
+    double reorder = 0;
+    double strength = 0;
+    double remaining = 0;
+    if (!read_amounts(
+            this,
+            {{&m_quantity, &quantity}, {&m_reorder, &reorder}, {&m_strength, &strength}, {&m_remaining, &remaining}}))
         return;
 
     db::Record data;
     data.insert(key("name"), injectable->value(key("name")).toString());
     data.insert(key("category"), text_or(injectable->value(key("category")), QStringLiteral("Injectable")));
     data.insert(key("storage"), m_storage->currentText());
-    data.insert(key("quantity"), *quantity);
+    data.insert(key("quantity"), quantity);
     data.insert(key("unit"), m_unit->currentText().trimmed());
-    data.insert(key("reorder_at"), *reorder);
-    data.insert(key("original_strength_mg"), *strength);
+    data.insert(key("reorder_at"), reorder);
+    data.insert(key("original_strength_mg"), strength);
     // A new item with no remaining amount starts with a full bottle (the store uses the strength).
     if (is_editing() || !m_remaining.is_empty())
-        data.insert(key("remaining_mg"), *remaining);
+        data.insert(key("remaining_mg"), remaining);
     data.insert(key("supplier"), injectable->value(key("supplier")).toString().trimmed());
     data.insert(key("expiration_date"), m_expiry.iso());
     data.insert(key("notes"), m_notes->toPlainText().trimmed());

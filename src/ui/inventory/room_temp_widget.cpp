@@ -21,7 +21,6 @@ namespace ui {
 namespace {
 
 const QString SCREEN_STYLE = card_screen_style(QStringLiteral("RoomTempCard"));
-const QString BULLET = QStringLiteral("   •   ");
 
 // How many of the newest completion records count towards the cards.
 constexpr int COMPLETION_WINDOW = 500;
@@ -56,8 +55,7 @@ RoomTempCard::RoomTempCard(const db::Record& item, int completed, QWidget* paren
 
     layout->addWidget(
         text_label(room_temp_icon(category) + QLatin1Char(' ') + name, QStringLiteral("SectionTitle"), this));
-    layout->addWidget(
-        muted(category + BULLET + text_or(item.value(key("storage")), QStringLiteral("Room Temperature")), this));
+    layout->addWidget(muted(category_line(category, item), this));
 
     QString stock = stock_line(item);
     if (safe_float(item.value(key("original_strength_mg"))) > 0)
@@ -76,19 +74,10 @@ RoomTempCard::RoomTempCard(const db::Record& item, int completed, QWidget* paren
         layout->addWidget(m_history);
     }
 
-    m_status = ui::status_label(item, this);
-    layout->addWidget(m_status);
-
-    const QString notes = item.value(key("notes")).toString().trimmed();
-    if (!notes.isEmpty())
-        layout->addWidget(muted(notes, this));
-    layout->addStretch(1);
-
-    auto* edit = card_button(QStringLiteral("✏️ Edit"), QStringLiteral("EditButton"), this);
-    auto* remove = card_button(QStringLiteral("🗑️ Delete"), QStringLiteral("DeleteButton"), this);
-    layout->addLayout(card_button_row({edit, remove}));
-    emit_copy_on_click(edit, this, m_item, &RoomTempCard::edit_requested);
-    emit_copy_on_click(remove, this, m_item, &RoomTempCard::delete_requested);
+    const StockCardTail tail = add_stock_card_tail(layout, this, item);
+    m_status = tail.status;
+    emit_copy_on_click(tail.edit, this, m_item, &RoomTempCard::edit_requested);
+    emit_copy_on_click(tail.remove, this, m_item, &RoomTempCard::delete_requested);
 }
 
 RoomTempWidget::RoomTempWidget(QWidget* parent) : QWidget(parent) {

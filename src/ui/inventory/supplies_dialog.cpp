@@ -92,20 +92,18 @@ void SupplyDialog::save() {
         prompts::warning(this, QStringLiteral("Missing name"), QStringLiteral("Please enter the item name."));
         return;
     }
-    const std::optional<double> quantity = m_quantity.read(this);
-    if (!quantity)
-        return;
-    const std::optional<double> reorder = m_reorder.read(this);
-    if (!reorder)
+    double quantity = 0;
+    double reorder = 0;
+    if (!read_amounts(this, {{&m_quantity, &quantity}, {&m_reorder, &reorder}}))
         return;
 
     const db::Record data{
         {key("name"), name},
         {key("category"), m_category->currentText()},
         {key("storage"), m_storage->currentText()},
-        {key("quantity"), *quantity},
+        {key("quantity"), quantity},
         {key("unit"), m_unit->currentText().trimmed()},
-        {key("reorder_at"), *reorder},
+        {key("reorder_at"), reorder},
         {key("original_strength_mg"), 0.0},
         {key("remaining_mg"), 0.0},
         {key("supplier"), m_supplier->text().trimmed()},

@@ -12,6 +12,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace ui {
 
@@ -46,6 +48,10 @@ StockStatus stock_status(const db::Record& row) {
     return {QStringLiteral("✅ In stock"), QString()};
 }
 
+QString category_line(const QString& category, const db::Record& row) {
+    return category + BULLET + text_or(row.value(key("storage")), QStringLiteral("Room Temperature"));
+}
+
 QString stock_line(const db::Record& row) {
     return QStringLiteral("Qty: %1 %2%3Reorder at: %4")
         .arg(fmt_num(row.value(key("quantity"))), row.value(key("unit")).toString().trimmed(), BULLET,
@@ -64,6 +70,20 @@ QLabel* status_label(const db::Record& row, QWidget* parent) {
     if (!status.colour.isEmpty())
         label->setStyleSheet(QStringLiteral("color: %1;").arg(status.colour));
     return label;
+}
+
+StockCardTail add_stock_card_tail(QVBoxLayout* layout, QWidget* card, const db::Record& row) {
+    StockCardTail tail;
+    tail.status = status_label(row, card);
+    layout->addWidget(tail.status);
+    const QString notes = row.value(key("notes")).toString().trimmed();
+    if (!notes.isEmpty())
+        layout->addWidget(text_label(notes, QStringLiteral("MutedText"), card));
+    layout->addStretch(1);
+    tail.edit = card_button(QStringLiteral("✏️ Edit"), QStringLiteral("EditButton"), card);
+    tail.remove = card_button(QStringLiteral("🗑️ Delete"), QStringLiteral("DeleteButton"), card);
+    layout->addLayout(card_button_row({tail.edit, tail.remove}));
+    return tail;
 }
 
 // --- Dialogs ---------------------------------------------------------------------
@@ -134,6 +154,16 @@ std::optional<double> AmountField::read(QWidget* dialog) const {
         return std::nullopt;
     }
     return value;
+}
+
+bool read_amounts(QWidget* dialog, const QList<QPair<const AmountField*, double*>>& fields) {
+    for (const auto& [field, target] : fields) {
+        const std::optional<double> value = field->read(dialog);
+        if (!value)
+            return false;
+        *target = *value;
+    }
+    return true;
 }
 
 bool save_supply_row(QWidget* dialog, const db::Record& existing, const db::Record& data) {

@@ -13,6 +13,8 @@ class QDateEdit;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 // What the room-temperature and supply screens share: the stock status of a
@@ -31,12 +33,22 @@ struct StockStatus {
 // An expired item says so even when it is also low; "expiring soon" only shows when it is not low.
 StockStatus stock_status(const db::Record& row);
 
+// "{category}   •   {storage}", the storage defaulting to "Room Temperature".
+QString category_line(const QString& category, const db::Record& row);
 // "Qty: {quantity} {unit}   •   Reorder at: {reorder level}".
 QString stock_line(const db::Record& row);
 // "Supplier: {supplier}" (or "Not set") and "Expires: {expiry text}" on a second line.
 QString supplier_lines(const QString& supplier, const db::Record& row);
 // The status line of a card, coloured by its status.
 QLabel* status_label(const db::Record& row, QWidget* parent);
+
+struct StockCardTail {
+    QLabel* status = nullptr;
+    QPushButton* edit = nullptr;
+    QPushButton* remove = nullptr;
+};
+// The end every stock card shares: status, the notes when there are any, Edit / Delete.
+StockCardTail add_stock_card_tail(QVBoxLayout* layout, QWidget* card, const db::Record& row);
 
 // --- Dialogs ------------------------------------------------------------------
 
@@ -77,6 +89,9 @@ private:
     QString m_loaded_text;
     double m_loaded_value = 0.0;
 };
+
+// Reads the fields in order into their targets; false at the first one refused.
+bool read_amounts(QWidget* dialog, const QList<QPair<const AmountField*, double*>>& fields);
 
 // Adds the row, or updates `existing` (the bottle rule applies) when editing;
 // a failure warns "Could not save item" with the error. True when it was saved.

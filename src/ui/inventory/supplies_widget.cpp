@@ -34,23 +34,13 @@ SupplyCard::SupplyCard(const db::Record& supply, QWidget* parent) : QFrame(paren
         category.toLower().contains(QStringLiteral("supply")) ? QStringLiteral("📦") : QStringLiteral("✨");
     layout->addWidget(text_label(icon + QLatin1Char(' ') + supply.value(key("name")).toString(),
                                  QStringLiteral("SectionTitle"), this));
-    layout->addWidget(muted(category + QStringLiteral("   •   ") +
-                                text_or(supply.value(key("storage")), QStringLiteral("Room Temperature")),
-                            this));
+    layout->addWidget(muted(category_line(category, supply), this));
     layout->addWidget(text_label(stock_line(supply), QStringLiteral("CardTitle"), this));
     layout->addWidget(muted(supplier_lines(supply.value(key("supplier")).toString(), supply), this));
-    m_status = ui::status_label(supply, this);
-    layout->addWidget(m_status);
-    const QString notes = supply.value(key("notes")).toString().trimmed();
-    if (!notes.isEmpty())
-        layout->addWidget(muted(notes, this));
-    layout->addStretch(1);
-
-    auto* edit = card_button(QStringLiteral("✏️ Edit"), QStringLiteral("EditButton"), this);
-    auto* remove = card_button(QStringLiteral("🗑️ Delete"), QStringLiteral("DeleteButton"), this);
-    layout->addLayout(card_button_row({edit, remove}));
-    emit_copy_on_click(edit, this, m_supply, &SupplyCard::edit_requested);
-    emit_copy_on_click(remove, this, m_supply, &SupplyCard::delete_requested);
+    const StockCardTail tail = add_stock_card_tail(layout, this, supply);
+    m_status = tail.status;
+    emit_copy_on_click(tail.edit, this, m_supply, &SupplyCard::edit_requested);
+    emit_copy_on_click(tail.remove, this, m_supply, &SupplyCard::delete_requested);
 }
 
 SuppliesWidget::SuppliesWidget(QWidget* parent) : QWidget(parent) {
