@@ -372,19 +372,21 @@ private Q_SLOTS:
         QCOMPARE(widget.cards().first(), card.data()); // nothing changed, nothing rebuilt
 
         bool seen = false;
+        bool card_kept = false;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<RoomTempDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+            if (!dialog)
+                return;
             seen = true;
             tvx_test::exec(s("UPDATE supplies SET quantity = 7 WHERE id = ?"), {id});
             widget.refresh(); // the window coming back while the dialog is up
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QVERIFY(card);
-            QCOMPARE(widget.cards().first(), card.data());
+            card_kept = card && widget.cards().value(0) == card.data();
             dialog->reject();
         });
         card->findChild<QPushButton*>(s("EditButton"))->click();
         QVERIFY(seen);
+        QVERIFY(card_kept);
         // The postponed refresh ran once the dialog closed.
         QCOMPARE(widget.cards().first()->stock_label()->text(),
                  s("Qty: 7 vial   •   Reorder at: 0\nActive: 30 mg / 30 mg"));
