@@ -190,6 +190,19 @@ private Q_SLOTS:
         QCOMPARE(get_room_temp_items().size(), 1);
     }
 
+    void refresh_rebuilds_only_for_new_rows_or_a_new_day() {
+        add_supply_item({{s("name"), s("Gauze")}, {s("expiration_date"), s("2026-03-20")}});
+        SuppliesWidget widget;
+        const QPointer<SupplyCard> gauze = widget.cards().at(1);
+        QCOMPARE(gauze->status_label()->text(), s("⚠️ Expiring soon"));
+        widget.refresh();
+        QCOMPARE(widget.cards().at(1), gauze.data());
+
+        tvx::pin_clock(QDateTime(QDate(2026, 3, 21), QTime(0, 5)));
+        widget.refresh();
+        QCOMPARE(widget.cards().at(1)->status_label()->text(), s("⚠️ Expired"));
+    }
+
     void delete_asks_first_data() {
         QTest::addColumn<bool>("yes");
         QTest::newRow("yes") << true;

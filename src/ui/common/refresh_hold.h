@@ -31,7 +31,6 @@ public:
     explicit RefreshGate(std::function<void()> refresh) : m_refresh(std::move(refresh)) {}
 
     [[nodiscard]] Hold hold() { return Hold(this); }
-    bool held() const { return m_holds > 0; }
     // True (and the refresh remembered for later) while a hold is in place.
     bool postpone();
 

@@ -1,5 +1,6 @@
 #include "ui/inventory/room_temp_widget.h"
 
+#include "clock.h"
 #include "database/database.h"
 #include "ui/common/card_screen.h"
 #include "ui/common/display.h"
@@ -125,10 +126,12 @@ void RoomTempWidget::refresh() {
         show_grid_message(m_grid, QStringLiteral("Could not load room temp items: ") + QString::fromUtf8(error.what()));
         return;
     }
-    if (m_shown_items && *m_shown_items == items && m_shown_completed == completed)
+    const QDate today = tvx::today();
+    if (m_shown_items && *m_shown_items == items && m_shown_completed == completed && m_shown_day == today)
         return;
     m_shown_items = items;
     m_shown_completed = completed;
+    m_shown_day = today;
     keep_scroll_position(m_scroll, [&] { rebuild(items, completed); });
 }
 

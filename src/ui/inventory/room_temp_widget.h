@@ -3,6 +3,7 @@
 #include "database/connection.h"
 #include "ui/common/refresh_hold.h"
 
+#include <QDate>
 #include <QFrame>
 #include <QHash>
 #include <QWidget>
@@ -75,6 +76,7 @@ private:
     // What the last refresh showed, so an unchanged read rebuilds nothing.
     std::optional<db::Records> m_shown_items;
     QHash<qint64, int> m_shown_completed;
+    QDate m_shown_day; // expiry texts count days from it
 };
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/inventory/supplies_widget.h"
 
+#include "clock.h"
 #include "database/database.h"
 #include "ui/common/card_screen.h"
 #include "ui/common/display.h"
@@ -82,9 +83,11 @@ void SuppliesWidget::refresh() {
         show_grid_message(m_grid, QStringLiteral("Could not load supplies: ") + QString::fromUtf8(error.what()));
         return;
     }
-    if (m_shown && *m_shown == supplies)
+    const QDate today = tvx::today();
+    if (m_shown && *m_shown == supplies && m_shown_day == today)
         return;
     m_shown = supplies;
+    m_shown_day = today;
     keep_scroll_position(m_scroll, [&] { rebuild(supplies); });
 }
 

@@ -3,6 +3,7 @@
 #include "database/connection.h"
 #include "ui/common/refresh_hold.h"
 
+#include <QDate>
 #include <QFrame>
 #include <QWidget>
 
@@ -59,6 +60,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QGridLayout* m_grid = nullptr;
     std::optional<db::Records> m_shown; // the rows the cards show
+    QDate m_shown_day;                  // expiry texts count days from it
 };
 
 } // namespace ui
