@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -43,11 +42,9 @@ RoomTempDialog::RoomTempDialog(const db::Record& item, QWidget* parent) : QDialo
                                                 "automatically."),
                                  QStringLiteral("MutedText"), this));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* host = new QWidget(scroll);
-    auto* form = new QFormLayout(host);
+    const ScrollingForm parts = add_scrolling_form(this, layout);
+    QWidget* host = parts.host;
+    QFormLayout* form = parts.form;
 
     m_injectable = new NoWheelComboBox(host);
     m_injectable->setObjectName(QStringLiteral("InjectableCombo"));
@@ -86,8 +83,6 @@ RoomTempDialog::RoomTempDialog(const db::Record& item, QWidget* parent) : QDialo
     m_notes->setMaximumHeight(100);
     form->addRow(QStringLiteral("Notes"), m_notes);
     align_form_labels(form);
-    scroll->setWidget(host);
-    layout->addWidget(scroll, 1);
 
     QPushButton* save_button = add_dialog_buttons(this, layout, QStringLiteral("💾 Save"), QStringLiteral("SaveButton"),
                                                   QStringLiteral("CancelButton"));

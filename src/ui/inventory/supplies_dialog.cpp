@@ -42,30 +42,31 @@ SupplyDialog::SupplyDialog(const db::Record& supply, QWidget* parent) : QDialog(
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text_label(is_editing() ? QStringLiteral("📦 Edit Item") : QStringLiteral("📦 Add Item"),
                                  QStringLiteral("SectionTitle"), this));
-    auto* form = new QFormLayout();
+    const ScrollingForm parts = add_scrolling_form(this, layout);
+    QWidget* host = parts.host;
+    QFormLayout* form = parts.form;
     m_name =
-        line_field(QStringLiteral("NameEdit"), QStringLiteral("Example: BAC Water, 31g Syringes, Alcohol Wipes"), this);
+        line_field(QStringLiteral("NameEdit"), QStringLiteral("Example: BAC Water, 31g Syringes, Alcohol Wipes"), host);
     form->addRow(QStringLiteral("Name"), m_name);
-    m_category = choice_list(QStringLiteral("CategoryCombo"), CATEGORY_CHOICES, this);
+    m_category = choice_list(QStringLiteral("CategoryCombo"), CATEGORY_CHOICES, host);
     form->addRow(QStringLiteral("Category"), m_category);
-    m_storage = choice_list(QStringLiteral("StorageCombo"), STORAGE_CHOICES, this);
+    m_storage = choice_list(QStringLiteral("StorageCombo"), STORAGE_CHOICES, host);
     form->addRow(QStringLiteral("Storage"), m_storage);
-    m_quantity = AmountField(line_field(QStringLiteral("QuantityEdit"), QStringLiteral("Example: 2"), this),
+    m_quantity = AmountField(line_field(QStringLiteral("QuantityEdit"), QStringLiteral("Example: 2"), host),
                              QStringLiteral("Quantity"));
     form->addRow(QStringLiteral("Quantity"), m_quantity.edit());
-    m_unit = choice_list(QStringLiteral("UnitCombo"), UNIT_CHOICES, this, true);
+    m_unit = choice_list(QStringLiteral("UnitCombo"), UNIT_CHOICES, host, true);
     form->addRow(QStringLiteral("Unit"), m_unit);
-    m_reorder = AmountField(line_field(QStringLiteral("ReorderEdit"), QStringLiteral("Example: 1"), this),
+    m_reorder = AmountField(line_field(QStringLiteral("ReorderEdit"), QStringLiteral("Example: 1"), host),
                             QStringLiteral("Reorder at"));
     form->addRow(QStringLiteral("Reorder at"), m_reorder.edit());
-    m_supplier = line_field(QStringLiteral("SupplierEdit"), QStringLiteral("Optional supplier"), this);
+    m_supplier = line_field(QStringLiteral("SupplierEdit"), QStringLiteral("Optional supplier"), host);
     form->addRow(QStringLiteral("Supplier"), m_supplier);
-    m_expiry = add_expiry_rows(form, this);
+    m_expiry = add_expiry_rows(form, host);
     m_notes =
-        notes_field(this, QStringLiteral("NotesEdit"), 85, QStringLiteral("Optional notes or storage instructions"));
+        notes_field(host, QStringLiteral("NotesEdit"), 85, QStringLiteral("Optional notes or storage instructions"));
     form->addRow(QStringLiteral("Notes"), m_notes);
     align_form_labels(form);
-    layout->addLayout(form);
 
     QPushButton* save_button = add_dialog_buttons(this, layout, QStringLiteral("💾 Save"), QStringLiteral("SaveButton"),
                                                   QStringLiteral("CancelButton"));

@@ -9,10 +9,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -87,6 +89,20 @@ StockCardTail add_stock_card_tail(QVBoxLayout* layout, QWidget* card, const db::
 }
 
 // --- Dialogs ---------------------------------------------------------------------
+
+ScrollingForm add_scrolling_form(QDialog* dialog, QVBoxLayout* layout) {
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setObjectName(QStringLiteral("FormScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    ScrollingForm parts;
+    parts.host = new QWidget(scroll);
+    parts.host->setObjectName(QStringLiteral("FormHost"));
+    parts.form = new QFormLayout(parts.host);
+    scroll->setWidget(parts.host);
+    layout->addWidget(scroll, 1);
+    return parts;
+}
 
 void ExpiryFields::load(const QVariant& iso_date) const {
     const QDate date = QDate::fromString(iso_date.toString().trimmed(), ISO);
@@ -177,6 +193,7 @@ bool save_supply_row(QWidget* dialog, const db::Record& existing, const db::Reco
 
 QString supply_check_box_style() {
     return QStringLiteral(R"(
+QScrollArea#FormScroll, QWidget#FormHost { background: transparent; }
 QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid #00eaff; border-radius: 4px; background: #111426; }
 QCheckBox::indicator:checked { background: #00eaff; }
 )");

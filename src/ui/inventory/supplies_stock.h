@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QDialog;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
@@ -51,6 +52,15 @@ struct StockCardTail {
 StockCardTail add_stock_card_tail(QVBoxLayout* layout, QWidget* card, const db::Record& row);
 
 // --- Dialogs ------------------------------------------------------------------
+
+// A form in a frameless scroll area that takes the dialog's spare height, so
+// the buttons below it stay clear of the fields at any dialog size. The
+// fields go on `host`.
+struct ScrollingForm {
+    QWidget* host = nullptr;
+    QFormLayout* form = nullptr;
+};
+ScrollingForm add_scrolling_form(QDialog* dialog, QVBoxLayout* layout);
 
 // The expiration box and the date it enables (one year from today, MM/dd/yyyy).
 struct ExpiryFields {
