@@ -117,21 +117,22 @@ const db::Record* RoomTempDialog::selected_injectable() const {
 
 void RoomTempDialog::update_summary() {
     const db::Record* injectable = selected_injectable();
-    if (!injectable) {
-        m_summary->clear();
-        return;
-    }
     QStringList parts;
-    const QString category = injectable->value(key("category")).toString().trimmed();
-    const QString supplier = injectable->value(key("supplier")).toString().trimmed();
-    const QString concentration = injectable->value(key("concentration")).toString().trimmed();
-    if (!category.isEmpty())
-        parts << category;
-    if (!supplier.isEmpty())
-        parts << QStringLiteral("Supplier: ") + supplier;
-    if (!concentration.isEmpty())
-        parts << QStringLiteral("Concentration: ") + concentration;
+    if (injectable) {
+        const QString category = injectable->value(key("category")).toString().trimmed();
+        const QString supplier = injectable->value(key("supplier")).toString().trimmed();
+        const QString concentration = injectable->value(key("concentration")).toString().trimmed();
+        if (!category.isEmpty())
+            parts << category;
+        if (!supplier.isEmpty())
+            parts << QStringLiteral("Supplier: ") + supplier;
+        if (!concentration.isEmpty())
+            parts << QStringLiteral("Concentration: ") + concentration;
+    }
     m_summary->setText(parts.join(QStringLiteral("  •  ")));
+    // An empty summary takes no room in the form.
+    if (auto* form = qobject_cast<QFormLayout*>(m_summary->parentWidget()->layout()))
+        form->setRowVisible(m_summary, !m_summary->text().isEmpty());
 }
 
 void RoomTempDialog::load_item() {
