@@ -18,6 +18,9 @@
 #include "ui/common/prompts.h"
 #include "ui/help/feedback_dialog.h"
 #include "update_manager_controller.h"
+#include "ui/inventory/room_temp_widget.h"
+#include "ui/inventory/supplies_widget.h"
+#include "ui/records/archived_vials_widget.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -178,13 +181,13 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
     case Screen::Injectables:     return new ui::InjectablesWidget();
     case Screen::Freezer:         return new ui::FreezerWidget();
     case Screen::Fridge:          return new ui::FridgeWidget();
-    case Screen::RoomTemp:        return placeholder(which);
-    case Screen::Supplies:        return placeholder(which);
+    case Screen::RoomTemp:        return new ui::RoomTempWidget();
+    case Screen::Supplies:        return new ui::SuppliesWidget();
     case Screen::Calculator:      return new ui::CalculatorWidget;
     case Screen::Cycles:          return new ui::CyclesWidget;
     case Screen::Metrics:         return placeholder(which);
     case Screen::History:         return placeholder(which);
-    case Screen::ArchivedVials:   return placeholder(which);
+    case Screen::ArchivedVials:   return new ui::ArchivedVialsWidget();
     case Screen::SettingsAbout:   return new ui::SettingsAboutWidget();
     }
     return placeholder(which);

@@ -1,6 +1,7 @@
 // Fills a database with a realistic household for looking at the screens:
 // three profiles, injectables (one a blend), freezer lots in every state, mixed
-// vials full to empty, water bottles, room-temperature items, gear, a dozen
+// vials full to empty, water bottles, room-temperature items (with finished
+// bottles), gear, archived vials, an archived injectable and item, a dozen
 // schedules (weekday, interval, multi-time, titration, washout, paused) and a
 // few weeks of dose history. Usage: TVX_TEST_DB=/tmp/demo.db tvx_seed_demo
 #include "clock.h"
@@ -207,6 +208,60 @@ int main(int argc, char* argv[]) {
         db::skip_schedule_once(s, day(-1));
     db::mark_schedule_taken(s1, day(0), QStringLiteral("Taken from Home Today/Tomorrow checklist"),
                             QStringLiteral("8:00 AM"));
+    // Room-temperature bottles, gear and the archive: finished bottles go through
+    // the bottle rule of the store, as a save from the Room Temp screen would.
+    auto room_temp = [](const QString& name, const QString& unit, double quantity, double reorder, double strength,
+                        int expires_in) {
+        db::Record item{{QStringLiteral("name"), name},
+                        {QStringLiteral("category"), QStringLiteral("injectable")},
+                        {QStringLiteral("unit"), unit},
+                        {QStringLiteral("quantity"), quantity},
+                        {QStringLiteral("reorder_at"), reorder},
+                        {QStringLiteral("original_strength_mg"), strength},
+                        {QStringLiteral("expiration_date"), day(expires_in)}};
+        const qint64 id = db::add_supply_item(item);
+        return std::pair{id, item};
+    };
+    auto finish_bottle = [](qint64 id, db::Record item) {
+        for (const db::Record& row : db::get_room_temp_items()) {
+            if (id_of(row) == id)
+                item = row;
+        }
+        item.insert(QStringLiteral("remaining_mg"), 0);
+        db::update_supply_item(id, item);
+    };
+    const auto [b12_bottle, b12_row] = room_temp(QStringLiteral("B12"), QStringLiteral("bottle"), 3, 1, 30, 200);
+    finish_bottle(b12_bottle, b12_row);
+    injectable(QStringLiteral("Glutathione"), QStringLiteral("Antioxidant"), QStringLiteral("ready_liquid"),
+               QStringLiteral("Detox"));
+    const auto [glut, glut_row] = room_temp(QStringLiteral("Glutathione"), QStringLiteral("vial"), 2, 0, 20, -5);
+    finish_bottle(glut, glut_row);
+    finish_bottle(glut, glut_row);
+    db::add_supply_item({{QStringLiteral("name"), QStringLiteral("31g Syringes 0.5 ml")},
+                         {QStringLiteral("unit"), QStringLiteral("box")},
+                         {QStringLiteral("quantity"), 3},
+                         {QStringLiteral("reorder_at"), 1},
+                         {QStringLiteral("supplier"), QStringLiteral("MedLine Depot")},
+                         {QStringLiteral("expiration_date"), day(20)}});
+    db::add_supply_item({{QStringLiteral("name"), QStringLiteral("Sharps Container")},
+                         {QStringLiteral("category"), QStringLiteral("Other")},
+                         {QStringLiteral("unit"), QStringLiteral("each")},
+                         {QStringLiteral("quantity"), 1},
+                         {QStringLiteral("notes"), QStringLiteral("Swap when three-quarters full")}});
+    db::archive_fridge_vial(fridge(bpc, QStringLiteral("BPC-157 lot 0"), 10, 0, 2, 45, -17));
+    db::archive_fridge_vial(db::add_fridge_vial({{QStringLiteral("peptide_id"), water},
+                                                 {QStringLiteral("original_strength_mg"), 30},
+                                                 {QStringLiteral("remaining_mg"), 0},
+                                                 {QStringLiteral("quantity"), 1},
+                                                 {QStringLiteral("mixed_date"), day(-60)},
+                                                 {QStringLiteral("discard_date"), day(-32)}}));
+    injectable(QStringLiteral("NAD+"), QStringLiteral("Longevity"), QStringLiteral("ready_liquid"),
+               QStringLiteral("Cellular energy"));
+    for (const db::Record& m : db::get_injectable_medications()) {
+        if (m.value(QStringLiteral("name")).toString() == QStringLiteral("NAD+"))
+            db::archive_injectable_medication(id_of(m));
+    }
+
     QTextStream(stdout) << "Seeded " << db::db_file() << "\n";
     return 0;
 }

@@ -285,6 +285,10 @@ void update_supply_item(qint64 item_id, const Record& data) {
 void delete_supply_item(qint64 item_id) {
     Connection conn;
     Transaction tx(conn);
+    prepare_supplies(conn);
+    // The dose history stays: logs and schedules that drew from the item lose only their link.
+    conn.exec(QStringLiteral("UPDATE dose_logs SET room_temp_item_id = NULL WHERE room_temp_item_id = ?"), {item_id});
+    conn.exec(QStringLiteral("UPDATE schedules SET room_temp_item_id = NULL WHERE room_temp_item_id = ?"), {item_id});
     conn.exec(QStringLiteral("DELETE FROM supplies WHERE id = ?"), {item_id});
     tx.commit();
 }

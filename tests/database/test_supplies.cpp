@@ -340,6 +340,45 @@ private Q_SLOTS:
         QVERIFY(supply_row(b).isEmpty());
     }
 
+    // A dose history outlives the bottle it drew from: the logs and schedules
+    // that name the item stay, with the link emptied, and nothing else changes.
+    void deleting_an_item_keeps_its_dose_logs() {
+        const qint64 lipo = supply(s("Lipo-C"), s("injectable"), {{s("original_strength_mg"), 30}});
+        const qint64 other = supply(s("B12"), s("injectable"));
+        tvx_test::exec(s("INSERT INTO people (name) VALUES ('Ana')"));
+        tvx_test::exec(s("INSERT OR IGNORE INTO peptides (name) VALUES ('Lipo-C')"));
+        const QVariant ana = tvx_test::scalar(s("SELECT id FROM people WHERE name = 'Ana'"));
+        const QVariant compound = peptide_id(s("Lipo-C"));
+        const qint64 schedule = tvx_test::add_test_schedule({{s("person_id"), ana}, {s("peptide_id"), compound}},
+                                                            {{s("room_temp_item_id"), lipo}});
+        for (const qint64 item : {lipo, lipo, other})
+            tvx_test::exec(s("INSERT INTO dose_logs (person_id, peptide_id, room_temp_item_id, dose_amount, dose_unit, "
+                             "dose_date) VALUES (?, ?, ?, 1, 'ml', '2026-03-01')"),
+                           {ana, compound, item});
+        for (const auto remove : {&delete_supply_item_permanent, &delete_supply_item}) {
+            remove(lipo);
+            QVERIFY(supply_row(lipo).isEmpty());
+            QCOMPARE(count(s("SELECT COUNT(*) FROM dose_logs")), 3);
+            QCOMPARE(count(s("SELECT COUNT(*) FROM dose_logs WHERE room_temp_item_id IS NULL")), 2);
+            QCOMPARE(count(s("SELECT COUNT(*) FROM dose_logs WHERE room_temp_item_id = ?"), {other}), 1);
+            QVERIFY(tvx_test::scalar(s("SELECT room_temp_item_id FROM schedules WHERE id = ?"), {schedule}).isNull());
+        }
+    }
+
+    void failed_delete_keeps_the_links() {
+        const qint64 lipo = supply(s("Lipo-C"), s("injectable"));
+        tvx_test::exec(s("INSERT INTO people (name) VALUES ('Ana')"));
+        tvx_test::exec(s("INSERT OR IGNORE INTO peptides (name) VALUES ('Lipo-C')"));
+        tvx_test::exec(s("INSERT INTO dose_logs (person_id, peptide_id, room_temp_item_id, dose_amount, dose_date) "
+                         "SELECT p.id, c.id, ?, 1, '2026-03-01' FROM people p, peptides c WHERE c.name = 'Lipo-C'"),
+                       {lipo});
+        tvx_test::exec(
+            s("CREATE TRIGGER keep_supplies BEFORE DELETE ON supplies BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+        const QList<Records> before = snapshot();
+        QVERIFY_THROWS_EXCEPTION(StoreError, delete_supply_item_permanent(lipo));
+        QCOMPARE(snapshot(), before);
+    }
+
     // --- Injectables ------------------------------------------------------
 
     void components_are_cleaned_data() {

@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
 
 namespace ui {
@@ -268,6 +269,15 @@ QLineEdit* line_field(const QString& object_name, const QString& placeholder, QW
     edit->setObjectName(object_name);
     edit->setPlaceholderText(placeholder);
     return edit;
+}
+
+std::optional<double> typed_number(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    const double value = safe_float(text, std::nan(""));
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 QTextEdit* notes_field(QWidget* parent, const QString& object_name, int minimum_height, const QString& placeholder) {

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class QBoxLayout;
 class QDialog;
@@ -157,6 +158,9 @@ QPushButton* add_dialog_buttons(QDialog* dialog, QBoxLayout* layout, const QStri
                                 const QString& cancel_name);
 
 QLineEdit* line_field(const QString& object_name, const QString& placeholder, QWidget* parent);
+
+// A typed number: empty is 0, anything that is not a finite number is no value.
+std::optional<double> typed_number(const QString& text);
 
 // A plain-text notes box.
 QTextEdit* notes_field(QWidget* parent, const QString& object_name, int minimum_height,

@@ -48,16 +48,6 @@ QComboBox QAbstractItemView {
 
 const QString ISO = QStringLiteral("yyyy-MM-dd");
 
-// A typed number: empty is 0, anything that is not a finite number is no value.
-std::optional<double> typed_number(const QString& text) {
-    if (text.trimmed().isEmpty())
-        return 0.0;
-    const double value = ui::safe_float(text, std::nan(""));
-    if (!std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 using ui::date_field;
 using ui::line_field;
 using ui::notes_field;

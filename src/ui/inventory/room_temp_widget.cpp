@@ -1,0 +1,177 @@
+#include "ui/inventory/room_temp_widget.h"
+
+#include "clock.h"
+#include "database/database.h"
+#include "ui/common/card_screen.h"
+#include "ui/common/display.h"
+#include "ui/common/prompts.h"
+#include "ui/inventory/room_temp_dialog.h"
+#include "ui/inventory/supplies_stock.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace ui {
+
+namespace {
+
+const QString SCREEN_STYLE = card_screen_style(QStringLiteral("RoomTempCard"));
+
+// How many of the newest completion records count towards the cards.
+constexpr int COMPLETION_WINDOW = 500;
+
+QLabel* muted(const QString& text, QWidget* parent) {
+    return text_label(text, QStringLiteral("MutedText"), parent);
+}
+
+QString item_name(const db::Record& item) {
+    return item.value(key("name")).toString();
+}
+
+} // namespace
+
+QString room_temp_icon(const QString& category) {
+    const QString c = category.toLower();
+    if (c.contains(QStringLiteral("injectable")) || c.contains(QStringLiteral("peptide")))
+        return QStringLiteral("💉");
+    if (c.contains(QStringLiteral("med")))
+        return QStringLiteral("💊");
+    if (c.contains(QStringLiteral("vitamin")) || c.contains(QStringLiteral("supplement")))
+        return QStringLiteral("🌿");
+    return QStringLiteral("✨");
+}
+
+RoomTempCard::RoomTempCard(const db::Record& item, int completed, QWidget* parent) : QFrame(parent), m_item(item) {
+    auto* layout = card_layout(this, QStringLiteral("RoomTempCard"), 220, 8);
+    const QString name = text_or(item.value(key("display_name")), item_name(item));
+    const QString category = text_or(item.value(key("display_category")),
+                                     text_or(item.value(key("category")), QStringLiteral("Injectable")));
+    const QString supplier = text_or(item.value(key("display_supplier")), item.value(key("supplier")).toString());
+
+    layout->addWidget(
+        text_label(room_temp_icon(category) + QLatin1Char(' ') + name, QStringLiteral("SectionTitle"), this));
+    layout->addWidget(muted(category_line(category, item), this));
+
+    QString stock = stock_line(item);
+    if (safe_float(item.value(key("original_strength_mg"))) > 0)
+        stock += QStringLiteral("\nActive: %1 mg / %2 mg")
+                     .arg(fmt_num(item.value(key("remaining_mg"))), fmt_num(item.value(key("original_strength_mg"))));
+    m_stock = text_label(stock, QStringLiteral("CardTitle"), this);
+    layout->addWidget(m_stock);
+    layout->addWidget(muted(supplier_lines(supplier, item), this));
+
+    if (completed > 0) {
+        m_history = new QLabel(QStringLiteral("✅ %1 bottle%2 completed")
+                                   .arg(completed)
+                                   .arg(completed == 1 ? QString() : QStringLiteral("s")),
+                               this);
+        m_history->setStyleSheet(QStringLiteral("color: #22d38f; font-size: 11px;"));
+        layout->addWidget(m_history);
+    }
+
+    const StockCardTail tail = add_stock_card_tail(layout, this, item);
+    m_status = tail.status;
+    emit_copy_on_click(tail.edit, this, m_item, &RoomTempCard::edit_requested);
+    emit_copy_on_click(tail.remove, this, m_item, &RoomTempCard::delete_requested);
+}
+
+RoomTempWidget::RoomTempWidget(QWidget* parent) : QWidget(parent) {
+    setStyleSheet(SCREEN_STYLE);
+    auto* layout = page_layout(this);
+    const PageHeader header = page_header(
+        this, QStringLiteral("🌡️ Room Temp Items"),
+        QStringLiteral("Track room-temperature injectables, medications, vitamins, and supplements like Lipo-C. Each "
+                       "item links to an injectable record."),
+        QStringLiteral("➕ Add Item"), QStringLiteral("AddRoomTempButton"));
+    layout->addLayout(header.row);
+    connect(header.button, &QPushButton::clicked, this, &RoomTempWidget::add_item);
+
+    m_items_card = new SummaryCard(QStringLiteral("Items"), 0, this);
+    m_low_card = new SummaryCard(QStringLiteral("Low Stock"), 0, this);
+    m_expiring_card = new SummaryCard(QStringLiteral("Expiring/Expired"), 0, this);
+    layout->addLayout(summary_row({m_items_card, m_low_card, m_expiring_card}));
+
+    const CardGrid grid = card_grid(this, 2, QStringLiteral("RoomTempScroll"), QStringLiteral("RoomTempGrid"));
+    m_scroll = grid.scroll;
+    m_grid = grid.grid;
+    layout->addWidget(m_scroll, 1);
+    refresh();
+}
+
+QList<RoomTempCard*> RoomTempWidget::cards() const {
+    return grid_cards<RoomTempCard>(m_grid);
+}
+
+void RoomTempWidget::refresh() {
+    if (m_gate.postpone())
+        return;
+    db::Records items;
+    QHash<qint64, int> completed;
+    try {
+        items = db::get_room_temp_items();
+        for (const db::Record& log : db::get_supply_completion_logs(COMPLETION_WINDOW))
+            ++completed[log.value(key("supply_id")).toLongLong()];
+    } catch (const std::exception& error) {
+        // Shown in place: a message box would come back on every activation.
+        m_shown_items.reset();
+        for (SummaryCard* card : {m_items_card, m_low_card, m_expiring_card})
+            card->set_value(QStringLiteral("—"));
+        reset_grid(m_grid);
+        show_grid_message(m_grid, QStringLiteral("Could not load room temp items: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    const QDate today = tvx::today();
+    if (m_shown_items && *m_shown_items == items && m_shown_completed == completed && m_shown_day == today)
+        return;
+    m_shown_items = items;
+    m_shown_completed = completed;
+    m_shown_day = today;
+    keep_scroll_position(m_scroll, [&] { rebuild(items, completed); });
+}
+
+void RoomTempWidget::rebuild(const db::Records& items, const QHash<qint64, int>& completed) {
+    reset_grid(m_grid);
+    int low = 0;
+    int expiring = 0;
+    for (const db::Record& item : items) {
+        low += is_low_stock(item) ? 1 : 0;
+        expiring += is_expiring_or_expired(item) ? 1 : 0;
+    }
+    m_items_card->set_value(items.size());
+    m_low_card->set_value(low);
+    m_expiring_card->set_value(expiring);
+
+    if (items.isEmpty()) {
+        show_grid_message(m_grid, QStringLiteral("No room temp items yet. Click ➕ Add Item to get started."));
+        return;
+    }
+    fill_card_grid(m_grid, items, [this, &completed](const db::Record& item, QWidget* host) {
+        auto* card = new RoomTempCard(item, completed.value(item.value(key("id")).toLongLong()), host);
+        connect(card, &RoomTempCard::edit_requested, this, &RoomTempWidget::edit_item);
+        connect(card, &RoomTempCard::delete_requested, this, &RoomTempWidget::delete_item);
+        return card;
+    });
+}
+
+void RoomTempWidget::add_item() {
+    m_gate.run_dialog<RoomTempDialog>({}, this);
+}
+
+void RoomTempWidget::edit_item(const db::Record& item) {
+    m_gate.run_dialog<RoomTempDialog>(item, this);
+}
+
+void RoomTempWidget::delete_item(const db::Record& item) {
+    const qint64 id = item.value(key("id")).toLongLong();
+    m_gate.ask_and_run(this, QStringLiteral("Delete item?"),
+                       QStringLiteral("Delete %1 from Room Temp Items?").arg(item_name(item)),
+                       QStringLiteral("Could not delete item"), [id] { db::delete_supply_item(id); });
+}
+
+} // namespace ui

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "database/connection.h"
+#include "ui/common/refresh_hold.h"
+
+#include <QDate>
+#include <QFrame>
+#include <QHash>
+#include <QWidget>
+
+#include <optional>
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace ui {
+
+class SummaryCard;
+
+// One room-temperature item: its bottles, the open bottle's amount, expiry,
+// finished bottles and stock status, with Edit / Delete.
+class RoomTempCard : public QFrame {
+    Q_OBJECT
+public:
+    // `completed` is the number of finished bottles recorded for the item.
+    RoomTempCard(const db::Record& item, int completed, QWidget* parent = nullptr);
+
+    const db::Record& item() const { return m_item; }
+    QLabel* stock_label() const { return m_stock; }
+    QLabel* history_label() const { return m_history; }
+    QLabel* status_label() const { return m_status; }
+
+Q_SIGNALS:
+    void edit_requested(const db::Record& item);
+    void delete_requested(const db::Record& item);
+
+private:
+    db::Record m_item;
+    QLabel* m_stock = nullptr;
+    QLabel* m_history = nullptr; // null until a bottle was finished
+    QLabel* m_status = nullptr;
+};
+
+// The icon of a room-temperature item's display category.
+QString room_temp_icon(const QString& category);
+
+// The Room Temp sub-tab of the inventory workspace.
+class RoomTempWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit RoomTempWidget(QWidget* parent = nullptr);
+
+    QList<RoomTempCard*> cards() const;
+    SummaryCard* items_card() const { return m_items_card; }
+    SummaryCard* low_card() const { return m_low_card; }
+    SummaryCard* expiring_card() const { return m_expiring_card; }
+    QScrollArea* scroll_area() const { return m_scroll; }
+
+public Q_SLOTS:
+    void refresh();
+    void add_item();
+
+private:
+    void edit_item(const db::Record& item);
+    void delete_item(const db::Record& item);
+    void rebuild(const db::Records& items, const QHash<qint64, int>& completed);
+
+    RefreshGate m_gate{[this] { refresh(); }};
+    SummaryCard* m_items_card = nullptr;
+    SummaryCard* m_low_card = nullptr;
+    SummaryCard* m_expiring_card = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QGridLayout* m_grid = nullptr;
+    // What the last refresh showed, so an unchanged read rebuilds nothing.
+    std::optional<db::Records> m_shown_items;
+    QHash<qint64, int> m_shown_completed;
+    QDate m_shown_day; // expiry texts count days from it
+};
+
+} // namespace ui

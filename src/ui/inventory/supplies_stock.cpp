@@ -1,0 +1,202 @@
+#include "ui/inventory/supplies_stock.h"
+
+#include "clock.h"
+#include "database/database.h"
+#include "ui/common/card_screen.h"
+#include "ui/common/display.h"
+#include "ui/common/prompts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+const QString RED = QStringLiteral("#ff6b6b");
+const QString AMBER = QStringLiteral("#ffd166");
+const QString BULLET = QStringLiteral("   •   ");
+const QString ISO = QStringLiteral("yyyy-MM-dd");
+
+} // namespace
+
+bool is_low_stock(const db::Record& row) {
+    const double reorder = safe_float(row.value(key("reorder_at")));
+    return reorder > 0 && safe_float(row.value(key("quantity"))) <= reorder;
+}
+
+bool is_expiring_or_expired(const db::Record& row) {
+    const QString state = expiration_status(row.value(key("expiration_date"))).state;
+    return state == QStringLiteral("soon") || state == QStringLiteral("expired");
+}
+
+StockStatus stock_status(const db::Record& row) {
+    const QString expiry = expiration_status(row.value(key("expiration_date"))).state;
+    const bool low = is_low_stock(row);
+    if (expiry == QStringLiteral("expired"))
+        return {QStringLiteral("⚠️ Expired"), RED};
+    if (low)
+        return {QStringLiteral("⚠️ Low stock"), AMBER};
+    if (expiry == QStringLiteral("soon"))
+        return {QStringLiteral("⚠️ Expiring soon"), AMBER};
+    return {QStringLiteral("✅ In stock"), QString()};
+}
+
+QString category_line(const QString& category, const db::Record& row) {
+    return category + BULLET + text_or(row.value(key("storage")), QStringLiteral("Room Temperature"));
+}
+
+QString stock_line(const db::Record& row) {
+    return QStringLiteral("Qty: %1 %2%3Reorder at: %4")
+        .arg(fmt_num(row.value(key("quantity"))), row.value(key("unit")).toString().trimmed(), BULLET,
+             fmt_num(row.value(key("reorder_at"))));
+}
+
+QString supplier_lines(const QString& supplier, const db::Record& row) {
+    const QString shown = supplier.trimmed().isEmpty() ? QStringLiteral("Not set") : supplier.trimmed();
+    return QStringLiteral("Supplier: ") + shown + QStringLiteral("\nExpires: ") +
+           expiration_status(row.value(key("expiration_date"))).text;
+}
+
+QLabel* status_label(const db::Record& row, QWidget* parent) {
+    const StockStatus status = stock_status(row);
+    QLabel* label = text_label(status.text, QStringLiteral("CardTitle"), parent, false);
+    if (!status.colour.isEmpty())
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(status.colour));
+    return label;
+}
+
+StockCardTail add_stock_card_tail(QVBoxLayout* layout, QWidget* card, const db::Record& row) {
+    StockCardTail tail;
+    tail.status = status_label(row, card);
+    layout->addWidget(tail.status);
+    const QString notes = row.value(key("notes")).toString().trimmed();
+    if (!notes.isEmpty())
+        layout->addWidget(text_label(notes, QStringLiteral("MutedText"), card));
+    layout->addStretch(1);
+    tail.edit = card_button(QStringLiteral("✏️ Edit"), QStringLiteral("EditButton"), card);
+    tail.remove = card_button(QStringLiteral("🗑️ Delete"), QStringLiteral("DeleteButton"), card);
+    layout->addLayout(card_button_row({tail.edit, tail.remove}));
+    return tail;
+}
+
+// --- Dialogs ---------------------------------------------------------------------
+
+ScrollingForm add_scrolling_form(QDialog* dialog, QVBoxLayout* layout) {
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setObjectName(QStringLiteral("FormScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    ScrollingForm parts;
+    parts.host = new QWidget(scroll);
+    parts.host->setObjectName(QStringLiteral("FormHost"));
+    parts.form = new QFormLayout(parts.host);
+    scroll->setWidget(parts.host);
+    layout->addWidget(scroll, 1);
+    return parts;
+}
+
+void ExpiryFields::load(const QVariant& iso_date) const {
+    const QDate date = QDate::fromString(iso_date.toString().trimmed(), ISO);
+    if (!date.isValid())
+        return;
+    box->setChecked(true);
+    this->date->setDate(date);
+}
+
+QString ExpiryFields::iso() const {
+    return box->isChecked() ? date->date().toString(ISO) : QString();
+}
+
+ExpiryFields add_expiry_rows(QFormLayout* form, QWidget* parent) {
+    ExpiryFields fields;
+    fields.box = new QCheckBox(QStringLiteral("This item has an expiration date"), parent);
+    fields.box->setObjectName(QStringLiteral("ExpiryCheck"));
+    fields.date = date_field(parent, QStringLiteral("ExpiryDateEdit"), tvx::today().addYears(1));
+    fields.date->setEnabled(false);
+    QObject::connect(fields.box, &QCheckBox::toggled, fields.date, &QWidget::setEnabled);
+    form->addRow(QString(), fields.box);
+    form->addRow(QStringLiteral("Expiration"), fields.date);
+    return fields;
+}
+
+void select_entry(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+}
+
+void set_editable_entry(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+    else
+        combo->setEditText(text);
+}
+
+void AmountField::load(const QVariant& stored) {
+    m_loaded_value = safe_float(stored);
+    m_loaded_text = fmt_num(stored);
+    m_edit->setText(m_loaded_text);
+}
+
+bool AmountField::is_empty() const {
+    return m_edit->text().trimmed().isEmpty();
+}
+
+std::optional<double> AmountField::read(QWidget* dialog) const {
+    if (!m_loaded_text.isEmpty() && m_edit->text() == m_loaded_text)
+        return m_loaded_value;
+    const std::optional<double> value = typed_number(m_edit->text());
+    if (!value) {
+        // Read as 0 it would be stored without a word (and an empty bottle is finished).
+        prompts::warning(dialog, QStringLiteral("Invalid number"),
+                         QStringLiteral("%1 must be a number, for example 2 or 2.5.").arg(m_name));
+        m_edit->setFocus();
+        return std::nullopt;
+    }
+    if (*value < 0) {
+        prompts::warning(dialog, QStringLiteral("Invalid number"),
+                         QStringLiteral("%1 cannot be negative.").arg(m_name));
+        m_edit->setFocus();
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool read_amounts(QWidget* dialog, const QList<QPair<const AmountField*, double*>>& fields) {
+    for (const auto& [field, target] : fields) {
+        const std::optional<double> value = field->read(dialog);
+        if (!value)
+            return false;
+        *target = *value;
+    }
+    return true;
+}
+
+bool save_supply_row(QWidget* dialog, const db::Record& existing, const db::Record& data) {
+    return run_or_warn(dialog, QStringLiteral("Could not save item"), [&] {
+        if (existing.isEmpty())
+            db::add_supply_item(data);
+        else
+            db::update_supply_item(existing.value(key("id")).toLongLong(), data);
+    });
+}
+
+QString supply_check_box_style() {
+    return QStringLiteral(R"(
+QScrollArea#FormScroll, QWidget#FormHost { background: transparent; }
+QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid #00eaff; border-radius: 4px; background: #111426; }
+QCheckBox::indicator:checked { background: #00eaff; }
+)");
+}
+
+} // namespace ui

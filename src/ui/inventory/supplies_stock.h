@@ -1,0 +1,113 @@
+#pragma once
+
+#include "database/connection.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDialog;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// What the room-temperature and supply screens share: the stock status of a
+// supply row, its stock and supplier lines, and the pieces of their dialogs.
+namespace ui {
+
+// Low when a reorder level above 0 is set and the quantity is at most that level.
+bool is_low_stock(const db::Record& row);
+// Expired, or expiring within the warning window.
+bool is_expiring_or_expired(const db::Record& row);
+
+struct StockStatus {
+    QString text;   // "✅ In stock", "⚠️ Low stock", "⚠️ Expired" or "⚠️ Expiring soon"
+    QString colour; // "#ff6b6b", "#ffd166" or empty for the theme colour
+};
+// An expired item says so even when it is also low; "expiring soon" only shows when it is not low.
+StockStatus stock_status(const db::Record& row);
+
+// "{category}   •   {storage}", the storage defaulting to "Room Temperature".
+QString category_line(const QString& category, const db::Record& row);
+// "Qty: {quantity} {unit}   •   Reorder at: {reorder level}".
+QString stock_line(const db::Record& row);
+// "Supplier: {supplier}" (or "Not set") and "Expires: {expiry text}" on a second line.
+QString supplier_lines(const QString& supplier, const db::Record& row);
+// The status line of a card, coloured by its status.
+QLabel* status_label(const db::Record& row, QWidget* parent);
+
+struct StockCardTail {
+    QLabel* status = nullptr;
+    QPushButton* edit = nullptr;
+    QPushButton* remove = nullptr;
+};
+// The end every stock card shares: status, the notes when there are any, Edit / Delete.
+StockCardTail add_stock_card_tail(QVBoxLayout* layout, QWidget* card, const db::Record& row);
+
+// --- Dialogs ------------------------------------------------------------------
+
+// A form in a frameless scroll area that takes the dialog's spare height, so
+// the buttons below it stay clear of the fields at any dialog size. The
+// fields go on `host`.
+struct ScrollingForm {
+    QWidget* host = nullptr;
+    QFormLayout* form = nullptr;
+};
+ScrollingForm add_scrolling_form(QDialog* dialog, QVBoxLayout* layout);
+
+// The expiration box and the date it enables (one year from today, MM/dd/yyyy).
+struct ExpiryFields {
+    QCheckBox* box = nullptr;
+    QDateEdit* date = nullptr;
+
+    void load(const QVariant& iso_date) const;
+    // ISO text while the box is ticked, else empty.
+    QString iso() const;
+};
+ExpiryFields add_expiry_rows(QFormLayout* form, QWidget* parent);
+
+// Selects the entry equal to `text`; otherwise the list keeps its current entry.
+void select_entry(QComboBox* combo, const QString& text);
+// Selects the entry, or writes the text into the editable list when it is none.
+void set_editable_entry(QComboBox* combo, const QString& text);
+
+// An amount field of a supply dialog. It remembers the text it was loaded
+// with, so that an untouched field saves the stored value rather than the two
+// decimals it shows.
+class AmountField {
+public:
+    AmountField() = default;
+    AmountField(QLineEdit* edit, QString name) : m_edit(edit), m_name(std::move(name)) {}
+
+    QLineEdit* edit() const { return m_edit; }
+    void load(const QVariant& stored);
+    bool is_empty() const;
+    // The typed number (empty is 0), or nothing after a warning naming the field
+    // when the text is not a number or is negative.
+    std::optional<double> read(QWidget* dialog) const;
+
+private:
+    QLineEdit* m_edit = nullptr;
+    QString m_name;
+    QString m_loaded_text;
+    double m_loaded_value = 0.0;
+};
+
+// Reads the fields in order into their targets; false at the first one refused.
+bool read_amounts(QWidget* dialog, const QList<QPair<const AmountField*, double*>>& fields);
+
+// Adds the row, or updates `existing` (the bottle rule applies) when editing;
+// a failure warns "Could not save item" with the error. True when it was saved.
+bool save_supply_row(QWidget* dialog, const db::Record& existing, const db::Record& data);
+
+// The style of the check boxes in these dialogs (18 × 18, cyan frame, filled when ticked).
+QString supply_check_box_style();
+
+} // namespace ui

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "database/connection.h"
+#include "ui/common/refresh_hold.h"
+
+#include <QDate>
+#include <QFrame>
+#include <QWidget>
+
+#include <optional>
+
+class QGridLayout;
+class QLabel;
+class QScrollArea;
+
+namespace ui {
+
+class SummaryCard;
+
+// One gear row: stock, supplier, expiry and status, with Edit / Delete.
+class SupplyCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit SupplyCard(const db::Record& supply, QWidget* parent = nullptr);
+
+    const db::Record& supply() const { return m_supply; }
+    QLabel* status_label() const { return m_status; }
+
+Q_SIGNALS:
+    void edit_requested(const db::Record& supply);
+    void delete_requested(const db::Record& supply);
+
+private:
+    db::Record m_supply;
+    QLabel* m_status = nullptr;
+};
+
+// The Supplies sub-tab of the inventory workspace: gear that is counted, never dosed.
+class SuppliesWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit SuppliesWidget(QWidget* parent = nullptr);
+
+    QList<SupplyCard*> cards() const;
+    SummaryCard* items_card() const { return m_items_card; }
+    SummaryCard* low_card() const { return m_low_card; }
+
+public Q_SLOTS:
+    void refresh();
+    void add_item();
+
+private:
+    void edit_item(const db::Record& supply);
+    void delete_item(const db::Record& supply);
+    void rebuild(const db::Records& supplies);
+
+    RefreshGate m_gate{[this] { refresh(); }};
+    SummaryCard* m_items_card = nullptr;
+    SummaryCard* m_low_card = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QGridLayout* m_grid = nullptr;
+    std::optional<db::Records> m_shown; // the rows the cards show
+    QDate m_shown_day;                  // expiry texts count days from it
+};
+
+} // namespace ui

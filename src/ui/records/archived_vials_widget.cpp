@@ -1,0 +1,208 @@
+#include "ui/records/archived_vials_widget.h"
+
+#include "database/database.h"
+#include "ui/common/card_screen.h"
+#include "ui/common/display.h"
+#include "ui/common/prompts.h"
+#include "ui/records/archived_vials_cards.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace ui {
+
+namespace {
+
+const QString SCREEN_STYLE = QStringLiteral(R"(
+QFrame#ArchivedCard { background-color: #0d0f1e; border: 1px solid #1e2240; border-radius: 18px; }
+QFrame#ArchivedCard:hover { border: 1px solid #5a6090; background-color: #10132a; }
+QFrame#ArchivedCard QLabel { background: transparent; }
+QPushButton {
+    background-color: #171b33; color: #f2f2f2; border: 1px solid #30385f; border-radius: 10px; padding: 7px 10px;
+}
+QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
+)");
+
+// The kinds of archived rows, each with its display name, questions and store operations.
+const QString FRIDGE = QStringLiteral("fridge");
+const QString INJECTABLE = QStringLiteral("injectable");
+const QString ROOM_TEMP = QStringLiteral("room_temp");
+const QString COMPLETION = QStringLiteral("completion");
+
+QString display_name(const db::Record& row, const QString& kind) {
+    if (kind == FRIDGE)
+        return row.value(key("peptide_name")).toString();
+    if (kind == ROOM_TEMP)
+        return text_or(row.value(key("display_name")), row.value(key("name")).toString());
+    return row.value(key("name")).toString();
+}
+
+qint64 id_of(const db::Record& row) {
+    return row.value(key("id")).toLongLong();
+}
+
+} // namespace
+
+QString archive_count_text(qsizetype fridge_vials, qsizetype room_temp_items) {
+    const qsizetype total = fridge_vials + room_temp_items;
+    QString text = QStringLiteral("%1 archived item%2").arg(total).arg(plural_s(total));
+    if (total > 0)
+        text += QStringLiteral("  (%1 fridge vial%2, %3 room temp)")
+                    .arg(fridge_vials)
+                    .arg(plural_s(fridge_vials))
+                    .arg(room_temp_items);
+    return text;
+}
+
+ArchivedVialsWidget::ArchivedVialsWidget(QWidget* parent) : QWidget(parent) {
+    setStyleSheet(SCREEN_STYLE);
+    auto* layout = page_layout(this);
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(4);
+    titles->addWidget(text_label(QStringLiteral("📁 Archived Vials"), QStringLiteral("AppTitle"), this, false));
+    titles->addWidget(text_label(QStringLiteral("Completed, finished, or manually archived fridge vials and "
+                                                "injectables. All data is preserved."),
+                                 QStringLiteral("Subtitle"), this));
+    layout->addLayout(titles);
+    m_count = text_label(QString(), QStringLiteral("MutedText"), this);
+    layout->addWidget(m_count);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("ArchiveScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    auto* host = new QWidget(m_scroll);
+    host->setObjectName(QStringLiteral("ArchiveList"));
+    m_list = new QVBoxLayout(host);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(14);
+    m_scroll->setWidget(host);
+    layout->addWidget(m_scroll, 1);
+    refresh();
+}
+
+QStringList ArchivedVialsWidget::column_headings() const {
+    QStringList headings;
+    for (const QLabel* label : m_headings)
+        headings << label->text();
+    return headings;
+}
+
+void ArchivedVialsWidget::refresh() {
+    if (m_gate.postpone())
+        return;
+    ArchiveContents contents;
+    try {
+        contents.fridge_vials = db::get_archived_fridge_vials();
+        contents.injectables = db::get_archived_injectable_medications();
+        contents.room_temp_items = db::get_archived_room_temp_items();
+        contents.completions = db::get_supply_completion_logs(100);
+    } catch (const std::exception& error) {
+        m_shown.reset();
+        m_count->setText(QStringLiteral("Could not load the archive: ") + QString::fromUtf8(error.what()));
+        keep_scroll_position(m_scroll, [this] { rebuild({}); });
+        return;
+    }
+    m_count->setText(archive_count_text(contents.fridge_vials.size(), contents.room_temp_items.size()));
+    if (m_shown && *m_shown == contents)
+        return;
+    m_shown = contents;
+    keep_scroll_position(m_scroll, [&] { rebuild(contents); });
+}
+
+template <typename Card>
+void ArchivedVialsWidget::add_column(QLayout* row, const QString& heading, const db::Records& rows, bool restorable) {
+    if (rows.isEmpty())
+        return;
+    QWidget* host = m_scroll->widget();
+    auto* column = new QVBoxLayout();
+    column->setSpacing(10);
+    QLabel* title =
+        text_label(QStringLiteral("%1  (%2)").arg(heading).arg(rows.size()), QStringLiteral("SectionTitle"), host);
+    m_headings << title;
+    column->addWidget(title);
+    const QString kind = std::is_same_v<Card, ArchivedCard>             ? FRIDGE
+                         : std::is_same_v<Card, ArchivedInjectableCard> ? INJECTABLE
+                         : std::is_same_v<Card, ArchivedRoomTempCard>   ? ROOM_TEMP
+                                                                        : COMPLETION;
+    for (const db::Record& record : rows) {
+        auto* card = new Card(record, host);
+        if (restorable)
+            connect(card, &ArchiveCardBase::restore_requested, this,
+                    [this, kind](const db::Record& r) { restore(r, kind); });
+        connect(card, &ArchiveCardBase::delete_requested, this, [this, kind](const db::Record& r) { remove(r, kind); });
+        column->addWidget(card);
+        m_cards << card;
+    }
+    column->addStretch(1);
+    static_cast<QHBoxLayout*>(row)->addLayout(column, 1);
+}
+
+void ArchivedVialsWidget::rebuild(const ArchiveContents& contents) {
+    m_headings.clear();
+    m_cards.clear();
+    clear_layout(m_list);
+
+    QWidget* host = m_scroll->widget();
+    if (contents.fridge_vials.isEmpty() && contents.injectables.isEmpty() && contents.room_temp_items.isEmpty()) {
+        // Completion records are listed only beside something archived.
+        m_list->addWidget(text_label(QStringLiteral("No archived items yet. Vials auto-archive when remaining drops "
+                                                    "to 0, or archive manually from the Fridge or Injectables tabs."),
+                                     QStringLiteral("MutedText"), host));
+        m_list->addStretch(1);
+        return;
+    }
+    auto* row = new QHBoxLayout();
+    row->setSpacing(14);
+    add_column<ArchivedCard>(row, QStringLiteral("🧊 Fridge Vials"), contents.fridge_vials, true);
+    add_column<ArchivedInjectableCard>(row, QStringLiteral("💉 Archived Injectables"), contents.injectables, true);
+    add_column<ArchivedRoomTempCard>(row, QStringLiteral("🌡️ Room Temp Items"), contents.room_temp_items, true);
+    add_column<CompletionCard>(row, QStringLiteral("🌡️ Room Temp Vials"), contents.completions, false);
+    m_list->addLayout(row);
+    m_list->addStretch(1);
+}
+
+void ArchivedVialsWidget::restore(const db::Record& row, const QString& kind) {
+    const QString name = display_name(row, kind);
+    const qint64 id = id_of(row);
+    if (kind == FRIDGE)
+        m_gate.ask_and_run(this, QStringLiteral("Restore vial?"),
+                           QStringLiteral("Move %1 back to the active Fridge?").arg(name),
+                           QStringLiteral("Could not restore vial"), [id] { db::unarchive_fridge_vial(id); });
+    else if (kind == INJECTABLE)
+        m_gate.ask_and_run(this, QStringLiteral("Restore injectable?"),
+                           QStringLiteral("Move %1 back to active Injectables?").arg(name),
+                           QStringLiteral("Could not restore injectable"),
+                           [id] { db::unarchive_injectable_medication(id); });
+    else if (kind == ROOM_TEMP)
+        m_gate.ask_and_run(this, QStringLiteral("Restore item?"),
+                           QStringLiteral("Move %1 back to active Room Temp Items?").arg(name),
+                           QStringLiteral("Could not restore item"), [id] { db::unarchive_room_temp_item(id); });
+}
+
+void ArchivedVialsWidget::remove(const db::Record& row, const QString& kind) {
+    const qint64 id = id_of(row);
+    if (kind == COMPLETION) {
+        m_gate.ask_and_run(this, QStringLiteral("Delete record?"),
+                           QStringLiteral("Remove this completion record? This cannot be undone."),
+                           QStringLiteral("Could not delete record"), [id] { db::delete_supply_completion_log(id); });
+        return;
+    }
+    std::function<void()> action;
+    if (kind == FRIDGE)
+        action = [id] { db::delete_fridge_vial(id); };
+    else if (kind == INJECTABLE)
+        action = [id] { db::delete_injectable_medication(id); };
+    else
+        action = [id] { db::delete_supply_item_permanent(id); };
+    m_gate.ask_and_run(this, QStringLiteral("Permanently delete?"),
+                       QStringLiteral("Permanently delete %1? This cannot be undone.").arg(display_name(row, kind)),
+                       QStringLiteral("Could not delete item"), action);
+}
+
+} // namespace ui
