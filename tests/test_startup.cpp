@@ -209,7 +209,7 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("TVX_TEST_DB"), tvx_test::database_path());
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(TVX_PROGRAM_PATH), {});
+        program.start(QStringLiteral(TVX_APP_EXECUTABLE), {});
         QVERIFY(program.waitForStarted());
         const bool ended = program.waitForFinished(60000);
         if (!ended) {
