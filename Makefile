@@ -10,14 +10,19 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 DEBIAN_PACKAGES = cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev \
                   libgl-dev xvfb xauth fonts-noto-color-emoji \
                   desktop-file-utils appstream file dpkg-dev fakeroot
+# The fuzz targets need clang with libFuzzer and the sanitizer runtimes.
+FUZZ_PACKAGES   = clang-14 libclang-rt-14-dev
+FUZZ_BUILD     ?= build-fuzz
+FUZZ_SECONDS   ?= 60
+FUZZ_TARGETS    = $(patsubst fuzz/fuzz_%.cpp,%,$(wildcard fuzz/fuzz_*.cpp))
 
-.PHONY: all deps configure build run test bench package clean format
+.PHONY: all deps configure build run test bench package clean format fuzz-build fuzz fuzz-replay
 
 all: build
 
 deps:
 	@missing=""; \
-	for p in $(DEBIAN_PACKAGES); do \
+	for p in $(DEBIAN_PACKAGES) $(EXTRA_PACKAGES); do \
 	    dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -58,6 +63,34 @@ package: deps
 	@deb=$$(ls -1 $(PACKAGE_BUILD)/tressvane_*_amd64.deb) && \
 	    bash tests/install/check_install.sh deb $$deb $$(sed -n 's/^project(Tressvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt) && \
 	    echo "$(CURDIR)/$$deb"
+
+# The fuzz targets in their own build folder, built with clang.
+fuzz-build:
+	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DTVX_FUZZ=ON -DTVX_WERROR=$(TVX_WERROR) > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
+# Fuzzes every target for FUZZ_SECONDS. New corpus entries go to
+# $(FUZZ_BUILD)/corpus/<name>, inputs that break a property to
+# $(FUZZ_BUILD)/findings/<name>; once mended, copy a finding to
+# fuzz/findings/<name>/ so the replay keeps it fixed.
+fuzz: fuzz-build
+	@status=0; \
+	for t in $(FUZZ_TARGETS); do \
+	    mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/findings/$$t; \
+	    echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
+	    ./$(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 \
+	        -artifact_prefix=$(FUZZ_BUILD)/findings/$$t/ $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t \
+	        > $(FUZZ_BUILD)/fuzz_$$t.log 2>&1 \
+	        || { status=1; echo "fuzz_$$t broke a property, see $(FUZZ_BUILD)/fuzz_$$t.log"; \
+	             grep -A1 'property broken' $(FUZZ_BUILD)/fuzz_$$t.log || tail -20 $(FUZZ_BUILD)/fuzz_$$t.log; }; \
+	done; \
+	exit $$status
+
+# Each target once over its seed corpus and its saved findings (seconds).
+fuzz-replay: fuzz-build
+	cd $(FUZZ_BUILD) && ctest -L fuzz --output-on-failure
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

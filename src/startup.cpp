@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QTextStream>
 #include <QTimer>
@@ -33,11 +34,18 @@ const QString DATABASE_FAILURE_TITLE = QStringLiteral("Could not open the databa
 
 // Names the file and the driver's (or our) message, so the user can tell
 // which file is damaged, locked or unreadable.
-void report_database_failure(QWidget* parent, const std::exception& error) {
-    ui::prompts::critical(parent, DATABASE_FAILURE_TITLE,
-                          QStringLiteral("Tressvane could not open or update its database and has to close.\n\n"
-                                         "File: %1\n\nError: %2")
-                              .arg(QDir::toNativeSeparators(db::db_file()), QString::fromUtf8(error.what())));
+void report_database_failure(QWidget* parent, const std::exception& error, const FailureReport& report) {
+    const QString text = QStringLiteral("Tressvane could not open or update its database and has to close.\n\n"
+                                        "File: %1\n\nError: %2")
+                             .arg(QDir::toNativeSeparators(db::db_file()), QString::fromUtf8(error.what()));
+    {
+        QTextStream standard_error(stderr);
+        QTextStream& errors = report.errors ? *report.errors : standard_error;
+        errors << DATABASE_FAILURE_TITLE << ": " << text << '\n';
+        errors.flush();
+    }
+    if (report.show_message)
+        ui::prompts::critical(parent, DATABASE_FAILURE_TITLE, text);
 }
 
 // A second start asked for the program: show what the user is at now, the
@@ -111,19 +119,31 @@ void configure_application(QApplication& app) {
         QApplication::setWindowIcon(icon);
 }
 
-std::optional<bool> open_database() {
+bool screen_available() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
+    return QGuiApplication::primaryScreen() != nullptr;
+}
+
+FailureReport default_failure_report() {
+    return {screen_available(), nullptr};
+}
+
+std::optional<bool> open_database(const FailureReport& report) {
     try {
         db::initialize_database();
         return db::needs_initial_setup();
     } catch (const std::exception& error) {
-        report_database_failure(nullptr, error);
+        report_database_failure(nullptr, error, report);
         return std::nullopt;
     }
 }
 
 // ---- StartupSequence --------------------------------------------------------
 
-StartupSequence::StartupSequence(bool first_run, QObject* parent) : QObject(parent), m_first_run(first_run) {}
+StartupSequence::StartupSequence(bool first_run, QObject* parent)
+    : QObject(parent), m_first_run(first_run), m_failure_report(default_failure_report()) {}
 
 StartupSequence::~StartupSequence() {
     if (m_splash)
@@ -218,7 +238,7 @@ void StartupSequence::open_dashboard() {
 }
 
 void StartupSequence::fail(const std::exception& error) {
-    report_database_failure(m_window.get(), error);
+    report_database_failure(m_window.get(), error, m_failure_report);
     Q_EMIT quit_requested(1);
 }
 

@@ -28,10 +28,24 @@ void set_app_user_model_id();
 // Application name, organisation, theme and icon.
 void configure_application(QApplication& app);
 
-// Opens the database and brings it up to date. On failure shows a critical
-// message naming the file and the error, and returns no value; the file is
-// left as it was. Otherwise returns whether this is a first run.
-std::optional<bool> open_database();
+// Whether a message box can be seen and answered: not on the offscreen or
+// minimal platforms, nor without any screen attached.
+bool screen_available();
+
+// How a failure at start-up is told: always as text on an error stream
+// (standard error unless one is given), and as a critical message only where
+// a screen can show it. Without a screen nobody could answer the box, so the
+// program ends at once instead of waiting on it.
+struct FailureReport {
+    bool show_message = true;
+    QTextStream* errors = nullptr; // nullptr: standard error
+};
+FailureReport default_failure_report();
+
+// Opens the database and brings it up to date. On failure reports the file and
+// the error and returns no value; the file is left as it was. Otherwise
+// returns whether this is a first run.
+std::optional<bool> open_database(const FailureReport& report = default_failure_report());
 
 // The start-up sequence from the splash to the main window; lives until the program ends.
 class StartupSequence : public QObject {
@@ -53,6 +67,8 @@ public:
     void set_window_factory(WindowFactory factory) { m_window_factory = std::move(factory); }
     // Splash picture override (an empty path is the program's own).
     void set_splash_picture(const QString& path) { m_splash_picture = path; }
+    // How a store failure during the sequence is told (default_failure_report() unless set).
+    void set_failure_report(const FailureReport& report) { m_failure_report = report; }
 
     bool first_run() const { return m_first_run; }
     MainWindow* main_window() const { return m_window.get(); }
@@ -84,6 +100,7 @@ private:
     Timings m_timings;
     WindowFactory m_window_factory;
     QString m_splash_picture;
+    FailureReport m_failure_report;
     QPointer<SplashScreen> m_splash;
     std::unique_ptr<MainWindow> m_window;
     bool m_after_splash_done = false;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -157,7 +158,9 @@ private Q_SLOTS:
         const QByteArray before = file_bytes(path);
         const bool wal_before = QFile::exists(path + QStringLiteral("-wal"));
 
-        const std::optional<bool> first_run = tvx::open_database();
+        QString printed;
+        QTextStream errors(&printed);
+        const std::optional<bool> first_run = tvx::open_database({true, &errors});
 
         QVERIFY(!first_run.has_value());
         QCOMPARE(prompts::shown().size(), 1);
@@ -167,6 +170,8 @@ private Q_SLOTS:
         QVERIFY2(shown.text.contains(QDir::toNativeSeparators(path)), qPrintable(shown.text));
         QVERIFY2(shown.text.contains(QStringLiteral("Error: ")) && !shown.text.endsWith(QStringLiteral("Error: ")),
                  qPrintable(shown.text));
+        // The same report goes to the error stream, for a run nobody watches.
+        QVERIFY2(printed.contains(shown.text), qPrintable(printed));
         QCOMPARE(file_bytes(path), before);
         QCOMPARE(QFile::exists(path + QStringLiteral("-wal")), wal_before);
 
@@ -176,6 +181,47 @@ private Q_SLOTS:
             locker = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("locker"));
         }
+    }
+
+    // Without a screen nobody can answer a message box: the report goes to the
+    // error stream only and open_database returns at once.
+    void database_failure_without_a_screen() {
+        QVERIFY(!tvx::screen_available()); // the tests run offscreen
+        QVERIFY(!tvx::default_failure_report().show_message);
+        tvx_test::reset_database(false);
+        QVERIFY(QDir().mkpath(tvx_test::database_path()));
+        QString printed;
+        QTextStream errors(&printed);
+        QVERIFY(!tvx::open_database({false, &errors}).has_value());
+        QVERIFY(prompts::shown().isEmpty());
+        QVERIFY2(printed.startsWith(QStringLiteral("Could not open the database: ")), qPrintable(printed));
+        QVERIFY2(printed.contains(QDir::toNativeSeparators(tvx_test::database_path())), qPrintable(printed));
+        QVERIFY2(printed.contains(QStringLiteral("Error: ")), qPrintable(printed));
+    }
+
+    // The program itself, offscreen, with a folder where its file belongs: it
+    // prints why and ends with code 1 instead of waiting on a box forever.
+    void program_without_a_screen_exits_with_the_error() {
+        tvx_test::reset_database(false);
+        QVERIFY(QDir().mkpath(tvx_test::database_path()));
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("TVX_TEST_DB"), tvx_test::database_path());
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(TVX_APP_EXECUTABLE), {});
+        QVERIFY(program.waitForStarted());
+        const bool ended = program.waitForFinished(60000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        QVERIFY2(ended, "the program waited instead of ending");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QString printed = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(printed.contains(QStringLiteral("Could not open the database: ")), qPrintable(printed));
+        QVERIFY2(printed.contains(QDir::toNativeSeparators(tvx_test::database_path())), qPrintable(printed));
     }
 
     void database_first_run_flag() {
@@ -344,10 +390,20 @@ private Q_SLOTS:
         }
     }
 
-    // The store failing after start-up checks still ends in a message, not a crash.
+    void store_failure_during_startup_data() {
+        QTest::addColumn<bool>("screen");
+        QTest::newRow("with a screen") << true;
+        QTest::newRow("without a screen") << false;
+    }
+    // The store failing after start-up checks still ends in a message, not a
+    // crash: a box where a screen shows it, the error stream always.
     void store_failure_during_startup() {
+        QFETCH(bool, screen);
         add_person(QStringLiteral("Ann"));
         tvx::StartupSequence sequence(false);
+        QString printed;
+        QTextStream errors(&printed);
+        sequence.set_failure_report({screen, &errors});
         QSignalSpy quit(&sequence, &tvx::StartupSequence::quit_requested);
         ModalDriver driver;
         {
@@ -361,8 +417,13 @@ private Q_SLOTS:
         QVERIFY(driver.seen().isEmpty());
         QCOMPARE(quit.size(), 1);
         QCOMPARE(quit.first().first().toInt(), 1);
-        QCOMPARE(prompts::last_shown().kind, QStringLiteral("critical"));
-        QVERIFY(prompts::last_shown().text.contains(QDir::toNativeSeparators(tvx_test::database_path())));
+        QVERIFY2(printed.contains(QDir::toNativeSeparators(tvx_test::database_path())), qPrintable(printed));
+        if (screen) {
+            QCOMPARE(prompts::last_shown().kind, QStringLiteral("critical"));
+            QVERIFY(prompts::last_shown().text.contains(QDir::toNativeSeparators(tvx_test::database_path())));
+        } else {
+            QVERIFY(prompts::shown().isEmpty());
+        }
         QVERIFY(!sequence.main_window());
     }
 };

@@ -212,8 +212,10 @@ QString mark_schedule_taken(qint64 schedule_id, const QString& taken_date, const
         throw StoreError(NOT_FOUND);
     const QString times = _text_of(schedule.value(QStringLiteral("dose_time")));
 
-    // Slots are kept in their 24-hour form whether the caller names one or the
-    // first configured time is taken, so the duplicate guard sees one spelling.
+    // Slots are kept in their normal form whether the caller names one or the
+    // first configured time is taken. The guard puts both sides through the
+    // same normalising (which is stable on its own output), so a slot stored
+    // by an earlier version in another spelling still counts as taken.
     const QString slot =
         _normalized_time(dose_time.trimmed().isEmpty() ? _parse_schedule_dose_times(times).first() : dose_time);
 
@@ -221,7 +223,7 @@ QString mark_schedule_taken(qint64 schedule_id, const QString& taken_date, const
         conn.select(QStringLiteral("SELECT schedule_dose_time FROM dose_logs WHERE schedule_id = ? AND dose_date = ?"),
                     {schedule_id, date});
     for (const Record& log : day_logs) {
-        if (_normalized_time(_text_of(log.value(QStringLiteral("schedule_dose_time")))) == slot) {
+        if (_normalized_time(_text_of(log.value(QStringLiteral("schedule_dose_time")))) == _normalized_time(slot)) {
             tx.commit();
             return _text_of(schedule.value(QStringLiteral("next_dose_date")));
         }

@@ -162,12 +162,12 @@ struct StepWindow {
 };
 
 StepWindow step_window(const QVariant& first_week, const QVariant& last_week, const QDate& start) {
-    qint64 first = whole_number(first_week, 0);
-    if (first < 1)
-        first = 1;
-    qint64 last = whole_number(last_week, 0);
-    if (last < first)
-        last = first;
+    // Weeks held to the same ceiling as intervals: a wild stored week must not
+    // give an invalid date, which would count as earlier than every real one
+    // and so put the step in force at once.
+    constexpr qint64 max_weeks = _MAX_INTERVAL_DAYS / 7;
+    const qint64 first = std::clamp<qint64>(whole_number(first_week, 0), 1, max_weeks);
+    const qint64 last = std::clamp<qint64>(whole_number(last_week, 0), first, max_weeks);
     return {start.addDays(7 * (first - 1)), start.addDays(7 * last - 1)};
 }
 
@@ -359,8 +359,14 @@ QStringList _parse_schedule_dose_times(const QString& dose_time) {
 }
 
 QString _normalized_time(const QString& value) {
-    QString cleaned = value.trimmed().toLower();
+    // Full stops go before the blanks are settled: "Bedtime ." must come out
+    // as "bedtime", never "bedtime " (which a second pass would change again,
+    // letting the duplicate guard of the board miss a slot already taken).
+    // Lower case, no full stops, single inner blanks and none at the ends: the
+    // result is its own normal form.
+    QString cleaned = value.toLower();
     cleaned.remove(QLatin1Char('.'));
+    cleaned = std::move(cleaned).simplified();
     if (cleaned.isEmpty())
         return {};
 
@@ -497,7 +503,7 @@ QDate _next_dose_date_after(const Record& schedule, const QDate& base_date) {
     qint64 frequency = whole_number(schedule.value(QStringLiteral("frequency_days")), 1, &ok);
     if (!ok || frequency <= 0)
         frequency = 1;
-    return base.addDays(frequency);
+    return base.addDays(std::min(frequency, _MAX_INTERVAL_DAYS));
 }
 
 // --- Pieces on the caller's connection -------------------------------------
@@ -541,10 +547,17 @@ void _advance_injection_site(Connection& conn, qint64 schedule_id) {
 
 QString _advance_next_dose_date(Connection& conn, qint64 schedule_id, const QDate& base) {
     const Record schedule = conn.select_one(
-        QStringLiteral("SELECT schedule_days, frequency_days FROM schedules WHERE id = ?"), {schedule_id});
+        QStringLiteral("SELECT schedule_days, frequency_days, next_dose_date FROM schedules WHERE id = ?"),
+        {schedule_id});
     if (schedule.isEmpty())
         return {};
-    const QString next = _next_dose_date_after(schedule, base).toString(Qt::ISODate);
+    QString next = _next_dose_date_after(schedule, base).toString(Qt::ISODate);
+    // A date past what ISO text can hold (year 9999) prints as nothing; the
+    // schedule keeps its date rather than never coming due again.
+    if (next.isEmpty())
+        next = text_of(schedule.value(QStringLiteral("next_dose_date")));
+    if (next.isEmpty())
+        next = base.toString(Qt::ISODate);
     conn.exec(QStringLiteral("UPDATE schedules SET next_dose_date = ? WHERE id = ?"), {next, schedule_id});
     return next;
 }

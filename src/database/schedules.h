@@ -68,6 +68,10 @@ void advance_injection_site(qint64 schedule_id);
 
 // --- Date and time rules (pure; shared with dose recording) -----------------
 
+// The longest step date arithmetic takes (ten years): the editor offers 1 to
+// 90 days, and a wild stored interval must not carry a date out of range.
+inline constexpr qint64 _MAX_INTERVAL_DAYS = 3650;
+
 // A strict YYYY-MM-DD date; anything else gives an invalid QDate.
 QDate _parse_iso_date(const QVariant& value);
 // WEEKDAY_CODES entry of the date, or "" when it is no valid date.
@@ -75,7 +79,9 @@ QString _weekday_code(const QString& iso_date);
 // The dose times of a schedule as written, blanks trimmed, empties dropped;
 // one empty time when there is none.
 QStringList _parse_schedule_dose_times(const QString& dose_time);
-// 24-hour HH:MM for comparing times; text of no known form comes back cleaned.
+// 24-hour HH:MM for comparing times; text of no known form comes back cleaned
+// (lower case, no full stops, single blanks). Normalising the result again
+// changes nothing.
 QString _normalized_time(const QString& value);
 // The injection-site list, blanks trimmed, empty names dropped.
 QStringList _parse_injection_sites(const QString& sites);
@@ -87,7 +93,8 @@ QDate _titration_start_date(const Record& schedule, bool strict = false);
 // The step (a titration_steps row) in force on the date, with step_date,
 // step_end_date and days_until; empty before the first step starts.
 Record _titration_step_for_date(const Records& steps, const QDate& start, const QDate& date);
-// The next dose date after a dose (or skip) on `base` (invalid = today).
+// The next dose date after a dose (or skip) on `base` (invalid = today): the
+// next chosen weekday, else `base` plus the interval (at most _MAX_INTERVAL_DAYS).
 QDate _next_dose_date_after(const Record& schedule, const QDate& base);
 
 // --- Pieces on the caller's connection (dose recording and the board) -------

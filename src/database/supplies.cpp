@@ -526,6 +526,9 @@ Records calculate_injectable_component_dose(const Record& injectable, const std:
                 in_dose = per * *ml;
             else if (total_volume_ml && *total_volume_ml != 0)
                 in_dose = per * *ml / *total_volume_ml;
+            // Amounts beyond what a double holds cannot be worked out either.
+            if (!in_dose.isNull() && !std::isfinite(in_dose.toDouble()))
+                in_dose = QVariant();
         }
         result.append(Record{{QStringLiteral("component_name"), name},
                              {QStringLiteral("amount"), in_dose},

@@ -269,6 +269,83 @@ private Q_SLOTS:
         QCOMPARE(f.remaining(), 4.5);
     }
 
+    // However a dose time is written, its slot is checked off once per date:
+    // taking it again, under the configured text or the spelling the board
+    // shows for the taken slot, writes no second log and draws nothing more.
+    void odd_slot_texts_log_once_data() {
+        QTest::addColumn<QString>("times");
+        QTest::addColumn<QString>("again"); // a second spelling of the first slot
+        QTest::newRow("word, blank, full stop") << s("Bedtime ., 8:00 AM") << s("bedtime");
+        QTest::newRow("time, blank, full stop") << s("8 PM ., 8:00 AM") << s("20:00");
+        QTest::newRow("trailing dots") << s("9 a.m..., 8 PM") << s("09:00");
+        QTest::newRow("inner blanks") << s("Before   bed, 8 PM") << s("before bed");
+        QTest::newRow("mixed case") << s("MoRnInG, 8 PM") << s("MORNING");
+        QTest::newRow("unknown word") << s("whenever, 8 PM") << s("Whenever.");
+        QTest::newRow("no time of the form") << s("7:75 pm, 8 PM") << s("7:75 PM");
+        QTest::newRow("single empty time") << QString() << s(" ");
+        QTest::newRow("single odd time") << s("Bedtime .") << s("BEDTIME");
+    }
+    void odd_slot_texts_log_once() {
+        QFETCH(QString, times);
+        QFETCH(QString, again);
+        const Fixture f = Fixture::make({{QStringLiteral("dose_time"), times}});
+        const QString first = _parse_schedule_dose_times(times).first();
+        mark_schedule_taken(f.schedule, TODAY, QString(), first);
+        for (const QString& spelling : {first, again, QString(), _normalized_time(first)})
+            mark_schedule_taken(f.schedule, TODAY, QString(), spelling);
+        QCOMPARE(count(QStringLiteral("dose_logs")), 1);
+        QCOMPARE(f.remaining(), 4.75);
+        const QStringList configured = _parse_schedule_dose_times(times);
+        QCOMPARE(f.next_date(), configured.size() == 1 ? s("2026-01-06") : TODAY);
+        for (const QString& slot : configured.mid(1)) {
+            QCOMPARE(mark_schedule_taken(f.schedule, TODAY, QString(), slot), s("2026-01-06"));
+            QCOMPARE(mark_schedule_taken(f.schedule, TODAY, QString(), slot), s("2026-01-06"));
+        }
+        QCOMPARE(count(QStringLiteral("dose_logs")), int(configured.size()));
+        QCOMPARE(f.remaining(), 5 - 0.25 * double(configured.size()));
+        QCOMPARE(f.next_date(), s("2026-01-06"));
+    }
+
+    // Logs written before normalising settled keep their old spelling
+    // ("bedtime " for "Bedtime ."); the guard still sees the slot as taken.
+    void slot_stored_in_an_old_spelling_counts_as_taken_data() {
+        QTest::addColumn<QString>("times");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("word") << s("Bedtime ., 8:00 AM") << s("bedtime ");
+        QTest::newRow("time") << s("8 PM ., 8:00 AM") << s("8 pm ");
+    }
+    void slot_stored_in_an_old_spelling_counts_as_taken() {
+        QFETCH(QString, times);
+        QFETCH(QString, stored);
+        const Fixture f = Fixture::make({{QStringLiteral("dose_time"), times}});
+        _ensure_home_checklist_columns();
+        tvx_test::exec(
+            QStringLiteral("INSERT INTO dose_logs (person_id, peptide_id, dose_amount, dose_unit, dose_date, "
+                           "schedule_id, schedule_dose_time) VALUES (?, ?, 250, 'mcg', ?, ?, ?)"),
+            {f.person, f.peptide, TODAY, f.schedule, stored});
+        mark_schedule_taken(f.schedule, TODAY, QString(), _parse_schedule_dose_times(times).first());
+        QCOMPARE(count(QStringLiteral("dose_logs")), 1);
+        QCOMPARE(f.remaining(), 5.0);
+        QCOMPARE(board(TODAY, f.schedule).size(), 2);
+        QCOMPARE(board(TODAY, f.schedule).first(), s("due 8:00 AM"));
+    }
+
+    // A wild stored interval moves the schedule ten years on; the next dose
+    // date never becomes empty (a schedule that would never be due again).
+    void huge_interval_keeps_a_next_date() {
+        const Fixture f = Fixture::make();
+        tvx_test::exec(QStringLiteral("UPDATE schedules SET frequency_days = ? WHERE id = ?"),
+                       {qlonglong(800000000000), f.schedule});
+        QCOMPARE(mark_schedule_taken(f.schedule), s("2036-01-03"));
+        QCOMPARE(f.next_date(), s("2036-01-03"));
+        add_dose_log({{QStringLiteral("person_id"), f.person},
+                      {QStringLiteral("peptide_id"), f.peptide},
+                      {QStringLiteral("schedule_id"), f.schedule},
+                      {QStringLiteral("dose_amount"), 1},
+                      {QStringLiteral("dose_date"), s("2026-02-01")}});
+        QCOMPARE(f.next_date(), s("2036-01-30"));
+    }
+
     void board_order_and_fields() {
         const Fixture a = Fixture::make({{QStringLiteral("dose_time"), s("9:00 AM")}});
         const Fixture w = Fixture::make({{QStringLiteral("cycle_on_weeks"), 1},

@@ -117,11 +117,67 @@ private Q_SLOTS:
         QTest::newRow("24:00 is no 24-hour time") << s("24:00") << s("24:00");
         QTest::newRow("minutes above 59") << s("7:75") << s("7:75");
         QTest::newRow("full stops removed") << s("Noon.") << s("noon");
+        // Texts whose first pass once left something a second pass changed.
+        QTest::newRow("word, blank, full stop") << s("Bedtime .") << s("bedtime");
+        QTest::newRow("time, blank, full stop") << s("8 PM .") << s("20:00");
+        QTest::newRow("full stop between blanks") << s("8 . PM") << s("20:00");
+        QTest::newRow("only full stops and blanks") << s(" . . ") << QString();
+        QTest::newRow("inner blanks of a word") << s("Before   Bed") << s("before bed");
+        QTest::newRow("tab and newline") << s("\tAfter\nlunch\t") << s("after lunch");
+        QTest::newRow("mixed case meridiem") << s("9:15 pM") << s("21:15");
+        QTest::newRow("unknown word with digits") << s("8ish") << s("8ish");
+        QTest::newRow("blank inside a time") << s("8 : 00 PM") << s("8 : 00 pm");
+        QTest::newRow("trailing dots of a 24-hour time") << s("07:30..") << s("07:30");
     }
     void normalized_time() {
         QFETCH(QString, input);
         QFETCH(QString, expected);
         QCOMPARE(_normalized_time(input), expected);
+        // The normal form is its own normal form: the slot guard relies on it.
+        QCOMPARE(_normalized_time(expected), expected);
+    }
+
+    // Generated texts: free mixes of the pieces dose times are made of, and
+    // times ("8", "8:30", "8 PM") with full stops, blanks and case changes
+    // strewn in. Normalising twice gives what normalising once gives, and the
+    // result is either HH:MM or a cleaned text (lower case, no full stops,
+    // single inner blanks).
+    void normalized_time_is_stable() {
+        const QStringList pieces = {s("8"), s("12"), s("07"), s(":"),  s("30"), s("5"),  s(" "),  s("  "),
+                                    s("."), s(". "), s("am"), s("PM"), s("a"),  s("M"),  s("\t"), s("Bed"),
+                                    s("É"), s("İ"),  s("ß"),  s("\n"), s("-"),  s("99"), s(",")};
+        const QStringList noise = {QString(), QString(), s("."), s(" "), s(" ."), s(". "), s("\t")};
+        QRandomGenerator rng(19);
+        auto any = [&](const QStringList& list) { return list.at(int(rng.bounded(list.size()))); };
+        int times = 0;
+        for (int round = 0; round < 20000; ++round) {
+            QString text;
+            if (round % 2 == 0) {
+                const int length = int(rng.bounded(8));
+                for (int i = 0; i < length; ++i)
+                    text += any(pieces);
+            } else {
+                text = any(noise) + QString::number(rng.bounded(25)) + any(noise);
+                if (rng.bounded(2))
+                    text += s(":") + any(noise) + QString::number(rng.bounded(61)).rightJustified(2, QLatin1Char('0'));
+                text += any(noise);
+                if (rng.bounded(2)) {
+                    text += any({s("a"), s("A"), s("p"), s("P")}) + any(noise) + any({s("m"), s("M")});
+                    text += any(noise);
+                }
+            }
+            const QString once = _normalized_time(text);
+            QVERIFY2(_normalized_time(once) == once,
+                     qPrintable(QStringLiteral("\"%1\" -> \"%2\" -> \"%3\"").arg(text, once, _normalized_time(once))));
+            const bool is_time = once.size() == 5 && once.at(2) == QLatin1Char(':') &&
+                                 QTime::fromString(once, QStringLiteral("HH:mm")).isValid();
+            times += is_time ? 1 : 0;
+            if (!is_time) {
+                QVERIFY2(once == once.simplified() && !once.contains(QLatin1Char('.')) && once == once.toLower(),
+                         qPrintable(once));
+            }
+        }
+        QVERIFY2(times > 500, qPrintable(QString::number(times))); // the generator does reach the time forms
     }
 
     void parse_dose_times_data() {
@@ -165,6 +221,13 @@ private Q_SLOTS:
         QTest::newRow("unknown codes only") << s("XYZ") << QVariant(2) << s("2026-03-04") << s("2026-03-06");
         QTest::newRow("across a month end") << QString() << QVariant(7) << s("2026-02-25") << s("2026-03-04");
         QTest::newRow("invalid base is today") << QString() << QVariant(2) << s("someday") << s("2026-06-12");
+        // An absurd stored interval moves ten years on, never out of range.
+        QTest::newRow("ten years") << QString() << QVariant(3650) << s("2026-03-04") << s("2036-03-01");
+        QTest::newRow("just above ten years") << QString() << QVariant(3651) << s("2026-03-04") << s("2036-03-01");
+        QTest::newRow("beyond the date range")
+            << QString() << QVariant(qlonglong(800000000000)) << s("2026-03-04") << s("2036-03-01");
+        QTest::newRow("huge as text") << QString() << QVariant(s("9e15")) << s("2026-03-04") << s("2036-03-01");
+        QTest::newRow("huge real") << QString() << QVariant(1e300) << s("2026-03-04") << s("2036-03-01");
     }
     void next_dose_date() {
         QFETCH(QString, days);
@@ -624,6 +687,46 @@ private Q_SLOTS:
         QCOMPARE(skip_schedule_once(id, from), expected);
         QCOMPARE(schedule_row(id).value(QStringLiteral("next_dose_date")).toString(), expected);
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT COUNT(*) FROM dose_logs")).toInt(), 0);
+    }
+
+    // A valid next dose date is never replaced by an empty one: not for a wild
+    // interval, nor where the next date would pass year 9999.
+    void skip_keeps_a_valid_date_data() {
+        QTest::addColumn<qlonglong>("frequency");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("huge interval") << qlonglong(900000000000) << s("2026-01-05") << s("2036-01-03");
+        QTest::newRow("largest whole number")
+            << std::numeric_limits<qlonglong>::max() << s("2026-01-05") << s("2036-01-03");
+        QTest::newRow("past year 9999") << qlonglong(1) << s("9999-12-31") << s("2026-01-01");
+    }
+    void skip_keeps_a_valid_date() {
+        QFETCH(qlonglong, frequency);
+        QFETCH(QString, from);
+        QFETCH(QString, expected);
+        pin(s("2026-01-05"));
+        const qint64 id = make_schedule({{QStringLiteral("next_dose_date"), s("2026-01-01")}});
+        // Stored by hand: the editor and add_schedule never write such a value.
+        tvx_test::exec(QStringLiteral("UPDATE schedules SET frequency_days = ? WHERE id = ?"), {frequency, id});
+        QCOMPARE(skip_schedule_once(id, from), expected);
+        QCOMPARE(schedule_row(id).value(QStringLiteral("next_dose_date")).toString(), expected);
+        QVERIFY(_parse_iso_date(expected).isValid());
+    }
+
+    // A step of an absurd week is far off, not in force at once.
+    void titration_step_of_a_huge_week() {
+        const qint64 id = make_schedule({{QStringLiteral("dose_amount"), 100},
+                                         {QStringLiteral("cycle_start_date"), s("2026-01-01")},
+                                         {QStringLiteral("next_dose_date"), s("2026-01-01")}});
+        replace_titration_steps(id, {{{QStringLiteral("weeks_from_start"), 1}, {QStringLiteral("dose_amount"), 250}},
+                                     {{QStringLiteral("weeks_from_start"), 1e15}, {QStringLiteral("dose_amount"), 9}}});
+        QCOMPARE(apply_titration_updates(s("2026-02-01"), id), 1);
+        QCOMPARE(schedule_row(id).value(QStringLiteral("dose_amount")).toDouble(), 250.0);
+        pin(s("2026-02-01"));
+        const Record next = get_next_titration_step(id);
+        QCOMPARE(next.value(QStringLiteral("dose_amount")).toDouble(), 9.0);
+        QVERIFY(_parse_iso_date(next.value(QStringLiteral("step_date"))).isValid());
+        QVERIFY(next.value(QStringLiteral("days_until")).toLongLong() > 3000);
     }
 
     void skip_unknown_schedule() {

@@ -621,6 +621,11 @@ private Q_SLOTS:
         QTest::newRow("BPC-157 volume 0") << bpc << s("10") << s("units") << QVariant(0.0) << QVariant();
         QTest::newRow("dose no number") << b12 << s("half") << s("units") << QVariant(2.0) << QVariant();
         QTest::newRow("dose in mg") << b12 << s("50") << s("mg") << QVariant(2.0) << QVariant();
+        // Beyond what a double holds: no amount, never an infinite one.
+        const Record huge = component(s("Huge"), 1e300, s("mg"), s("per_ml"));
+        QTest::newRow("amount beyond a double") << huge << s("1e300") << s("ml") << QVariant() << QVariant();
+        QTest::newRow("per vial, tiny volume") << component(s("Huge"), 1e300, s("mg"), s("per_vial")) << s("1e300")
+                                               << s("ml") << QVariant(1e-300) << QVariant();
     }
     void component_dose() {
         QFETCH(Record, part);

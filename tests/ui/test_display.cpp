@@ -99,9 +99,12 @@ private Q_SLOTS:
         QTest::newRow("stored real") << QVariant(2.25) << 0.0 << 2.25 << 2.25;
         QTest::newRow("sign and exponent") << QVariant(QStringLiteral("-1.5e2")) << 0.0 << -150.0 << -150.0;
         QTest::newRow("bare fraction") << QVariant(QStringLiteral("+.5")) << 0.0 << 0.5 << 0.5;
-        QTest::newRow("nan") << QVariant(QStringLiteral("nan")) << 7.0 << qQNaN() << qQNaN();
-        QTest::newRow("inf") << QVariant(QStringLiteral("inf")) << 7.0 << qInf() << qInf();
-        QTest::newRow("-inf") << QVariant(QStringLiteral("-inf")) << 7.0 << -qInf() << -qInf();
+        // No finite amount: the default, as for any text that is no number.
+        QTest::newRow("nan") << QVariant(QStringLiteral("nan")) << 7.0 << 7.0 << 7.0;
+        QTest::newRow("inf") << QVariant(QStringLiteral("inf")) << 7.0 << 7.0 << 7.0;
+        QTest::newRow("-inf") << QVariant(QStringLiteral("-inf")) << 7.0 << 7.0 << 7.0;
+        QTest::newRow("stored infinity") << QVariant(qInf()) << 7.0 << 7.0 << 7.0;
+        QTest::newRow("stored nan") << QVariant(qQNaN()) << 7.0 << 7.0 << 7.0;
     }
     void safe_float_reads_typed_numbers() {
         QFETCH(QVariant, value);

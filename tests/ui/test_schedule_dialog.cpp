@@ -177,6 +177,12 @@ private Q_SLOTS:
                                          << "1-4";
         QTest::newRow("stored reals") << QVariant(2.0) << QVariant(4.0) << "Weeks 2 through 4"
                                       << "2-4";
+        // Wild stored weeks stay positive instead of wrapping round below zero.
+        QTest::newRow("first beyond int") << QVariant(qlonglong(222222222222)) << QVariant() << "Week 2147483647"
+                                          << "2147483647";
+        QTest::newRow("last beyond int") << QVariant(3) << QVariant(qlonglong(4294967299))
+                                         << "Weeks 3 through 2147483647"
+                                         << "3-2147483647";
     }
     void week_texts() {
         QFETCH(QVariant, first);

@@ -66,21 +66,35 @@ DateStatus date_status(const QVariant& iso_date, int window_days, const QString&
 
 } // namespace
 
+namespace {
+
+// "inf" and "nan" (which Qt's parser takes) are no amounts: a screen reading
+// them would carry an infinite dose into syringe units and stock.
+std::optional<double> finite_number(const QVariant& value) {
+    const std::optional<double> number = parse_number(value);
+    if (!number || !std::isfinite(*number))
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
 double safe_float(const QVariant& value, double default_value) {
-    return parse_number(value).value_or(default_value);
+    return finite_number(value).value_or(default_value);
 }
 
 double safe_float_home(const QVariant& value, double default_value) {
     if (is_blank(value))
         return 0.0;
-    const std::optional<double> number = parse_number(value);
+    const std::optional<double> number = finite_number(value);
     if (!number)
         return default_value;
     return *number == 0.0 ? 0.0 : *number;
 }
 
 QString fmt_num(const QVariant& value, int decimals) {
-    const double number = safe_float(value);
+    // Read without the finite filter: a stored infinity prints as a dash, not as 0.
+    const double number = parse_number(value).value_or(0.0);
     if (!std::isfinite(number))
         return QStringLiteral("—");
     if (number == std::trunc(number) && std::fabs(number) < 9e15)

@@ -17,10 +17,11 @@ class QWheelEvent;
 // and dates, judging expiry and discard dates, category icons, summary cards.
 namespace ui {
 
-// The value as a number, or the default when it is empty or no number.
+// The value as a number, or the default when it is empty or no finite number
+// ("inf" and "nan" give the default too).
 double safe_float(const QVariant& value, double default_value = 0.0);
 // The Home board's reading: empty, missing or zero give 0.0; only text that is
-// no number gives the default.
+// no finite number gives the default.
 double safe_float_home(const QVariant& value, double default_value = 0.0);
 
 // Short text for a number: whole values without a decimal point, others in

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ui {
 
@@ -54,9 +55,11 @@ std::optional<qint64> whole_number(const QVariant& value) {
 }
 
 WeekRange week_bounds(const QVariant& first_week, const QVariant& last_week) {
-    const qint64 first = std::max<qint64>(whole_number(first_week).value_or(1), 1);
+    // Held within int: a wild stored week must not wrap round to a negative one.
+    constexpr qint64 most = std::numeric_limits<int>::max();
+    const qint64 first = std::clamp<qint64>(whole_number(first_week).value_or(1), 1, most);
     const std::optional<qint64> last_value = whole_number(last_week);
-    qint64 last = (!last_value || *last_value == 0) ? first : *last_value;
+    qint64 last = (!last_value || *last_value == 0) ? first : std::min(*last_value, most);
     if (last < first)
         last = first;
     return {static_cast<int>(first), static_cast<int>(last)};
