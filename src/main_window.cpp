@@ -8,6 +8,8 @@
 #include "ui/inventory/fridge_widget.h"
 #include "ui/home/home_widget.h"
 #include "ui/inventory/injectables_widget.h"
+#include "ui/records/history_widget.h"
+#include "ui/tools/metrics_widget.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/prompts.h"
 
@@ -173,8 +175,8 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
     case Screen::Supplies:        return placeholder(which);
     case Screen::Calculator:      return placeholder(which);
     case Screen::Cycles:          return new ui::CyclesWidget;
-    case Screen::Metrics:         return placeholder(which);
-    case Screen::History:         return placeholder(which);
+    case Screen::Metrics:         return new ui::MetricsWidget();
+    case Screen::History:         return new ui::HistoryWidget();
     case Screen::ArchivedVials:   return placeholder(which);
     case Screen::SettingsAbout:   return placeholder(which);
     }

@@ -8,3 +8,4 @@
 #include "database/supplies.h"
 #include "database/schedules.h"
 #include "database/doses.h"
+#include "database/metrics.h"
