@@ -78,9 +78,9 @@ const QString HISTORY_SELECT = HISTORY_COLUMNS + HISTORY_FROM + HISTORY_JOINS + 
 QString history_condition(const DoseLogFilter& filter, Binds& binds) {
     QStringList conditions;
     if (!filter.first_date.isEmpty() || !filter.last_date.isEmpty()) {
-        // Inside a window only true calendar dates count; SQLite's date() rolls
-        // "2026-02-30" over to March, so it must give the text back unchanged.
-        conditions << QStringLiteral("date(l.dose_date) IS l.dose_date");
+        // Inside a window only true calendar dates count; a day past the month's
+        // end ("2026-02-30") rolls over with a modifier, so it must come back unchanged.
+        conditions << QStringLiteral("date(l.dose_date, '+0 days') IS l.dose_date");
         if (!filter.first_date.isEmpty()) {
             conditions << QStringLiteral("l.dose_date >= ?");
             binds << filter.first_date;
