@@ -233,15 +233,14 @@ DoseLogPage get_dose_log_page(const DoseLogFilter& filter) {
     page.logs = conn.select(HISTORY_COLUMNS + HISTORY_FROM + HISTORY_JOINS +
                                 QStringLiteral("WHERE %1 ").arg(condition) + HISTORY_ORDER,
                             row_binds);
-    // The three counts in one pass over the history, not one statement each.
+    // The three counts in one statement; each sub-count takes its own index.
     Binds count_binds{tvx::today_iso()};
     count_binds << binds;
-    const Record counts =
-        conn.select_one(QStringLiteral("SELECT COUNT(*) AS total, COALESCE(SUM(l.dose_date = ?), 0) AS today, "
-                                       "COALESCE(SUM(%1), 0) AS matching ")
-                                .arg(condition) +
-                            HISTORY_FROM,
-                        count_binds);
+    const QString count = QStringLiteral("(SELECT COUNT(*) ") + HISTORY_FROM + QStringLiteral("WHERE %1)");
+    const Record counts = conn.select_one(
+        QStringLiteral("SELECT %1 AS total, %2 AS today, %3 AS matching")
+            .arg(count.arg(QStringLiteral("1")), count.arg(QStringLiteral("l.dose_date = ?")), count.arg(condition)),
+        count_binds);
     page.total = counts.value(QStringLiteral("total")).toLongLong();
     page.today = counts.value(QStringLiteral("today")).toLongLong();
     page.matching = counts.value(QStringLiteral("matching")).toLongLong();
