@@ -17,7 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTimer>
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -255,16 +255,17 @@ void HistoryWidget::refresh() {
         }
         m_columns.append(column);
         m_columns_row->addWidget(column, 1, Qt::AlignTop);
+        // Shown now, not on the layout's queued call, so the size below counts it.
+        if (isVisible())
+            column->show();
     }
 
-    // Back to where the reader was once the new columns have their size.
+    // Back to where the reader was: let the scroll area take the new columns'
+    // size now rather than on a later event, then restore the position.
     host->layout()->activate();
+    QCoreApplication::sendPostedEvents(m_scroll->viewport(), QEvent::LayoutRequest);
     m_scroll->horizontalScrollBar()->setValue(scroll_x);
     m_scroll->verticalScrollBar()->setValue(scroll_y);
-    QTimer::singleShot(0, this, [this, scroll_x, scroll_y] {
-        m_scroll->horizontalScrollBar()->setValue(scroll_x);
-        m_scroll->verticalScrollBar()->setValue(scroll_y);
-    });
 }
 
 template <typename Action> void HistoryWidget::while_modal(Action action) {
