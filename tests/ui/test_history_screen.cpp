@@ -201,21 +201,24 @@ private Q_SLOTS:
 
     // More matches than one page: said so, and the rest one page at a time.
     void long_history_is_paged() {
+        const int page = HistoryWidget::PAGE_SIZE;
         const qint64 ann = person(QStringLiteral("Ann"));
         insert_logs(ann, compound(QStringLiteral("Alpha")), 1200);
         HistoryWidget w;
         filter_button(w, QStringLiteral("All"))->click();
-        QCOMPARE(w.shown_logs().size(), HistoryWidget::PAGE_SIZE);
+        QCOMPARE(w.shown_logs().size(), page);
+        QCOMPARE(card_count(w), page);
         QCOMPARE(counter(w, QStringLiteral("Total Logs")), QStringLiteral("1200"));
-        QCOMPARE(field<QLabel>(&w, "MoreNote")->text(), QStringLiteral("Showing the newest 1,000 of 1,200"));
+        QCOMPARE(field<QLabel>(&w, "MoreNote")->text(), QStringLiteral("Showing the newest %1 of 1,200").arg(page));
         QVERIFY(field<QPushButton>(&w, "ShowMoreButton")->isVisibleTo(&w));
         QCOMPARE(w.shown_logs().first().value(QStringLiteral("dose_date")).toString(), day(0));
         field<QPushButton>(&w, "ShowMoreButton")->click();
-        QCOMPARE(w.shown_logs().size(), 1200);
-        QVERIFY(!field<QPushButton>(&w, "ShowMoreButton")->isVisibleTo(&w));
-        // A new window starts from one page again.
+        QCOMPARE(w.shown_logs().size(), 2 * page);
+        QCOMPARE(w.shown_logs().last().value(QStringLiteral("dose_date")).toString(), day(1 - 2 * page));
+        // A new window starts from one page again; one that fits needs no button.
         filter_button(w, QStringLiteral("30 Days"))->click();
         QCOMPARE(w.shown_logs().size(), 30);
+        QVERIFY(!field<QPushButton>(&w, "ShowMoreButton")->isVisibleTo(&w));
     }
 
     void peptide_choice_follows_the_store() {
@@ -244,23 +247,32 @@ private Q_SLOTS:
 
     void unchanged_data_keeps_the_widgets() {
         const qint64 ann = person(QStringLiteral("Ann"));
-        insert_logs(ann, compound(QStringLiteral("Alpha")), 20);
+        insert_logs(ann, compound(QStringLiteral("Alpha")), 20, -1);
         HistoryWidget w;
         w.resize(900, 500);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QPointer<PersonHistoryColumn> column = w.columns().first();
+        const QPointer<HistoryCard> kept = column->cards().first();
+        const QPointer<HistoryCard> edited = column->cards().at(1);
         QScrollBar* bar = field<QScrollArea>(&w, "HistoryScroll")->verticalScrollBar();
         QVERIFY(bar->maximum() > 200);
         bar->setValue(200);
         w.refresh();
-        QCOMPARE(w.columns().first(), column.data());
-        // A change rebuilds the columns but leaves the reader where they were.
+        QCOMPARE(column->cards().first(), kept.data());
+
+        // A new log and an edited one: only their cards are built, the reader stays put.
         insert_logs(ann, tvx_test::peptide_id(QStringLiteral("Alpha")), 1);
+        tvx_test::exec(QStringLiteral("UPDATE dose_logs SET notes = 'edited' WHERE id = ?"),
+                       {edited->log().value(QStringLiteral("id"))});
         w.refresh();
         QCOMPARE(bar->value(), 200);
+        QCOMPARE(w.columns().first(), column.data());
+        QCOMPARE(column->cards().size(), 21);
+        QCOMPARE(column->cards().at(1), kept.data()); // below today's new log
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(column.isNull());
+        QVERIFY(edited.isNull());
+        QVERIFY(label_texts(column->cards().at(2)).contains(QStringLiteral("📝 edited")));
     }
 
     void delete_asks_first() {

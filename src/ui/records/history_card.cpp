@@ -3,6 +3,7 @@
 #include "ui/common/card_screen.h"
 #include "ui/common/display.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -71,24 +72,55 @@ PersonHistoryColumn::PersonHistoryColumn(const QString& name, const db::Records&
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
-    layout->addWidget(text_label(QStringLiteral("👤 ") + name, QStringLiteral("SectionTitle"), this));
+    m_name = text_label(QString(), QStringLiteral("SectionTitle"), this);
+    m_count = text_label(QString(), QStringLiteral("MutedText"), this);
+    m_empty = text_label(QStringLiteral("No history for this filter."), QStringLiteral("MutedText"), this);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setMinimumHeight(120);
+    layout->addWidget(m_name);
+    layout->addWidget(m_count);
+    layout->addWidget(m_empty, 1);
+    m_body = new QVBoxLayout();
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(12);
+    layout->addLayout(m_body);
+    set_logs(name, logs);
+}
+
+void PersonHistoryColumn::set_logs(const QString& name, const db::Records& logs) {
+    m_name->setText(QStringLiteral("👤 ") + name);
     const qsizetype n = logs.size();
-    layout->addWidget(
-        text_label(n == 1 ? QStringLiteral("1 history entry") : QStringLiteral("%1 history entries").arg(n),
-                   QStringLiteral("MutedText"), this));
-    if (logs.isEmpty()) {
-        auto* empty = text_label(QStringLiteral("No history for this filter."), QStringLiteral("MutedText"), this);
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setMinimumHeight(120);
-        layout->addWidget(empty, 1);
-        return;
-    }
+    m_count->setText(n == 1 ? QStringLiteral("1 history entry") : QStringLiteral("%1 history entries").arg(n));
+    m_empty->setVisible(logs.isEmpty());
+
+    QHash<qint64, HistoryCard*> spare;
+    for (HistoryCard* card : std::as_const(m_cards))
+        spare.insert(card->log().value(QStringLiteral("id")).toLongLong(), card);
+    while (QLayoutItem* item = m_body->takeAt(0))
+        delete item; // the cards themselves stay
+    m_cards.clear();
     for (const db::Record& log : logs) {
-        auto* card = new HistoryCard(log, this);
+        HistoryCard* card = spare.take(log.value(QStringLiteral("id")).toLongLong());
+        if (card && card->log() != log) {
+            spare.insert(-1 - qint64(m_cards.size()), card); // changed: replaced below
+            card = nullptr;
+        }
+        if (!card) {
+            card = new HistoryCard(log, this);
+            connect(card, &HistoryCard::edit_requested, this, &PersonHistoryColumn::edit_requested);
+            connect(card, &HistoryCard::delete_requested, this, &PersonHistoryColumn::delete_requested);
+        }
         m_cards.append(card);
-        layout->addWidget(card);
+        m_body->addWidget(card);
+        if (isVisible())
+            card->show(); // now, so the caller's layout pass counts it
     }
-    layout->addStretch(1);
+    for (HistoryCard* gone : std::as_const(spare)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    if (!logs.isEmpty())
+        m_body->addStretch(1);
 }
 
 } // namespace ui

@@ -158,6 +158,7 @@ void HistoryWidget::show_failure(const QString& message) {
     clear_layout(m_counters);
     clear_layout(m_columns_row);
     m_columns.clear();
+    m_column_people.clear();
     m_shown.clear();
     m_more_note->hide();
     m_more_button->hide();
@@ -212,8 +213,6 @@ void HistoryWidget::refresh() {
     const int scroll_x = m_scroll->horizontalScrollBar()->value();
     const int scroll_y = m_scroll->verticalScrollBar()->value();
     clear_layout(m_counters);
-    clear_layout(m_columns_row);
-    m_columns.clear();
 
     QList<SummaryCard*> counters{
         new SummaryCard(QStringLiteral("Today"), now.page.today, this),
@@ -246,19 +245,24 @@ void HistoryWidget::refresh() {
     m_more_note->setVisible(cut);
     m_more_button->setVisible(cut);
 
+    // Columns stay while the profiles do; each keeps the cards that did not change.
     QWidget* host = m_scroll->widget();
-    for (int i = 0; i < now.people.size(); ++i) {
-        auto* column = new PersonHistoryColumn(names.at(i), per_person.at(i), host);
-        for (HistoryCard* card : column->cards()) {
-            connect(card, &HistoryCard::edit_requested, this, &HistoryWidget::edit_log);
-            connect(card, &HistoryCard::delete_requested, this, &HistoryWidget::delete_log);
+    if (now.people != m_column_people) {
+        clear_layout(m_columns_row);
+        m_columns.clear();
+        for (int i = 0; i < now.people.size(); ++i) {
+            auto* column = new PersonHistoryColumn(names.at(i), {}, host);
+            connect(column, &PersonHistoryColumn::edit_requested, this, &HistoryWidget::edit_log);
+            connect(column, &PersonHistoryColumn::delete_requested, this, &HistoryWidget::delete_log);
+            m_columns.append(column);
+            m_columns_row->addWidget(column, 1, Qt::AlignTop);
+            if (isVisible())
+                column->show();
         }
-        m_columns.append(column);
-        m_columns_row->addWidget(column, 1, Qt::AlignTop);
-        // Shown now, not on the layout's queued call, so the size below counts it.
-        if (isVisible())
-            column->show();
+        m_column_people = now.people;
     }
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_columns.at(i)->set_logs(names.at(i), per_person.at(i));
 
     // Back to where the reader was: let the scroll area take the new columns'
     // size now rather than on a later event, then restore the position.

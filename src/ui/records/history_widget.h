@@ -23,7 +23,9 @@ class HistoryWidget : public QWidget {
     Q_OBJECT
 public:
     // Logs read at most per refresh before "Show more" asks for the next batch.
-    static constexpr int PAGE_SIZE = 1000;
+    // (Building a card costs milliseconds, most of it laying out its emoji, so
+    // a page is what the screen can build at once without a noticeable wait.)
+    static constexpr int PAGE_SIZE = 100;
 
     explicit HistoryWidget(QWidget* parent = nullptr);
 
@@ -73,6 +75,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QHBoxLayout* m_columns_row = nullptr;
     QList<PersonHistoryColumn*> m_columns;
+    db::Records m_column_people; // the profiles the columns were built for
 };
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include "ui/common/display.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -43,7 +44,8 @@ QFont sized_font(const QFont& base, int points, bool bold) {
 
 const QString WeightChart::HINT = QStringLiteral("Add at least two weight entries to see the chart.");
 
-WeightChartGeometry weight_chart_geometry(const QSizeF& size, const db::Records& oldest_first) {
+WeightChartGeometry weight_chart_geometry(const QSizeF& size, const db::Records& oldest_first,
+                                          const std::function<double(const QString&)>& text_width) {
     WeightChartGeometry g;
     g.frame = QRectF(QPointF(0, 0), size).adjusted(18, 18, -18, -18);
     g.title_box = QRectF(g.frame.left(), g.frame.top(), g.frame.width(), 24);
@@ -68,10 +70,19 @@ WeightChartGeometry weight_chart_geometry(const QSizeF& size, const db::Records&
     g.axis_top = high + padding;
     const double range = g.axis_top - g.axis_bottom;
 
+    for (int i = 0; i <= 4; ++i)
+        g.grid_labels.append(QString::number(g.axis_top - range * i / 4.0, 'f', 1));
+    // A 35-pixel margin holds no "213.6" in a 12-point bold font: the labels
+    // would be cut at the widget's edge, so the plot makes room when it must.
+    if (text_width) {
+        double widest = 0.0;
+        for (const QString& label : std::as_const(g.grid_labels))
+            widest = std::max(widest, text_width(label));
+        g.plot.setLeft(std::max(g.plot.left(), widest + 8 + 2));
+    }
     for (int i = 0; i <= 4; ++i) {
         const double y = g.plot.top() + g.plot.height() * i / 4.0;
         g.grid_y.append(y);
-        g.grid_labels.append(QString::number(g.axis_top - range * i / 4.0, 'f', 1));
         g.label_boxes.append(QRectF(0, y - 8, std::max(0.0, g.plot.left() - 8), 18));
     }
 
@@ -124,7 +135,9 @@ void WeightChart::set_entries(const db::Records& newest_first) {
 }
 
 WeightChartGeometry WeightChart::geometry_for_size() const {
-    return weight_chart_geometry(size(), m_entries);
+    const QFontMetricsF metrics(sized_font(font(), 12, true));
+    return weight_chart_geometry(size(), m_entries,
+                                 [&metrics](const QString& text) { return metrics.horizontalAdvance(text); });
 }
 
 void WeightChart::paintEvent(QPaintEvent*) {

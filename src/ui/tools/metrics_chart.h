@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 namespace ui {
 
 // Where everything of the weight chart goes for a widget of a given size, so
@@ -31,8 +33,11 @@ struct WeightChartGeometry {
     QString last_date;
 };
 
-// `oldest_first`: entries in chart order; those without a weight above 0 are left out.
-WeightChartGeometry weight_chart_geometry(const QSizeF& size, const db::Records& oldest_first);
+// `oldest_first`: entries in chart order; those without a weight above 0 are
+// left out. With `text_width` (the label font's width of a text), the plot
+// starts far enough right for the widest grid label to show whole.
+WeightChartGeometry weight_chart_geometry(const QSizeF& size, const db::Records& oldest_first,
+                                          const std::function<double(const QString&)>& text_width = {});
 
 // What a screen reader says about the entries (chart order).
 QString weight_chart_description(const db::Records& oldest_first);

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -157,6 +158,11 @@ void PersonMetricsPanel::populate_table(const db::Records& newest_first) {
         for (int column = 0; column < 5; ++column)
             m_table->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
+    // Tall enough for every row shown, so the page scrolls, not a box inside it.
+    const int frame = 2 * m_table->frameWidth();
+    const int bar = m_table->horizontalScrollBar()->sizeHint().height();
+    m_table->setMinimumHeight(std::max(190, m_table->horizontalHeader()->sizeHint().height() +
+                                                m_table->verticalHeader()->length() + frame + bar));
 }
 
 } // namespace ui
