@@ -4,7 +4,7 @@
 #include "database/database.h"
 #include "ui/common/card_screen.h"
 #include "ui/common/display.h"
-#include "ui/common/prompts.h"
+#include "ui/common/dose_input.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -14,8 +14,6 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace ui {
 
@@ -149,39 +147,17 @@ void DoseLogDialog::follow_vial_peptide() {
 }
 
 void DoseLogDialog::save() {
-    const double dose = safe_float(m_dose->text());
-    if (m_person->currentIndex() < 0 || m_person->currentData().isNull()) {
-        prompts::warning(this, QStringLiteral("Missing person"), QStringLiteral("Please choose a person."));
+    const std::optional<DoseInput> input = read_dose_input(this, m_person, m_peptide, m_dose->text(), m_units->text());
+    if (!input)
         return;
-    }
-    if (m_peptide->currentIndex() < 0 || m_peptide->currentData().isNull()) {
-        prompts::warning(this, QStringLiteral("Missing peptide"), QStringLiteral("Please choose a peptide."));
-        return;
-    }
-    if (!(dose > 0.0) || !std::isfinite(dose)) {
-        prompts::warning(this, QStringLiteral("Missing dose"), QStringLiteral("Please enter the dose amount."));
-        return;
-    }
-    const QString units_text = m_units->text().trimmed();
-    double units = 0.0;
-    if (!units_text.isEmpty()) {
-        bool ok = false;
-        units = units_text.toDouble(&ok);
-        if (!ok || units < 0.0 || !std::isfinite(units)) {
-            prompts::warning(this, QStringLiteral("Invalid syringe units"),
-                             QStringLiteral("Please enter the syringe units as a number, or leave it blank."));
-            return;
-        }
-    }
-
     const QVariant vial = m_vial->currentData();
     const db::Record data{
-        {QStringLiteral("person_id"), m_person->currentData().toLongLong()},
+        {QStringLiteral("person_id"), input->person_id},
         {QStringLiteral("fridge_vial_id"), vial.isNull() ? db::null_value() : QVariant(vial.toLongLong())},
-        {QStringLiteral("peptide_id"), m_peptide->currentData().toLongLong()},
-        {QStringLiteral("dose_amount"), dose},
+        {QStringLiteral("peptide_id"), input->peptide_id},
+        {QStringLiteral("dose_amount"), input->dose},
         {QStringLiteral("dose_unit"), m_unit->currentText()},
-        {QStringLiteral("units_drawn"), units},
+        {QStringLiteral("units_drawn"), input->units_drawn},
         {QStringLiteral("dose_date"), m_date->date().toString(Qt::ISODate)},
         {QStringLiteral("notes"), m_notes->toPlainText().trimmed()},
     };
