@@ -285,6 +285,21 @@ private Q_SLOTS:
         QCOMPARE(w.current_person_name(), QStringLiteral("Bob"));
     }
 
+    void failed_read_is_shown_in_place() {
+        const qint64 ann = person(QStringLiteral("Ann"));
+        weigh(ann, 0, 180);
+        MetricsWidget w;
+        // A view where the table belongs: every read of it fails.
+        tvx_test::exec(QStringLiteral("DROP TABLE metric_settings"));
+        tvx_test::exec(QStringLiteral("CREATE VIEW metric_settings AS SELECT 1 AS unrelated"));
+        w.refresh();
+        auto* message = field<QLabel>(&w, "MetricsMessage");
+        QVERIFY(message->isVisibleTo(&w));
+        QVERIFY(message->text().startsWith(QStringLiteral("Could not load metrics: ")));
+        QVERIFY(prompts::shown().isEmpty());
+        QCOMPARE(tile_texts(w.panels().first()).value(0), QStringLiteral("Current=180 lbs"));
+    }
+
     // --- The chart ------------------------------------------------------------------
 
     void chart_scale_data() {

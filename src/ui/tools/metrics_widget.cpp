@@ -113,6 +113,10 @@ MetricsWidget::MetricsWidget(QWidget* parent) : QWidget(parent) {
     form->addLayout(third);
     column->addWidget(entry);
 
+    m_message = text_label(QString(), QStringLiteral("MutedText"), content);
+    m_message->setObjectName(QStringLiteral("MetricsMessage"));
+    m_message->hide();
+    column->addWidget(m_message);
     m_panel_row = new QHBoxLayout();
     m_panel_row->setSpacing(14);
     column->addLayout(m_panel_row);
@@ -170,10 +174,14 @@ void MetricsWidget::refresh() {
         people = db::get_people();
         entries = db::get_all_metric_entries(365);
         settings = db::get_metric_settings();
-    } catch (const std::exception&) {
-        // Shown again on the next activation; the panels keep what they showed.
+    } catch (const std::exception& error) {
+        // In place, not in a message box that would return on every activation;
+        // the panels keep what they last showed.
+        m_message->setText(QStringLiteral("Could not load metrics: ") + QString::fromUtf8(error.what()));
+        m_message->show();
         return;
     }
+    m_message->hide();
     if (m_has_data && people == m_people && entries == m_entries && settings == m_settings)
         return;
     const int scroll_y = m_scroll->verticalScrollBar()->value();

@@ -10,6 +10,7 @@
 class QComboBox;
 class QDateEdit;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QTextEdit;
@@ -48,6 +49,7 @@ private:
     QLineEdit* m_weight = nullptr;
     QLineEdit* m_body_fat = nullptr;
     QTextEdit* m_notes = nullptr;
+    QLabel* m_message = nullptr;
     QScrollArea* m_scroll = nullptr;
     QHBoxLayout* m_panel_row = nullptr;
     QList<PersonMetricsPanel*> m_panels;
