@@ -35,7 +35,7 @@ HistoryCard::HistoryCard(const db::Record& log, QWidget* parent) : QFrame(parent
     const double units = safe_float(log.value(QStringLiteral("units_drawn")));
     if (units > 0.0)
         dose += QStringLiteral("  •  %1 units").arg(fmt_num(units));
-    layout->addWidget(text_label(dose, QStringLiteral("CardTitle"), this));
+    layout->addWidget(text_label(dose, QStringLiteral("CardTitle"), this, false));
     layout->addWidget(text_label(history_stock_line(log), QStringLiteral("MutedText"), this));
     const QString notes = log.value(QStringLiteral("notes")).toString().trimmed();
     if (!notes.isEmpty())
@@ -112,8 +112,10 @@ void PersonHistoryColumn::set_logs(const QString& name, const db::Records& logs)
         }
         m_cards.append(card);
         m_body->addWidget(card);
-        if (isVisible())
-            card->show(); // now, so the caller's layout pass counts it
+        // Shown now rather than by the layout's queued call, so one layout pass
+        // counts it. (Showing a card in a visible column lays out the whole
+        // window; the screen hides its columns while it fills them.)
+        card->show();
     }
     for (HistoryCard* gone : std::as_const(spare)) {
         gone->hide();

@@ -246,7 +246,10 @@ void HistoryWidget::refresh() {
     m_more_button->setVisible(cut);
 
     // Columns stay while the profiles do; each keeps the cards that did not change.
+    // They are filled while hidden: every card shown in a visible column would
+    // lay the whole window out again, one pass per card.
     QWidget* host = m_scroll->widget();
+    host->hide();
     if (now.people != m_column_people) {
         clear_layout(m_columns_row);
         m_columns.clear();
@@ -256,8 +259,7 @@ void HistoryWidget::refresh() {
             connect(column, &PersonHistoryColumn::delete_requested, this, &HistoryWidget::delete_log);
             m_columns.append(column);
             m_columns_row->addWidget(column, 1, Qt::AlignTop);
-            if (isVisible())
-                column->show();
+            column->show();
         }
         m_column_people = now.people;
     }
@@ -266,6 +268,7 @@ void HistoryWidget::refresh() {
 
     // Back to where the reader was: let the scroll area take the new columns'
     // size now rather than on a later event, then restore the position.
+    host->show();
     host->layout()->activate();
     QCoreApplication::sendPostedEvents(m_scroll->viewport(), QEvent::LayoutRequest);
     m_scroll->horizontalScrollBar()->setValue(scroll_x);
