@@ -237,13 +237,17 @@ DoseLogPage get_dose_log_page(const DoseLogFilter& filter) {
     Binds count_binds{tvx::today_iso()};
     count_binds << binds;
     const QString count = QStringLiteral("(SELECT COUNT(*) ") + HISTORY_FROM + QStringLiteral("WHERE %1)");
-    const Record counts = conn.select_one(
-        QStringLiteral("SELECT %1 AS total, %2 AS today, %3 AS matching")
-            .arg(count.arg(QStringLiteral("1")), count.arg(QStringLiteral("l.dose_date = ?")), count.arg(condition)),
-        count_binds);
+    const QString total = count.arg(QStringLiteral("1"));
+    // Without a filter every log matches: the whole history is counted once, not twice.
+    const Record counts =
+        conn.select_one(QStringLiteral("SELECT %1 AS total, %2 AS today, %3 AS matching")
+                            .arg(total, count.arg(QStringLiteral("l.dose_date = ?")),
+                                 condition == QStringLiteral("1") ? QStringLiteral("NULL") : count.arg(condition)),
+                        count_binds);
     page.total = counts.value(QStringLiteral("total")).toLongLong();
     page.today = counts.value(QStringLiteral("today")).toLongLong();
-    page.matching = counts.value(QStringLiteral("matching")).toLongLong();
+    const QVariant matching = counts.value(QStringLiteral("matching"));
+    page.matching = matching.isNull() ? page.total : matching.toLongLong();
     return page;
 }
 
