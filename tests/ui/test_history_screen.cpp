@@ -199,6 +199,20 @@ private Q_SLOTS:
         QVERIFY(texts.contains(QStringLiteral("No history for this filter.")));
     }
 
+    void failed_read_is_shown_in_place() {
+        HistoryWidget w;
+        tvx_test::exec(QStringLiteral("ALTER TABLE dose_logs RENAME TO dose_logs_away"));
+        w.refresh();
+        QVERIFY(label_texts(&w).join(QLatin1Char('\n')).contains(QStringLiteral("Could not load the dose history: ")));
+        QVERIFY(prompts::shown().isEmpty());
+        // Back again: the message gives way (also with no profile to show).
+        tvx_test::exec(QStringLiteral("ALTER TABLE dose_logs_away RENAME TO dose_logs"));
+        w.refresh();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!label_texts(&w).join(QLatin1Char('\n')).contains(QStringLiteral("Could not load")));
+        QCOMPARE(counter(w, QStringLiteral("Total Logs")), QStringLiteral("0"));
+    }
+
     // More matches than one page: said so, and the rest one page at a time.
     void long_history_is_paged() {
         const int page = HistoryWidget::PAGE_SIZE;

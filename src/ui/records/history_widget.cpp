@@ -196,6 +196,8 @@ void HistoryWidget::refresh() {
     now.sort = m_sort->currentText();
     if (m_has_snapshot && now == m_last)
         return;
+    // After a failed read the row holds its message instead of columns.
+    const bool rebuild_columns = !m_has_snapshot || now.people != m_column_people;
     m_last = now;
     m_has_snapshot = true;
 
@@ -250,7 +252,7 @@ void HistoryWidget::refresh() {
     // lay the whole window out again, one pass per card.
     QWidget* host = m_scroll->widget();
     host->hide();
-    if (now.people != m_column_people) {
+    if (rebuild_columns) {
         clear_layout(m_columns_row);
         m_columns.clear();
         for (int i = 0; i < now.people.size(); ++i) {
