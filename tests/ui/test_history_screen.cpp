@@ -10,6 +10,7 @@
 #include "ui/records/history_widget.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -332,6 +333,31 @@ private Q_SLOTS:
         QVERIFY(*seen);
         QVERIFY(card_alive);
         QCOMPARE(card_count(w), 2); // the waiting refresh ran once the dialog closed
+    }
+
+    // An edit that changes the date moves the card; the vial keeps what it had.
+    void edited_date_moves_the_card() {
+        const qint64 ann = person(QStringLiteral("Ann"));
+        const qint64 alpha = compound(QStringLiteral("Alpha"));
+        const qint64 vial = db::add_fridge_vial({{QStringLiteral("peptide_id"), alpha},
+                                                 {QStringLiteral("original_strength_mg"), 5.0},
+                                                 {QStringLiteral("remaining_mg"), 4.0}});
+        insert_logs(ann, alpha, 3, -1);
+        tvx_test::exec(QStringLiteral("UPDATE dose_logs SET fridge_vial_id = ?"), {vial});
+        HistoryWidget w;
+        HistoryCard* oldest = w.columns().first()->cards().last();
+        const qint64 id = oldest->log().value(QStringLiteral("id")).toLongLong();
+        auto seen = tvx_test::on_next_modal<DoseLogDialog>([](DoseLogDialog* dialog) {
+            field<QDateEdit>(dialog, "DoseDateEdit")->setDate(TODAY);
+            dialog->save();
+        });
+        oldest->edit_log();
+        QVERIFY(*seen);
+        QCOMPARE(w.columns().first()->cards().first()->log().value(QStringLiteral("id")).toLongLong(), id);
+        QCOMPARE(w.shown_logs().first().value(QStringLiteral("dose_date")).toString(), day(0));
+        QCOMPARE(
+            tvx_test::scalar(QStringLiteral("SELECT remaining_mg FROM fridge_vials WHERE id = ?"), {vial}).toDouble(),
+            4.0);
     }
 
     // --- The dose dialog ------------------------------------------------------------
