@@ -208,6 +208,20 @@ void suite(const char* title, const bench::Household& house, int runs) {
     row("get_dose_logs(1000)", measure_pair(runs, timed([&] { g_sink = g_sink + db::get_dose_logs(1000).size(); }),
                                             [&](db::Connection& conn) { bare(conn, db::_DOSE_HISTORY_SQL, {1000}); }));
 
+    // The history screen's read: a page of 100 logs plus its counts, per date
+    // window; the floor is the bare statement of the older 1000-row read.
+    for (const auto& [name, days] :
+         {std::pair{"get_dose_log_page(30 days, 100)", 30}, std::pair{"get_dose_log_page(all, 100)", 0}}) {
+        db::DoseLogFilter filter;
+        filter.limit = 100;
+        if (days > 0) {
+            filter.first_date = tvx::today().addDays(-(days - 1)).toString(Qt::ISODate);
+            filter.last_date = today;
+        }
+        row(name, measure_pair(runs, timed([&] { g_sink = g_sink + db::get_dose_log_page(filter).logs.size(); }),
+                               [&](db::Connection& conn) { bare(conn, db::_DOSE_HISTORY_SQL, {1000}); }));
+    }
+
     // Where an operation's time goes beyond its floor.
     std::printf("  pieces:\n");
     piece("connection: open, first statement, close", measure(runs, [] {

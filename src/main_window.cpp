@@ -14,6 +14,8 @@
 #include "ui/library/peptides_by_goals_widget.h"
 #include "ui/library/peptides_catalog_widget.h"
 #include "ui/library/watchlist_widget.h"
+#include "ui/records/history_widget.h"
+#include "ui/tools/metrics_widget.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/prompts.h"
 #include "ui/help/feedback_dialog.h"
@@ -185,8 +187,8 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
     case Screen::Supplies:        return new ui::SuppliesWidget();
     case Screen::Calculator:      return new ui::CalculatorWidget;
     case Screen::Cycles:          return new ui::CyclesWidget;
-    case Screen::Metrics:         return placeholder(which);
-    case Screen::History:         return placeholder(which);
+    case Screen::Metrics:         return new ui::MetricsWidget();
+    case Screen::History:         return new ui::HistoryWidget();
     case Screen::ArchivedVials:   return new ui::ArchivedVialsWidget();
     case Screen::SettingsAbout:   return new ui::SettingsAboutWidget();
     }

@@ -262,6 +262,24 @@ int main(int argc, char* argv[]) {
             db::archive_injectable_medication(id_of(m));
     }
 
+    // Weekly weigh-ins over three months, so each metrics panel has a trend.
+    const struct {
+        qint64 person;
+        double start;
+        double step;
+        double goal;
+    } weigh_ins[] = {{miravel, 168, -0.6, 155}, {jordan, 212, -1.1, 190}, {sam, 151, 0.2, 0}};
+    for (const auto& w : weigh_ins) {
+        for (int week = 12; week >= 0; --week)
+            db::add_metric_entry(
+                {{QStringLiteral("person_id"), w.person},
+                 {QStringLiteral("entry_date"), day(-7 * week)},
+                 {QStringLiteral("weight"), w.start + w.step * (12 - week) + (week % 3 == 1 ? 0.8 : 0)},
+                 {QStringLiteral("body_fat"), w.person == jordan ? QVariant() : QVariant(24.0 - 0.1 * (12 - week))},
+                 {QStringLiteral("notes"), week == 0 ? QStringLiteral("Morning, fasted") : QString()}});
+        if (w.goal > 0)
+            db::set_goal_weight(w.goal, w.person);
+    }
     QTextStream(stdout) << "Seeded " << db::db_file() << "\n";
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "database/connection.h"
 #include "database/schema.h"
 #include "database/people.h"
+#include "database/metrics.h"
 #include "database/vials.h"
 #include "database/supplies.h"
 #include "database/schedules.h"

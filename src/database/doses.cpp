@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -57,17 +59,43 @@ const QString COMPLETED_SELECT = QStringLiteral(
     "ORDER BY p.name, CASE WHEN COALESCE(l.schedule_dose_time, '') = '' THEN 0 ELSE 1 END, "
     "l.schedule_dose_time, l.created_at, pe.name, l.id");
 
-const QString HISTORY_SELECT = QStringLiteral(
+const QString HISTORY_COLUMNS = QStringLiteral(
     "SELECT l.*, p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
     "f.label AS vial_label, f.original_strength_mg AS original_strength_mg, f.remaining_mg AS remaining_mg, "
+    "f.is_archived AS vial_is_archived, "
     "r.name AS room_temp_name, r.original_strength_mg AS room_temp_original_strength_mg, "
-    "r.remaining_mg AS room_temp_remaining_mg, r.unit AS room_temp_unit "
-    "FROM dose_logs l "
-    "JOIN people p ON p.id = l.person_id "
-    "JOIN peptides pe ON pe.id = l.peptide_id "
-    "LEFT JOIN fridge_vials f ON f.id = l.fridge_vial_id "
-    "LEFT JOIN supplies r ON r.id = l.room_temp_item_id "
-    "ORDER BY l.dose_date DESC, l.created_at DESC, l.id DESC LIMIT ?");
+    "r.remaining_mg AS room_temp_remaining_mg, r.unit AS room_temp_unit ");
+// Logs whose person or compound no longer exists are not part of the history.
+const QString HISTORY_FROM = QStringLiteral("FROM dose_logs l "
+                                            "JOIN people p ON p.id = l.person_id "
+                                            "JOIN peptides pe ON pe.id = l.peptide_id ");
+const QString HISTORY_JOINS = QStringLiteral("LEFT JOIN fridge_vials f ON f.id = l.fridge_vial_id "
+                                             "LEFT JOIN supplies r ON r.id = l.room_temp_item_id ");
+const QString HISTORY_ORDER = QStringLiteral("ORDER BY l.dose_date DESC, l.created_at DESC, l.id DESC LIMIT ?");
+const QString HISTORY_SELECT = HISTORY_COLUMNS + HISTORY_FROM + HISTORY_JOINS + HISTORY_ORDER;
+
+// The filter as one SQL condition on `l` ("1" for none), its bound values appended to `binds`.
+QString history_condition(const DoseLogFilter& filter, Binds& binds) {
+    QStringList conditions;
+    if (!filter.first_date.isEmpty() || !filter.last_date.isEmpty()) {
+        // Inside a window only true calendar dates count; a day past the month's
+        // end ("2026-02-30") rolls over with a modifier, so it must come back unchanged.
+        conditions << QStringLiteral("date(l.dose_date, '+0 days') IS l.dose_date");
+        if (!filter.first_date.isEmpty()) {
+            conditions << QStringLiteral("l.dose_date >= ?");
+            binds << filter.first_date;
+        }
+        if (!filter.last_date.isEmpty()) {
+            conditions << QStringLiteral("l.dose_date <= ?");
+            binds << filter.last_date;
+        }
+    }
+    if (filter.peptide_id) {
+        conditions << QStringLiteral("l.peptide_id = ?");
+        binds << qlonglong(*filter.peptide_id);
+    }
+    return conditions.isEmpty() ? QStringLiteral("1") : conditions.join(QStringLiteral(" AND "));
+}
 
 Records completed_logs(Connection& conn, const QString& date) {
     return conn.select(COMPLETED_SELECT, {date});
@@ -192,6 +220,35 @@ Records get_dose_logs(int limit) {
     Connection conn;
     _ensure_home_checklist_columns(conn);
     return conn.select(HISTORY_SELECT, {limit});
+}
+
+DoseLogPage get_dose_log_page(const DoseLogFilter& filter) {
+    Connection conn;
+    _ensure_home_checklist_columns(conn);
+    Binds binds;
+    const QString condition = history_condition(filter, binds);
+    DoseLogPage page;
+    Binds row_binds = binds;
+    row_binds << std::max(0, filter.limit);
+    page.logs = conn.select(HISTORY_COLUMNS + HISTORY_FROM + HISTORY_JOINS +
+                                QStringLiteral("WHERE %1 ").arg(condition) + HISTORY_ORDER,
+                            row_binds);
+    // The three counts in one statement; each sub-count takes its own index.
+    Binds count_binds{tvx::today_iso()};
+    count_binds << binds;
+    const QString count = QStringLiteral("(SELECT COUNT(*) ") + HISTORY_FROM + QStringLiteral("WHERE %1)");
+    const QString total = count.arg(QStringLiteral("1"));
+    // Without a filter every log matches: the whole history is counted once, not twice.
+    const Record counts =
+        conn.select_one(QStringLiteral("SELECT %1 AS total, %2 AS today, %3 AS matching")
+                            .arg(total, count.arg(QStringLiteral("l.dose_date = ?")),
+                                 condition == QStringLiteral("1") ? QStringLiteral("NULL") : count.arg(condition)),
+                        count_binds);
+    page.total = counts.value(QStringLiteral("total")).toLongLong();
+    page.today = counts.value(QStringLiteral("today")).toLongLong();
+    const QVariant matching = counts.value(QStringLiteral("matching"));
+    page.matching = matching.isNull() ? page.total : matching.toLongLong();
+    return page;
 }
 
 // --- The Home checklist ---------------------------------------------------------------

@@ -24,6 +24,25 @@ void delete_dose_log(qint64 log_id, std::optional<qint64> rollback_schedule_id =
 // History records, newest first.
 Records get_dose_logs(int limit = 200);
 
+// What the history screen asks for: a date window (inclusive ISO bounds, empty
+// for open ends; within a window only valid calendar dates count), one compound
+// or all, and how many rows at most.
+struct DoseLogFilter {
+    QString first_date;
+    QString last_date;
+    std::optional<qint64> peptide_id;
+    int limit = 1000;
+};
+// The newest `limit` matching logs (columns as get_dose_logs, plus vial_is_archived),
+// how many match in all, how many logs the history holds and how many are dated today.
+struct DoseLogPage {
+    Records logs;
+    qint64 matching = 0;
+    qint64 total = 0;
+    qint64 today = 0;
+};
+DoseLogPage get_dose_log_page(const DoseLogFilter& filter);
+
 // Logs one slot of a schedule for the date (empty = today), draws the dose,
 // and moves the schedule on once every slot of that date is logged. Returns
 // the schedule's next dose date. Throws "Schedule was not found.".

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "database/database.h"
 #include "ui/common/display.h"
+#include "ui/common/dose_input.h"
 #include "ui/common/prompts.h"
 
 #include <QComboBox>
@@ -279,42 +280,22 @@ void ManualDoseDialog::follow_vial_peptide() {
 }
 
 void ManualDoseDialog::save() {
-    const double dose = ui::safe_float(m_dose->text());
-    if (m_person->currentIndex() < 0 || m_person->currentData().isNull()) {
-        prompts::warning(this, QStringLiteral("Missing person"), QStringLiteral("Please choose a person."));
+    const std::optional<ui::DoseInput> input =
+        ui::read_dose_input(this, m_person, m_peptide, m_dose->text(), m_units->text());
+    if (!input)
         return;
-    }
-    if (m_peptide->currentIndex() < 0 || m_peptide->currentData().isNull()) {
-        prompts::warning(this, QStringLiteral("Missing peptide"), QStringLiteral("Please choose a peptide."));
-        return;
-    }
-    if (!(dose > 0.0)) {
-        prompts::warning(this, QStringLiteral("Missing dose"), QStringLiteral("Please enter the dose amount."));
-        return;
-    }
-    const QString units_text = m_units->text().trimmed();
-    double units = 0.0;
-    if (!units_text.isEmpty()) {
-        bool ok = false;
-        units = units_text.toDouble(&ok);
-        if (!ok || units < 0.0 || !std::isfinite(units)) {
-            prompts::warning(this, QStringLiteral("Invalid syringe units"),
-                             QStringLiteral("Please enter the syringe units as a number, or leave it blank."));
-            return;
-        }
-    }
 
     db::Record data;
-    data.insert(QStringLiteral("person_id"), m_person->currentData().toLongLong());
+    data.insert(QStringLiteral("person_id"), input->person_id);
     const QVariant vial = m_vial->currentData();
     data.insert(QStringLiteral("fridge_vial_id"), vial.isNull() ? QVariant() : QVariant(vial.toLongLong()));
-    data.insert(QStringLiteral("peptide_id"), m_peptide->currentData().toLongLong());
+    data.insert(QStringLiteral("peptide_id"), input->peptide_id);
     const QVariant schedule = m_item.value(QStringLiteral("id"));
     data.insert(QStringLiteral("schedule_id"),
                 m_item.isEmpty() || schedule.isNull() ? QVariant() : QVariant(schedule.toLongLong()));
-    data.insert(QStringLiteral("dose_amount"), dose);
+    data.insert(QStringLiteral("dose_amount"), input->dose);
     data.insert(QStringLiteral("dose_unit"), m_unit->currentText());
-    data.insert(QStringLiteral("units_drawn"), units);
+    data.insert(QStringLiteral("units_drawn"), input->units_drawn);
     data.insert(QStringLiteral("dose_date"), m_date->date().toString(Qt::ISODate));
     data.insert(QStringLiteral("dose_time"), m_time->time().toString(QStringLiteral("hh:mm AP")));
     data.insert(QStringLiteral("notes"), m_notes->toPlainText().trimmed());

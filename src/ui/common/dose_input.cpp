@@ -1,0 +1,54 @@
+#include "ui/common/dose_input.h"
+
+#include "database/connection.h"
+#include "ui/common/display.h"
+#include "ui/common/prompts.h"
+
+#include <QComboBox>
+
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+std::optional<qint64> chosen_id(const QComboBox* combo) {
+    return combo->currentIndex() < 0 ? std::nullopt : db::optional_id(combo->currentData());
+}
+
+} // namespace
+
+std::optional<DoseInput> read_dose_input(QWidget* parent, const QComboBox* person, const QComboBox* peptide,
+                                         const QString& dose_text, const QString& units_text) {
+    DoseInput input;
+    const std::optional<qint64> person_id = chosen_id(person);
+    if (!person_id) {
+        prompts::warning(parent, QStringLiteral("Missing person"), QStringLiteral("Please choose a person."));
+        return std::nullopt;
+    }
+    const std::optional<qint64> peptide_id = chosen_id(peptide);
+    if (!peptide_id) {
+        prompts::warning(parent, QStringLiteral("Missing peptide"), QStringLiteral("Please choose a peptide."));
+        return std::nullopt;
+    }
+    input.person_id = *person_id;
+    input.peptide_id = *peptide_id;
+    input.dose = safe_float(dose_text);
+    if (!(input.dose > 0.0) || !std::isfinite(input.dose)) {
+        prompts::warning(parent, QStringLiteral("Missing dose"), QStringLiteral("Please enter the dose amount."));
+        return std::nullopt;
+    }
+    const QString units = units_text.trimmed();
+    if (!units.isEmpty()) {
+        bool ok = false;
+        input.units_drawn = units.toDouble(&ok);
+        if (!ok || input.units_drawn < 0.0 || !std::isfinite(input.units_drawn)) {
+            prompts::warning(parent, QStringLiteral("Invalid syringe units"),
+                             QStringLiteral("Please enter the syringe units as a number, or leave it blank."));
+            return std::nullopt;
+        }
+    }
+    return input;
+}
+
+} // namespace ui

@@ -1,0 +1,319 @@
+#include "ui/records/history_widget.h"
+
+#include "clock.h"
+#include "database/database.h"
+#include "ui/common/card_screen.h"
+#include "ui/common/display.h"
+#include "ui/common/prompts.h"
+#include "ui/records/history_card.h"
+#include "ui/records/history_dialog.h"
+#include "ui/records/history_filter.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace ui {
+
+namespace {
+
+const QString HISTORY_STYLE = card_screen_style(QStringLiteral("HistoryCard")) + QStringLiteral(R"(
+QFrame#PersonColumn { background-color: #0e1020; border: 1px solid #23284a; border-radius: 18px; }
+QFrame#PersonColumn QLabel { background: transparent; }
+QPushButton#SelectedToggle { background-color: #1d2444; border: 1px solid #00eaff; font-weight: bold; }
+QPushButton#DeleteButton { background-color: #331212; border: 1px solid #d35b5b; }
+QPushButton#EditButton { background-color: #172b33; border: 1px solid #00eaff; }
+QScrollArea#HistoryScroll, QWidget#HistoryColumns { background: transparent; }
+)") + form_field_style({QStringLiteral("QComboBox")});
+
+QString thousands(qint64 n) {
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(qlonglong(n));
+}
+
+bool same_page(const db::DoseLogPage& a, const db::DoseLogPage& b) {
+    return a.total == b.total && a.today == b.today && a.matching == b.matching && a.logs == b.logs;
+}
+
+} // namespace
+
+bool HistoryWidget::Snapshot::operator==(const Snapshot& other) const {
+    return mode == other.mode && sort == other.sort && people == other.people && same_page(page, other.page);
+}
+
+HistoryWidget::HistoryWidget(QWidget* parent) : QWidget(parent), m_mode(DEFAULT_FILTER_MODE) {
+    setStyleSheet(HISTORY_STYLE);
+    auto* root = page_layout(this);
+    const PageHeader header =
+        page_header(this, QStringLiteral("📖 Dose History"),
+                    QStringLiteral("Track every dose. Edit saved entries and review each person side-by-side."),
+                    QStringLiteral("➕ Log Dose"), QStringLiteral("LogDoseButton"));
+    root->addLayout(header.row);
+    connect(header.button, &QPushButton::clicked, this, &HistoryWidget::add_log);
+
+    m_counters = new QHBoxLayout();
+    m_counters->setSpacing(12);
+    root->addLayout(m_counters);
+
+    auto* filters = new QHBoxLayout();
+    filters->setSpacing(8);
+    for (const FilterOption& option : FILTER_OPTIONS) {
+        auto* button = new QPushButton(option.label, this);
+        button->setProperty("mode", option.mode);
+        connect(button, &QPushButton::clicked, this, [this, mode = option.mode] { set_filter(mode); });
+        m_filter_buttons.append(button);
+        filters->addWidget(button);
+    }
+    filters->addStretch(1);
+    filters->addWidget(new QLabel(QStringLiteral("Peptide"), this));
+    m_peptide = new NoWheelComboBox(this);
+    m_peptide->setObjectName(QStringLiteral("PeptideFilter"));
+    m_peptide->setAccessibleName(QStringLiteral("Peptide"));
+    m_peptide->setMinimumWidth(180);
+    m_peptide->addItem(ALL_PEPTIDES, QVariant());
+    filters->addWidget(m_peptide);
+    filters->addSpacing(12);
+    filters->addWidget(new QLabel(QStringLiteral("Sort"), this));
+    m_sort = new NoWheelComboBox(this);
+    m_sort->setObjectName(QStringLiteral("SortChoice"));
+    m_sort->setAccessibleName(QStringLiteral("Sort"));
+    m_sort->setMinimumWidth(150);
+    m_sort->addItems(SORT_OPTIONS);
+    filters->addWidget(m_sort);
+    root->addLayout(filters);
+
+    auto* more = new QHBoxLayout();
+    m_more_note = text_label(QString(), QStringLiteral("MutedText"), this, false);
+    m_more_note->setObjectName(QStringLiteral("MoreNote"));
+    m_more_button = new QPushButton(QStringLiteral("⬇️ Show more"), this);
+    m_more_button->setObjectName(QStringLiteral("ShowMoreButton"));
+    more->addWidget(m_more_note);
+    more->addWidget(m_more_button);
+    more->addStretch(1);
+    root->addLayout(more);
+    m_more_note->hide();
+    m_more_button->hide();
+    connect(m_more_button, &QPushButton::clicked, this, &HistoryWidget::show_more);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("HistoryScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    auto* host = new QWidget(m_scroll);
+    host->setObjectName(QStringLiteral("HistoryColumns"));
+    m_columns_row = new QHBoxLayout(host);
+    m_columns_row->setContentsMargins(0, 0, 0, 0);
+    m_columns_row->setSpacing(14);
+    m_scroll->setWidget(host);
+    root->addWidget(m_scroll, 1);
+
+    connect(m_peptide, &QComboBox::currentIndexChanged, this, [this] {
+        restart_paging();
+        refresh();
+    });
+    connect(m_sort, &QComboBox::currentIndexChanged, this, &HistoryWidget::refresh);
+    refresh();
+}
+
+void HistoryWidget::restart_paging() {
+    m_pages = 1;
+}
+
+void HistoryWidget::set_filter(const QString& mode) {
+    m_mode = mode;
+    restart_paging();
+    refresh();
+}
+
+void HistoryWidget::show_more() {
+    ++m_pages;
+    refresh();
+}
+
+void HistoryWidget::rebuild_peptide_list(const db::Records& peptides) {
+    if (peptides == m_peptides)
+        return;
+    m_peptides = peptides;
+    const QVariant chosen = m_peptide->currentData();
+    const QSignalBlocker quiet(m_peptide);
+    m_peptide->clear();
+    m_peptide->addItem(ALL_PEPTIDES, QVariant());
+    for (const db::Record& peptide : peptides)
+        m_peptide->addItem(peptide.value(QStringLiteral("name")).toString(), peptide.value(QStringLiteral("id")));
+    // The choice stays where the compound still exists; otherwise every peptide.
+    const int index = chosen.isNull() ? 0 : m_peptide->findData(chosen);
+    m_peptide->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+void HistoryWidget::show_failure(const QString& message) {
+    m_has_snapshot = false;
+    clear_layout(m_counters);
+    clear_layout(m_columns_row);
+    m_columns.clear();
+    m_column_people.clear();
+    m_shown.clear();
+    m_more_note->hide();
+    m_more_button->hide();
+    // In place, not in a message box: a refresh runs on every activation.
+    m_columns_row->addWidget(text_label(QStringLiteral("Could not load the dose history: ") + message,
+                                        QStringLiteral("MutedText"), m_scroll->widget()),
+                             1, Qt::AlignTop);
+}
+
+void HistoryWidget::refresh() {
+    if (m_modal_depth > 0) {
+        m_refresh_waiting = true;
+        return;
+    }
+    m_refresh_waiting = false;
+
+    Snapshot now;
+    try {
+        rebuild_peptide_list(db::get_peptides());
+        now.people = db::get_people();
+        const DateWindow window = date_window(m_mode, tvx::today());
+        db::DoseLogFilter filter;
+        if (window.limited()) {
+            filter.first_date = window.first.toString(Qt::ISODate);
+            filter.last_date = window.last.toString(Qt::ISODate);
+        }
+        filter.peptide_id = db::optional_id(m_peptide->currentData());
+        filter.limit = PAGE_SIZE * m_pages;
+        now.page = db::get_dose_log_page(filter);
+    } catch (const std::exception& error) {
+        show_failure(QString::fromUtf8(error.what()));
+        return;
+    }
+    now.mode = m_mode;
+    now.sort = m_sort->currentText();
+    if (m_has_snapshot && now == m_last)
+        return;
+    // After a failed read the row holds its message instead of columns.
+    const bool rebuild_columns = !m_has_snapshot || now.people != m_column_people;
+    m_last = now;
+    m_has_snapshot = true;
+
+    for (QPushButton* button : std::as_const(m_filter_buttons)) {
+        button->setObjectName(button->property("mode").toString() == m_mode ? QStringLiteral("SelectedToggle")
+                                                                            : QString());
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
+
+    // The store applied the window and the peptide; this orders what it gave.
+    m_shown = filter_logs(now.page.logs, m_mode, m_peptide->currentIndex() > 0 ? m_peptide->currentText() : QString(),
+                          now.sort, tvx::today());
+
+    const int scroll_x = m_scroll->horizontalScrollBar()->value();
+    const int scroll_y = m_scroll->verticalScrollBar()->value();
+    clear_layout(m_counters);
+
+    QList<SummaryCard*> counters{
+        new SummaryCard(QStringLiteral("Today"), now.page.today, this),
+        new SummaryCard(QStringLiteral("Showing"), m_shown.size(), this),
+        new SummaryCard(QStringLiteral("Total Logs"), now.page.total, this),
+    };
+    QStringList names;
+    QStringList counts;
+    QList<db::Records> per_person;
+    for (const db::Record& person : std::as_const(now.people)) {
+        const qint64 id = person.value(QStringLiteral("id")).toLongLong();
+        db::Records mine;
+        for (const db::Record& log : std::as_const(m_shown)) {
+            if (log.value(QStringLiteral("person_id")).toLongLong() == id)
+                mine.append(log);
+        }
+        names << person.value(QStringLiteral("name")).toString();
+        counts << QString::number(mine.size());
+        per_person.append(mine);
+    }
+    if (!now.people.isEmpty())
+        counters.append(new SummaryCard(names.join(QStringLiteral(" / ")), counts.join(QStringLiteral(" / ")), this));
+    for (SummaryCard* counter : counters)
+        m_counters->addWidget(counter);
+    m_counters->addStretch(1);
+
+    const bool cut = now.page.matching > now.page.logs.size();
+    m_more_note->setText(QStringLiteral("Showing the newest %1 of %2")
+                             .arg(thousands(now.page.logs.size()), thousands(now.page.matching)));
+    m_more_note->setVisible(cut);
+    m_more_button->setVisible(cut);
+
+    // Columns stay while the profiles do; each keeps the cards that did not change.
+    // They are filled while hidden: every card shown in a visible column would
+    // lay the whole window out again, one pass per card.
+    QWidget* host = m_scroll->widget();
+    host->hide();
+    if (rebuild_columns) {
+        clear_layout(m_columns_row);
+        m_columns.clear();
+        for (int i = 0; i < now.people.size(); ++i) {
+            auto* column = new PersonHistoryColumn(names.at(i), {}, host);
+            connect(column, &PersonHistoryColumn::edit_requested, this, &HistoryWidget::edit_log);
+            connect(column, &PersonHistoryColumn::delete_requested, this, &HistoryWidget::delete_log);
+            m_columns.append(column);
+            m_columns_row->addWidget(column, 1, Qt::AlignTop);
+            column->show();
+        }
+        m_column_people = now.people;
+    }
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_columns.at(i)->set_logs(names.at(i), per_person.at(i));
+
+    // Back to where the reader was: let the scroll area take the new columns'
+    // size now rather than on a later event, then restore the position.
+    host->show();
+    host->layout()->activate();
+    QCoreApplication::sendPostedEvents(m_scroll->viewport(), QEvent::LayoutRequest);
+    m_scroll->horizontalScrollBar()->setValue(scroll_x);
+    m_scroll->verticalScrollBar()->setValue(scroll_y);
+}
+
+template <typename Action> void HistoryWidget::while_modal(Action action) {
+    ++m_modal_depth;
+    const bool changed = action();
+    --m_modal_depth;
+    if (m_modal_depth == 0 && (changed || m_refresh_waiting))
+        refresh();
+}
+
+void HistoryWidget::add_log() {
+    while_modal([this] {
+        std::unique_ptr<DoseLogDialog> dialog;
+        if (!run_or_warn(this, QStringLiteral("Could not open the dose form"),
+                         [&] { dialog = std::make_unique<DoseLogDialog>(this); }))
+            return false;
+        return dialog->exec() == QDialog::Accepted;
+    });
+}
+
+void HistoryWidget::edit_log(const db::Record& log) {
+    while_modal([this, &log] {
+        std::unique_ptr<DoseLogDialog> dialog;
+        if (!run_or_warn(this, QStringLiteral("Could not open the dose form"),
+                         [&] { dialog = std::make_unique<DoseLogDialog>(this, log); }))
+            return false;
+        return dialog->exec() == QDialog::Accepted;
+    });
+}
+
+void HistoryWidget::delete_log(const db::Record& log) {
+    while_modal([this, &log] {
+        if (!prompts::question(this, QStringLiteral("Delete dose log?"),
+                               QStringLiteral("Delete this dose history entry? This will not automatically add dose "
+                                              "back to the vial.")))
+            return false;
+        return run_or_warn(this, QStringLiteral("Could not delete dose"),
+                           [&log] { db::delete_dose_log(log.value(QStringLiteral("id")).toLongLong()); });
+    });
+}
+
+} // namespace ui
