@@ -303,14 +303,14 @@ QWidget* SetupWizard::build_welcome_page() {
 }
 
 QWidget* SetupWizard::build_step_page(int step) {
-    const StepPage& spec = step_pages().at(step - 1);
+    const StepPage& page_info = step_pages().at(step - 1);
     auto* page = new QWidget(this);
-    QVBoxLayout* layout = page_start(page, QStringLiteral("Step %1: %2").arg(step).arg(spec.title), spec.text);
+    QVBoxLayout* layout = page_start(page, QStringLiteral("Step %1: %2").arg(step).arg(page_info.title), page_info.text);
     auto* status = page_text(QString(), QStringLiteral("StatusOpen"), page);
     m_status.append(status);
     layout->addWidget(status);
-    if (!spec.further.isEmpty())
-        layout->addWidget(page_text(spec.further, QStringLiteral("PageText"), page));
+    if (!page_info.further.isEmpty())
+        layout->addWidget(page_text(page_info.further, QStringLiteral("PageText"), page));
 
     auto* row = new QHBoxLayout;
     QList<QPushButton*> buttons;
@@ -323,9 +323,9 @@ QWidget* SetupWizard::build_step_page(int step) {
         row->addWidget(button);
         buttons.append(button);
     };
-    add_button(spec.action, true);
-    if (spec.second)
-        add_button(*spec.second, false);
+    add_button(page_info.action, true);
+    if (page_info.second)
+        add_button(*page_info.second, false);
     row->addStretch(1);
     layout->addLayout(row);
     layout->addStretch(1);
@@ -397,10 +397,10 @@ void SetupWizard::refresh_progress() {
         QLabel* side = m_sidebar.at(step_number - 1);
         side->setText((done ? QStringLiteral("✓  ") : QStringLiteral("○  ")) + STEP_TITLES.at(step_number));
         side->setObjectName(done ? QStringLiteral("StepDone") : QStringLiteral("StepOpen"));
-        const StepPage& spec = step_pages().at(step_number - 1);
+        const StepPage& page_info = step_pages().at(step_number - 1);
         QLabel* status = m_status.at(step_number - 1);
-        status->setText(done ? QStringLiteral("✓ Complete — ") + spec.complete
-                             : QStringLiteral("○ Not complete — ") + spec.incomplete);
+        status->setText(done ? QStringLiteral("✓ Complete — ") + page_info.complete
+                             : QStringLiteral("○ Not complete — ") + page_info.incomplete);
         status->setObjectName(done ? QStringLiteral("StatusDone") : QStringLiteral("StatusOpen"));
         for (QLabel* label : {side, status}) {
             label->style()->unpolish(label);
