@@ -7,7 +7,7 @@ TVX_SANITIZE ?= OFF
 TVX_PACKAGED ?= OFF
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-DEBIAN_PACKAGES = cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite \
+DEBIAN_PACKAGES = cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev \
                   libgl-dev xvfb xauth fonts-noto-color-emoji
 
 .PHONY: all deps configure build run test bench clean format

@@ -350,6 +350,9 @@ private Q_SLOTS:
         tvx::StartupSequence sequence(false);
         QSignalSpy quit(&sequence, &tvx::StartupSequence::quit_requested);
         ModalDriver driver;
+        // The file is overwritten in place, as a restore would do: the kept
+        // connection is closed first, or it would go on reading its cached pages.
+        db::close_all_connections();
         {
             QFile file(tvx_test::database_path());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <cmath>
@@ -199,7 +198,7 @@ QList<TitrationChange> plan_titration(Connection& conn, const QDate& as_of, std:
                         (schedule_id ? QStringLiteral(" AND s.id = ?") : QString()) +
                         QStringLiteral(" ORDER BY s.id, t.weeks_from_start, t.id");
     const Binds binds = schedule_id ? Binds{qlonglong(*schedule_id)} : Binds{};
-    QSqlQuery query = [&] {
+    Query query = [&] {
         try {
             return conn.exec(sql, binds);
         } catch (const StoreError&) {
