@@ -334,6 +334,9 @@ int main(int argc, char** argv) {
                     qlonglong(db::get_home_board_items_for_date(tvx::today_iso()).size()));
 
         suite("With the dose_logs indexes", house, runs, true);
+        // TVX_BENCH_INDEXED_ONLY=1 stops here (for profiling the usual case).
+        if (qEnvironmentVariableIsSet("TVX_BENCH_INDEXED_ONLY"))
+            return 0;
         {
             db::Connection conn;
             conn.exec(QStringLiteral("DROP INDEX IF EXISTS idx_dose_logs_dose_date"));

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -113,7 +114,7 @@ struct Statement {
     QList<QByteArray> raw_names;
     QStringList names;
     Record blank;     // every key, null values
-    QList<int> order; // per key, in the record's key order, the column it takes (the last of that name)
+    QList<int> order; // per key, the column it takes (the last of that name)
 };
 
 struct Stamp {
@@ -340,8 +341,14 @@ int bind_value(sqlite3_stmt* stmt, int index, const QVariant& value) {
     }
 }
 
-QVariant column_value(sqlite3_stmt* stmt, int column) {
-    switch (sqlite3_column_type(stmt, column)) {
+QString text_of_column(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    const int bytes = sqlite3_column_bytes(stmt, column);
+    return bytes > 0 ? QString::fromUtf8(text, bytes) : EMPTY_TEXT;
+}
+
+QVariant column_value(sqlite3_stmt* stmt, int column, int type) {
+    switch (type) {
     case SQLITE_INTEGER:
         return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
     case SQLITE_FLOAT:
@@ -352,12 +359,57 @@ QVariant column_value(sqlite3_stmt* stmt, int column) {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
         return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
     }
-    default: {
+    default:
+        return QVariant(text_of_column(stmt, column));
+    }
+}
+
+QVariant column_value(sqlite3_stmt* stmt, int column) {
+    return column_value(stmt, column, sqlite3_column_type(stmt, column));
+}
+
+// The last few short texts of one column, so that rows repeating a name, a
+// unit or a note share one string instead of each converting and allocating it.
+class RecentTexts {
+public:
+    QString take(sqlite3_stmt* stmt, int column) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
         const int bytes = sqlite3_column_bytes(stmt, column);
-        return QVariant(bytes > 0 ? QString::fromUtf8(text, bytes) : EMPTY_TEXT);
+        if (bytes == 0)
+            return EMPTY_TEXT;
+        if (bytes > 96)
+            return QString::fromUtf8(text, bytes);
+        for (int i = 0; i < m_used; ++i) {
+            if (m_bytes[i].size() == size_t(bytes) && std::memcmp(m_bytes[i].data(), text, size_t(bytes)) == 0)
+                return m_text[i];
+        }
+        const int slot = m_used < SLOTS ? m_used++ : (m_next++ % SLOTS);
+        m_bytes[slot].assign(text, size_t(bytes));
+        m_text[slot] = QString::fromUtf8(text, bytes);
+        return m_text[slot];
     }
+
+private:
+    static constexpr int SLOTS = 6;
+    std::string m_bytes[SLOTS];
+    QString m_text[SLOTS];
+    int m_used = 0;
+    int m_next = 0;
+};
+
+// Column names as keys that cost nothing to copy: each distinct name is kept
+// once for the life of the process (names come from our own statements, so
+// there are a few hundred at most) and records refer to it without a count.
+QString lasting_name(const QByteArray& utf8) {
+    static std::mutex mutex;
+    static QHash<QByteArray, QString> names;
+    std::lock_guard lock(mutex);
+    auto found = names.constFind(utf8);
+    if (found == names.cend()) {
+        auto* kept = new QString(QString::fromUtf8(utf8)); // never freed, on purpose
+        found = names.insert(utf8, QString::fromRawData(kept->constData(), kept->size()));
     }
+    return *found;
 }
 
 // Makes the statement's key list match its present columns.
@@ -366,14 +418,14 @@ void refresh_keys(Statement* s) {
     bool same = s->raw_names.size() == count;
     for (int i = 0; same && i < count; ++i)
         same = std::strcmp(sqlite3_column_name(s->stmt, i), s->raw_names.at(i).constData()) == 0;
-    if (same && !s->order.isEmpty())
+    if (same && (count == 0 || !s->order.isEmpty()))
         return;
     s->raw_names.clear();
     s->names.clear();
     QHash<QString, int> last_index;
     for (int i = 0; i < count; ++i) {
         s->raw_names.append(QByteArray(sqlite3_column_name(s->stmt, i)));
-        s->names.append(QString::fromUtf8(s->raw_names.last()));
+        s->names.append(lasting_name(s->raw_names.last()));
         last_index.insert(s->names.last(), i);
     }
     // A later column of the same name wins, as a map built column by column would have it.
@@ -629,17 +681,22 @@ Records Query::records() {
     if (!next())
         return rows;
     // Every row starts as a copy of the statement's blank record (copying a map
-    // is much cheaper than inserting into one) and its values are filled in key order.
+    // is cheaper than inserting into one, even with a hint) and its values are
+    // filled in key order.
     refresh_keys(m_statement);
     sqlite3_stmt* stmt = m_statement->stmt;
     const QList<int>& order = m_statement->order;
+    std::vector<RecentTexts> recent(size_t(order.size()));
     do {
         Record row = m_statement->blank;
         qsizetype k = 0;
         for (auto it = row.begin(); it != row.end(); ++it, ++k) {
             const int column = order.at(k);
-            if (sqlite3_column_type(stmt, column) != SQLITE_NULL)
-                it.value() = column_value(stmt, column);
+            const int type = sqlite3_column_type(stmt, column);
+            if (type == SQLITE_TEXT)
+                it.value() = QVariant(recent[size_t(k)].take(stmt, column));
+            else if (type != SQLITE_NULL)
+                it.value() = column_value(stmt, column, type);
         }
         rows.append(std::move(row));
     } while (next());

@@ -84,26 +84,29 @@ const QString _COMPLETED_LOGS_SQL = COMPLETED_SELECT;
 const QString _DOSE_HISTORY_SQL = HISTORY_SELECT;
 
 void _ensure_home_checklist_columns(Connection& conn) {
-    // Preparing a statement that names the three columns tells cheaply that
-    // none is missing; otherwise each is added on its own.
-    try {
-        conn.exec(QStringLiteral("SELECT schedule_id, schedule_dose_time, room_temp_item_id FROM dose_logs LIMIT 0"));
-        return;
-    } catch (const StoreError&) {
-    }
-    const char* const columns[][2] = {
-        {"schedule_id", "INTEGER"},
-        {"schedule_dose_time", "TEXT"},
-        {"room_temp_item_id", "INTEGER"},
-    };
-    for (const auto& column : columns) {
+    conn.schema_once(QStringLiteral("home checklist columns"), [&] {
+        // Preparing a statement that names the three columns tells cheaply that
+        // none is missing; otherwise each is added on its own.
         try {
-            add_column_if_missing(conn, QStringLiteral("dose_logs"), QString::fromLatin1(column[0]),
-                                  QString::fromLatin1(column[1]));
+            conn.exec(
+                QStringLiteral("SELECT schedule_id, schedule_dose_time, room_temp_item_id FROM dose_logs LIMIT 0"));
+            return;
         } catch (const StoreError&) {
-            // Each column on its own: one that cannot be added does not stop the others.
         }
-    }
+        const char* const columns[][2] = {
+            {"schedule_id", "INTEGER"},
+            {"schedule_dose_time", "TEXT"},
+            {"room_temp_item_id", "INTEGER"},
+        };
+        for (const auto& column : columns) {
+            try {
+                add_column_if_missing(conn, QStringLiteral("dose_logs"), QString::fromLatin1(column[0]),
+                                      QString::fromLatin1(column[1]));
+            } catch (const StoreError&) {
+                // Each column on its own: one that cannot be added does not stop the others.
+            }
+        }
+    });
 }
 
 void _ensure_home_checklist_columns() {
@@ -288,7 +291,7 @@ Records get_home_board_items_for_date(const QString& date) {
     Records paused;
     for (Record& schedule : _due_candidates(conn, date))
         (_is_in_washout(schedule, day) ? paused : due).append(std::move(schedule));
-    const Records taken = completed_logs(conn, date);
+    Records taken = completed_logs(conn, date);
 
     // Which slots are taken: each piece of a log's resolved time as written,
     // normalised and lower-cased, keyed by schedule.
@@ -310,11 +313,14 @@ Records get_home_board_items_for_date(const QString& date) {
 
     Records items;
     items.reserve(due.size() * 2 + taken.size() + paused.size());
-    for (const Record& schedule : due) {
+    // Each source row is moved into its last item rather than copied: copying
+    // a record of forty fields is most of what building the items costs.
+    for (Record& schedule : due) {
         const qint64 schedule_id = schedule.value(QStringLiteral("id")).toLongLong();
         const QStringList times = _parse_schedule_dose_times(_text_of(schedule.value(QStringLiteral("dose_time"))));
         if (times.size() <= 1 && taken_schedules.contains(schedule_id))
             continue;
+        QStringList open_times;
         for (const QString& time : times) {
             if (times.size() > 1) {
                 const QString trimmed = time.trimmed();
@@ -323,7 +329,11 @@ Records get_home_board_items_for_date(const QString& date) {
                     taken_keys.contains(key(schedule_id, trimmed.toLower())))
                     continue;
             }
-            Record item = schedule;
+            open_times.append(time);
+        }
+        for (qsizetype i = 0; i < open_times.size(); ++i) {
+            const QString& time = open_times.at(i);
+            Record item = i + 1 == open_times.size() ? std::move(schedule) : schedule;
             item.insert(QStringLiteral("home_status"), QStringLiteral("due"));
             item.insert(QStringLiteral("log_id"), QVariant());
             item.insert(QStringLiteral("dose_time"), time);
@@ -331,19 +341,19 @@ Records get_home_board_items_for_date(const QString& date) {
             items.append(std::move(item));
         }
     }
-    for (const Record& log : taken) {
-        Record item = log;
-        const QString time = _normalized_time(_text_of(log.value(QStringLiteral("resolved_dose_time"))));
+    for (Record& log : taken) {
+        Record item = std::move(log);
+        const QString time = _normalized_time(_text_of(item.value(QStringLiteral("resolved_dose_time"))));
         item.insert(QStringLiteral("home_status"), QStringLiteral("taken"));
-        item.insert(QStringLiteral("log_id"), log.value(QStringLiteral("id")));
-        item.insert(QStringLiteral("id"), log.value(QStringLiteral("schedule_id")));
+        item.insert(QStringLiteral("log_id"), item.value(QStringLiteral("id")));
+        item.insert(QStringLiteral("id"), item.value(QStringLiteral("schedule_id")));
         item.insert(QStringLiteral("dose_time"), time);
         item.insert(QStringLiteral("dose_times"), time);
         items.append(std::move(item));
     }
-    for (const Record& schedule : paused) {
-        Record item = schedule;
-        const QString times = _text_of(schedule.value(QStringLiteral("dose_time")));
+    for (Record& schedule : paused) {
+        Record item = std::move(schedule);
+        const QString times = _text_of(item.value(QStringLiteral("dose_time")));
         item.insert(QStringLiteral("home_status"), QStringLiteral("washout"));
         item.insert(QStringLiteral("log_id"), QVariant());
         item.insert(QStringLiteral("dose_time"), times);

@@ -151,8 +151,10 @@ Binds schedule_values(const Record& data, const Record& stored) {
 }
 
 void ensure_week_end_column(Connection& conn) {
-    add_column_if_missing(conn, QStringLiteral("titration_steps"), QStringLiteral("week_end"),
-                          QStringLiteral("INTEGER DEFAULT 0"));
+    conn.schema_once(QStringLiteral("titration week end column"), [&] {
+        add_column_if_missing(conn, QStringLiteral("titration_steps"), QStringLiteral("week_end"),
+                              QStringLiteral("INTEGER DEFAULT 0"));
+    });
 }
 
 struct StepWindow {
@@ -508,11 +510,16 @@ int _apply_titration_updates(Connection& conn, const QDate& as_of, std::optional
 }
 
 int _apply_titration_updates_if_needed(Connection& conn, const QDate& as_of, std::optional<qint64> schedule_id) {
-    if (plan_titration(conn, as_of, schedule_id).isEmpty())
-        return 0;
-    Transaction tx(conn);
-    const int changed = _apply_titration_updates(conn, as_of, schedule_id);
-    tx.commit();
+    // Nothing to do while the rows are as the last pass for this date left them.
+    int changed = 0;
+    conn.data_once(QStringLiteral("titration %1 %2").arg(as_of.toString(Qt::ISODate)).arg(schedule_id.value_or(-1)),
+                   [&] {
+                       if (plan_titration(conn, as_of, schedule_id).isEmpty())
+                           return;
+                       Transaction tx(conn);
+                       changed = _apply_titration_updates(conn, as_of, schedule_id);
+                       tx.commit();
+                   });
     return changed;
 }
 
