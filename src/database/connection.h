@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 struct sqlite3;
 
@@ -135,24 +136,28 @@ public:
     // Bookkeeping of the ensure steps that operations repeat: `step` runs unless
     // it already ran on this connection with the file's schema as it is now
     // (schema_once) or with schema and rows as they are now (data_once). A step
-    // that throws counts as not run.
+    // that throws, or returns false (it let a part fail), counts as not run.
     template <class Step> void schema_once(const QString& key, Step&& step) {
-        if (!step_due(key, false))
-            return;
-        step();
-        step_done(key, false);
+        if (step_due(key, false) && finished(step))
+            step_done(key, false);
     }
     template <class Step> void data_once(const QString& key, Step&& step) {
-        if (!step_due(key, true))
-            return;
-        step();
-        step_done(key, true);
+        if (step_due(key, true) && finished(step))
+            step_done(key, true);
     }
     // Forgets which ensure steps ran (a rolled-back transaction may have undone them).
     void forget_steps();
 
 private:
     friend class Transaction;
+    template <class Step> static bool finished(Step& step) {
+        if constexpr (std::is_same_v<decltype(step()), bool>) {
+            return step();
+        } else {
+            step();
+            return true;
+        }
+    }
     bool step_due(const QString& key, bool with_data);
     void step_done(const QString& key, bool with_data);
     detail::Handle* m_handle = nullptr;

@@ -90,9 +90,10 @@ void _ensure_home_checklist_columns(Connection& conn) {
         try {
             conn.exec(
                 QStringLiteral("SELECT schedule_id, schedule_dose_time, room_temp_item_id FROM dose_logs LIMIT 0"));
-            return;
+            return true;
         } catch (const StoreError&) {
         }
+        bool all_there = true;
         const char* const columns[][2] = {
             {"schedule_id", "INTEGER"},
             {"schedule_dose_time", "TEXT"},
@@ -104,8 +105,10 @@ void _ensure_home_checklist_columns(Connection& conn) {
                                       QString::fromLatin1(column[1]));
             } catch (const StoreError&) {
                 // Each column on its own: one that cannot be added does not stop the others.
+                all_there = false;
             }
         }
+        return all_there;
     });
 }
 
@@ -135,8 +138,9 @@ qint64 add_dose_log(const Record& data) {
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {id_or_null(optional_id(data.value(QStringLiteral("person_id")))), id_or_null(vial_id),
          id_or_null(optional_id(data.value(QStringLiteral("peptide_id")))), amount, unit, units_drawn, dose_date,
-         _text_of(data.value(QStringLiteral("dose_time"))), _text_of(data.value(QStringLiteral("notes"))),
-         id_or_null(schedule_id), site});
+         empty_text_if_null(_text_of(data.value(QStringLiteral("dose_time")))),
+         empty_text_if_null(_text_of(data.value(QStringLiteral("notes")))), id_or_null(schedule_id),
+         empty_text_if_null(site)});
     if (vial_id)
         draw_dose_from_fridge_vial(conn, *vial_id, amount, unit);
     if (schedule_id) {
@@ -176,8 +180,8 @@ void update_dose_log(qint64 log_id, const Record& data) {
                id_or_null(optional_id(data.value(QStringLiteral("fridge_vial_id")))),
                id_or_null(optional_id(data.value(QStringLiteral("peptide_id")))), amount,
                unit_or_mcg(data.value(QStringLiteral("dose_unit"))), units_drawn,
-               date_or_today(data.value(QStringLiteral("dose_date"))), _text_of(data.value(QStringLiteral("notes"))),
-               log_id});
+               date_or_today(data.value(QStringLiteral("dose_date"))),
+               empty_text_if_null(_text_of(data.value(QStringLiteral("notes")))), log_id});
     tx.commit();
 }
 
@@ -243,7 +247,8 @@ QString mark_schedule_taken(qint64 schedule_id, const QString& taken_date, const
                                "dose_amount, dose_unit, units_drawn, dose_date, notes, schedule_id, "
                                "schedule_dose_time, injection_site_used) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?)"),
                 {schedule.value(QStringLiteral("person_id")), id_or_null(vial_id), id_or_null(room_temp_id),
-                 schedule.value(QStringLiteral("peptide_id")), amount, unit, date, note, schedule_id, slot, site});
+                 schedule.value(QStringLiteral("peptide_id")), amount, unit, date, empty_text_if_null(note),
+                 schedule_id, empty_text_if_null(slot), empty_text_if_null(site)});
 
     if (vial_id)
         draw_dose_from_fridge_vial(conn, *vial_id, amount, unit);

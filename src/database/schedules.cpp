@@ -670,10 +670,10 @@ qint64 add_titration_step(qint64 schedule_id, int weeks_from_start, double dose_
     Connection conn;
     Transaction tx(conn);
     ensure_week_end_column(conn);
-    const qint64 id = conn.insert(
-        QStringLiteral("INSERT INTO titration_steps (schedule_id, weeks_from_start, "
-                       "week_end, dose_amount, dose_unit, notes) VALUES (?, ?, ?, ?, ?, ?)"),
-        {schedule_id, weeks_from_start, week_end == 0 ? weeks_from_start : week_end, dose_amount, dose_unit, notes});
+    const qint64 id = conn.insert(QStringLiteral("INSERT INTO titration_steps (schedule_id, weeks_from_start, "
+                                                 "week_end, dose_amount, dose_unit, notes) VALUES (?, ?, ?, ?, ?, ?)"),
+                                  {schedule_id, weeks_from_start, week_end == 0 ? weeks_from_start : week_end,
+                                   dose_amount, dose_unit, empty_text_if_null(notes)});
     tx.commit();
     return id;
 }
@@ -691,7 +691,7 @@ void replace_titration_steps(qint64 schedule_id, const Records& steps) {
             unit = QStringLiteral("mcg");
         rows.append({schedule_id, qlonglong(first), qlonglong(last),
                      number_field(step, QStringLiteral("dose_amount"), 0.0), unit,
-                     text_field(step, QStringLiteral("notes"))});
+                     empty_text_if_null(text_field(step, QStringLiteral("notes")))});
     }
     Connection conn;
     Transaction tx(conn);
