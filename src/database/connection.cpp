@@ -401,15 +401,21 @@ private:
 // once for the life of the process (names come from our own statements, so
 // there are a few hundred at most) and records refer to it without a count.
 QString lasting_name(const QByteArray& utf8) {
+    struct Name {
+        QString owner; // holds the characters
+        QString key;   // refers to them without a count
+    };
     static std::mutex mutex;
-    static QHash<QByteArray, QString> names;
+    // Never destroyed, on purpose: records may outlive every other static.
+    static auto* names = new QHash<QByteArray, Name>;
     std::lock_guard lock(mutex);
-    auto found = names.constFind(utf8);
-    if (found == names.cend()) {
-        auto* kept = new QString(QString::fromUtf8(utf8)); // never freed, on purpose
-        found = names.insert(utf8, QString::fromRawData(kept->constData(), kept->size()));
+    auto found = names->find(utf8);
+    if (found == names->end()) {
+        Name name{QString::fromUtf8(utf8), QString()};
+        name.key = QString::fromRawData(name.owner.constData(), name.owner.size());
+        found = names->insert(utf8, name);
     }
-    return *found;
+    return found->key;
 }
 
 // Makes the statement's key list match its present columns.
