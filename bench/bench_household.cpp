@@ -1,8 +1,9 @@
 // Household-scale timings of the reads and writes behind the Home board, the
 // schedule board and the dose history, each set beside its floor: the same
-// statements run bare on a connection that is already open. Operations run as
-// in the program, with no other connection open, so each one also pays for
-// the journal being folded back when its connection closes.
+// statements run bare through SQLite's C interface on a connection that is
+// already open, with statements prepared once. Operations run as in the
+// program, on the store's kept connection. Each row prints its goal where it
+// has one.
 //
 //   make bench            (or ./build/bench/bench_household [runs])
 
@@ -14,8 +15,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSqlRecord>
+#include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,40 +56,125 @@ Stats measure(int runs, const std::function<void()>& body) {
     return summarise(times);
 }
 
+volatile qint64 g_sink = 0;
+
 struct Paired {
     Stats op;
     Stats floor;
     Stats ratio;
 };
 
-// An operation times itself (so it can leave out bookkeeping between its
-// parts); the floor gets a connection opened and warmed beforehand and closed
-// afterwards, both untimed.
-using Timed = std::function<double()>;
-using Floor = std::function<void(db::Connection&)>;
+// The floor: one sqlite3 connection opened once with the store's settings, its
+// statements prepared once, every column of every row read by its type. No
+// records, no checks, no ensure steps.
+class Bare {
+public:
+    explicit Bare(const QString& path) {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            throw db::StoreError(QStringLiteral("cannot open ") + path);
+        sqlite3_busy_timeout(m_db, 10000);
+        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    }
+    Bare(const Bare&) = delete;
+    Bare& operator=(const Bare&) = delete;
+    ~Bare() {
+        for (sqlite3_stmt* stmt : std::as_const(m_statements))
+            sqlite3_finalize(stmt);
+        sqlite3_close_v2(m_db);
+    }
 
-double floor_once(const Floor& floor) {
-    db::Connection conn;
-    conn.scalar(QStringLiteral("SELECT 1 FROM people LIMIT 1"));
+    // Runs the statement to its end, reading every value; returns the first
+    // row's first column as an integer (ids, counts).
+    qint64 run(const QString& sql, const db::Binds& binds = {}) {
+        sqlite3_stmt* stmt = statement(sql);
+        for (int i = 0; i < binds.size(); ++i) {
+            const QVariant& v = binds.at(i);
+            if (v.isNull())
+                sqlite3_bind_null(stmt, i + 1);
+            else if (v.typeId() == QMetaType::Double)
+                sqlite3_bind_double(stmt, i + 1, v.toDouble());
+            else if (v.typeId() == QMetaType::QString) {
+                const QByteArray text = v.toString().toUtf8();
+                sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            } else
+                sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        }
+        qint64 first = 0;
+        qint64 sum = 0;
+        bool at_first = true;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(stmt);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    sum += sqlite3_column_int64(stmt, c);
+                    break;
+                case SQLITE_FLOAT:
+                    sum += qint64(sqlite3_column_double(stmt, c));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    sum += sqlite3_column_bytes(stmt, c) + (sqlite3_column_text(stmt, c) ? 1 : 0);
+                }
+            }
+            if (at_first && columns > 0)
+                first = sqlite3_column_int64(stmt, 0);
+            at_first = false;
+        }
+        if (rc != SQLITE_DONE)
+            throw db::StoreError(QStringLiteral("cannot run: ") + sql + QStringLiteral(": ") +
+                                 QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_reset(stmt);
+        g_sink = g_sink + sum;
+        return first;
+    }
+    qint64 last_insert_id() const { return sqlite3_last_insert_rowid(m_db); }
+
+private:
+    sqlite3_stmt* statement(const QString& sql) {
+        if (sqlite3_stmt* known = m_statements.value(sql))
+            return known;
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+            SQLITE_OK)
+            throw db::StoreError(QStringLiteral("cannot prepare: ") + sql);
+        m_statements.insert(sql, stmt);
+        return stmt;
+    }
+    sqlite3* m_db = nullptr;
+    QHash<QString, sqlite3_stmt*> m_statements;
+};
+
+// An operation times itself (so it can leave out bookkeeping between its parts).
+using Timed = std::function<double()>;
+using Floor = std::function<void(Bare&)>;
+
+double floor_once(Bare& bare, const Floor& floor) {
     QElapsedTimer timer;
     timer.start();
-    floor(conn);
+    floor(bare);
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // Operation and floor in alternation, so both meet the same load on a shared
 // machine; the ratio is the median of the per-pair ratios.
 Paired measure_pair(int runs, const Timed& op, const Floor& floor) {
+    Bare bare(db::db_file());
     for (int i = 0; i < std::min(runs, 3); ++i) {
         op();
-        floor_once(floor);
+        floor_once(bare, floor);
     }
     QList<double> op_times;
     QList<double> floor_times;
     QList<double> ratios;
     for (int i = 0; i < runs; ++i) {
         const double a = op();
-        const double b = floor_once(floor);
+        const double b = floor_once(bare, floor);
         op_times.append(a);
         floor_times.append(b);
         ratios.append(b > 0 ? a / b : 0);
@@ -97,35 +186,6 @@ Timed timed(const std::function<void()>& body) {
     return [body] { return run_once(body); };
 }
 
-volatile qint64 g_sink = 0;
-
-// Steps through every row and reads every column, as a caller must at least do.
-void drain(QSqlQuery& query) {
-    int columns = -1;
-    qint64 sum = 0;
-    while (query.next()) {
-        if (columns < 0)
-            columns = query.record().count();
-        for (int i = 0; i < columns; ++i)
-            sum += query.value(i).isNull() ? 0 : 1;
-    }
-    g_sink = g_sink + sum;
-}
-
-// A statement straight through Qt's driver on the open connection: no checks,
-// no records.
-void bare(db::Connection& conn, const QString& sql, const db::Binds& binds = {}) {
-    QSqlQuery query(conn.handle());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw db::StoreError(QStringLiteral("cannot prepare: ") + sql);
-    for (const QVariant& value : binds)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw db::StoreError(QStringLiteral("cannot run: ") + sql);
-    drain(query);
-}
-
 qint64 last_log_of(qint64 schedule_id) {
     db::Connection conn;
     return conn.scalar(QStringLiteral("SELECT MAX(id) FROM dose_logs WHERE schedule_id = ?"), {schedule_id})
@@ -133,51 +193,53 @@ qint64 last_log_of(qint64 schedule_id) {
 }
 
 // The statements of marking one slot taken and of its undo, as the store runs them.
-void mark_and_undo_bare(db::Connection& conn, qint64 mark, const QString& today) {
-    {
-        db::Transaction tx(conn);
-        const db::Record s = conn.select_one(QStringLiteral("SELECT * FROM schedules WHERE id = ?"), {mark});
-        bare(conn, QStringLiteral("SELECT schedule_dose_time FROM dose_logs WHERE schedule_id = ? AND dose_date = ?"),
+void mark_and_undo_bare(Bare& bare, qint64 mark, const QString& today, const db::Record& s) {
+    bare.run(QStringLiteral("BEGIN IMMEDIATE"));
+    bare.run(QStringLiteral("SELECT * FROM schedules WHERE id = ?"), {mark});
+    bare.run(QStringLiteral("SELECT schedule_dose_time FROM dose_logs WHERE schedule_id = ? AND dose_date = ?"),
              {mark, today});
-        bare(conn, QStringLiteral("SELECT injection_sites, injection_site_index FROM schedules WHERE id = ?"), {mark});
-        const QString slot = db::_normalized_time(s.value(QStringLiteral("dose_time")).toString());
-        const qint64 log = conn.insert(
-            QStringLiteral("INSERT INTO dose_logs (person_id, fridge_vial_id, room_temp_item_id, peptide_id, "
-                           "dose_amount, dose_unit, units_drawn, dose_date, notes, schedule_id, schedule_dose_time, "
-                           "injection_site_used) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?)"),
-            {s.value(QStringLiteral("person_id")), s.value(QStringLiteral("fridge_vial_id")), QVariant(),
-             s.value(QStringLiteral("peptide_id")), s.value(QStringLiteral("dose_amount")),
-             s.value(QStringLiteral("dose_unit")), today, QStringLiteral("Taken from Home tracker"), mark, slot,
-             QStringLiteral("Left abdomen")});
-        conn.exec(QStringLiteral("UPDATE fridge_vials SET remaining_mg = MAX(remaining_mg - ?, 0) WHERE id = ?"),
-                  {0.25, s.value(QStringLiteral("fridge_vial_id"))});
-        conn.exec(QStringLiteral("UPDATE fridge_vials SET is_archived = 1, archived_date = ? WHERE id = ? AND "
-                                 "COALESCE(is_archived, 0) = 0 AND remaining_mg <= 0 AND peptide_id IN (SELECT id "
-                                 "FROM peptides WHERE requires_reconstitution = 1 OR requires_reconstitution IS NULL)"),
-                  {today, s.value(QStringLiteral("fridge_vial_id"))});
-        bare(conn, QStringLiteral("SELECT schedule_days, frequency_days FROM schedules WHERE id = ?"), {mark});
-        conn.exec(QStringLiteral("UPDATE schedules SET next_dose_date = ? WHERE id = ?"),
-                  {tvx::today().addDays(1).toString(Qt::ISODate), mark});
-        bare(conn, QStringLiteral("SELECT injection_sites, injection_site_index FROM schedules WHERE id = ?"), {mark});
-        conn.exec(QStringLiteral("UPDATE schedules SET injection_site_index = ? WHERE id = ?"), {1, mark});
-        tx.commit();
-        db::Transaction undo(conn);
-        conn.exec(QStringLiteral("DELETE FROM dose_logs WHERE id = ?"), {log});
-        conn.exec(QStringLiteral("UPDATE schedules SET next_dose_date = ? WHERE id = ?"), {today, mark});
-        undo.commit();
-    }
+    bare.run(QStringLiteral("SELECT injection_sites, injection_site_index FROM schedules WHERE id = ?"), {mark});
+    const QString slot = db::_normalized_time(s.value(QStringLiteral("dose_time")).toString());
+    bare.run(QStringLiteral("INSERT INTO dose_logs (person_id, fridge_vial_id, room_temp_item_id, peptide_id, "
+                            "dose_amount, dose_unit, units_drawn, dose_date, notes, schedule_id, schedule_dose_time, "
+                            "injection_site_used) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?)"),
+             {s.value(QStringLiteral("person_id")), s.value(QStringLiteral("fridge_vial_id")), QVariant(),
+              s.value(QStringLiteral("peptide_id")), s.value(QStringLiteral("dose_amount")),
+              s.value(QStringLiteral("dose_unit")), today, QStringLiteral("Taken from Home tracker"), mark, slot,
+              QStringLiteral("Left abdomen")});
+    const qint64 log = bare.last_insert_id();
+    bare.run(QStringLiteral("UPDATE fridge_vials SET remaining_mg = MAX(remaining_mg - ?, 0) WHERE id = ?"),
+             {0.25, s.value(QStringLiteral("fridge_vial_id"))});
+    bare.run(QStringLiteral("UPDATE fridge_vials SET is_archived = 1, archived_date = ? WHERE id = ? AND "
+                            "COALESCE(is_archived, 0) = 0 AND remaining_mg <= 0 AND peptide_id IN (SELECT id "
+                            "FROM peptides WHERE requires_reconstitution = 1 OR requires_reconstitution IS NULL)"),
+             {today, s.value(QStringLiteral("fridge_vial_id"))});
+    bare.run(QStringLiteral("SELECT schedule_days, frequency_days FROM schedules WHERE id = ?"), {mark});
+    bare.run(QStringLiteral("UPDATE schedules SET next_dose_date = ? WHERE id = ?"),
+             {tvx::today().addDays(1).toString(Qt::ISODate), mark});
+    bare.run(QStringLiteral("SELECT injection_sites, injection_site_index FROM schedules WHERE id = ?"), {mark});
+    bare.run(QStringLiteral("UPDATE schedules SET injection_site_index = ? WHERE id = ?"), {1, mark});
+    bare.run(QStringLiteral("COMMIT"));
+    bare.run(QStringLiteral("BEGIN IMMEDIATE"));
+    bare.run(QStringLiteral("DELETE FROM dose_logs WHERE id = ?"), {log});
+    bare.run(QStringLiteral("UPDATE schedules SET next_dose_date = ? WHERE id = ?"), {today, mark});
+    bare.run(QStringLiteral("COMMIT"));
 }
 
-void row(const char* name, const Paired& p) {
-    std::printf("  %-38s %8.3f  [%7.3f – %7.3f]   %8.3f  [%7.3f – %7.3f]   %5.2fx [%4.2f – %4.2f]\n", name, p.op.median,
+// A ratio goal of 0 means none; otherwise the row says whether it was met.
+void row(const char* name, const Paired& p, double goal = 0) {
+    std::printf("  %-38s %8.3f  [%7.3f – %7.3f]   %8.3f  [%7.3f – %7.3f]   %5.2fx [%4.2f – %4.2f]", name, p.op.median,
                 p.op.p10, p.op.p90, p.floor.median, p.floor.p10, p.floor.p90, p.ratio.median, p.ratio.p10, p.ratio.p90);
+    if (goal > 0)
+        std::printf("   goal ≤ %.1fx: %s", goal, p.ratio.median <= goal ? "met" : "NOT MET");
+    std::printf("\n");
 }
 
 void piece(const char* name, const Stats& s) {
     std::printf("    %-40s %8.3f  [%7.3f – %7.3f]\n", name, s.median, s.p10, s.p90);
 }
 
-void suite(const char* title, const bench::Household& house, int runs) {
+void suite(const char* title, const bench::Household& house, int runs, bool with_goals) {
     const QString today = tvx::today_iso();
     const qint64 mark = house.mark_schedule;
 
@@ -187,11 +249,16 @@ void suite(const char* title, const bench::Household& house, int runs) {
 
     row("get_home_board_items_for_date(today)",
         measure_pair(runs, timed([&] { g_sink = g_sink + db::get_home_board_items_for_date(today).size(); }),
-                     [&](db::Connection& conn) {
-                         bare(conn, db::_DUE_CANDIDATES_SQL, {today, db::_weekday_code(today), today});
-                         bare(conn, db::_COMPLETED_LOGS_SQL, {today});
-                     }));
+                     [&](Bare& bare) {
+                         bare.run(db::_DUE_CANDIDATES_SQL, {today, db::_weekday_code(today), today});
+                         bare.run(db::_COMPLETED_LOGS_SQL, {today});
+                     }),
+        with_goals ? 1.5 : 0);
 
+    const db::Record schedule = [&] {
+        db::Connection conn;
+        return conn.select_one(QStringLiteral("SELECT * FROM schedules WHERE id = ?"), {mark});
+    }();
     row("mark_schedule_taken + undo", measure_pair(
                                           runs,
                                           [&] {
@@ -200,13 +267,15 @@ void suite(const char* title, const bench::Household& house, int runs) {
                                               const qint64 log = last_log_of(mark);
                                               return taking + run_once([&] { db::delete_dose_log(log, mark, today); });
                                           },
-                                          [&](db::Connection& conn) { mark_and_undo_bare(conn, mark, today); }));
+                                          [&](Bare& bare) { mark_and_undo_bare(bare, mark, today, schedule); }));
 
     row("get_schedules()", measure_pair(runs, timed([&] { g_sink = g_sink + db::get_schedules().size(); }),
-                                        [&](db::Connection& conn) { bare(conn, db::_schedules_sql(false)); }));
+                                        [&](Bare& bare) { bare.run(db::_schedules_sql(false)); }));
 
-    row("get_dose_logs(1000)", measure_pair(runs, timed([&] { g_sink = g_sink + db::get_dose_logs(1000).size(); }),
-                                            [&](db::Connection& conn) { bare(conn, db::_DOSE_HISTORY_SQL, {1000}); }));
+    row("get_dose_logs(1000)",
+        measure_pair(runs, timed([&] { g_sink = g_sink + db::get_dose_logs(1000).size(); }),
+                     [&](Bare& bare) { bare.run(db::_DOSE_HISTORY_SQL, {1000}); }),
+        with_goals ? 1.5 : 0);
 
     // The history screen's read: a page of 100 logs plus its counts, per date
     // window; the floor is the bare statement of the older 1000-row read.
@@ -219,37 +288,35 @@ void suite(const char* title, const bench::Household& house, int runs) {
             filter.last_date = today;
         }
         row(name, measure_pair(runs, timed([&] { g_sink = g_sink + db::get_dose_log_page(filter).logs.size(); }),
-                               [&](db::Connection& conn) { bare(conn, db::_DOSE_HISTORY_SQL, {1000}); }));
+                               [&](Bare& bare) { bare.run(db::_DOSE_HISTORY_SQL, {1000}); }));
     }
 
     // Where an operation's time goes beyond its floor.
     std::printf("  pieces:\n");
-    piece("connection: open, first statement, close", measure(runs, [] {
+    piece("kept connection: take it, first statement", measure(runs, [] {
               db::Connection conn;
               conn.scalar(QStringLiteral("SELECT 1 FROM people LIMIT 1"));
           }));
-    piece("the same with another connection open", [&] {
-        db::Connection other;
-        other.scalar(QStringLiteral("SELECT 1 FROM people LIMIT 1"));
-        return measure(runs, [] {
-            db::Connection conn;
-            conn.scalar(QStringLiteral("SELECT 1 FROM people LIMIT 1"));
-        });
-    }());
+    piece("own connection: open, first statement, close", measure(runs, [] {
+              db::Connection conn(db::db_file());
+              conn.scalar(QStringLiteral("SELECT 1 FROM people LIMIT 1"));
+          }));
     db::Connection conn;
     conn.scalar(QStringLiteral("SELECT 1 FROM people LIMIT 1"));
     piece("_ensure_room_temp_schema", measure(runs, [&] { db::_ensure_room_temp_schema(conn); }));
     piece("_ensure_home_checklist_columns", measure(runs, [&] { db::_ensure_home_checklist_columns(conn); }));
     piece("titration pass (nothing to change)",
           measure(runs, [&] { db::_apply_titration_updates_if_needed(conn, tvx::today()); }));
+    Bare bare(db::db_file());
     piece("due candidates, bare", measure(runs, [&] {
-              bare(conn, db::_DUE_CANDIDATES_SQL, {today, db::_weekday_code(today), today});
+              bare.run(db::_DUE_CANDIDATES_SQL, {today, db::_weekday_code(today), today});
           }));
     piece("due candidates as records",
           measure(runs, [&] { g_sink = g_sink + db::_due_candidates(conn, today).size(); }));
-    piece("completed logs, bare", measure(runs, [&] { bare(conn, db::_COMPLETED_LOGS_SQL, {today}); }));
+    piece("completed logs, bare", measure(runs, [&] { bare.run(db::_COMPLETED_LOGS_SQL, {today}); }));
     piece("completed logs as records",
           measure(runs, [&] { g_sink = g_sink + conn.select(db::_COMPLETED_LOGS_SQL, {today}).size(); }));
+    piece("1000 history rows, bare", measure(runs, [&] { bare.run(db::_DOSE_HISTORY_SQL, {1000}); }));
     piece("1000 history rows as records",
           measure(runs, [&] { g_sink = g_sink + conn.select(db::_DOSE_HISTORY_SQL, {1000}).size(); }));
 }
@@ -280,13 +347,16 @@ int main(int argc, char** argv) {
         std::printf("Today: %s; board items today: %lld\n", qPrintable(tvx::today_iso()),
                     qlonglong(db::get_home_board_items_for_date(tvx::today_iso()).size()));
 
-        suite("With the dose_logs indexes", house, runs);
+        suite("With the dose_logs indexes", house, runs, true);
+        // TVX_BENCH_INDEXED_ONLY=1 stops here (for profiling the usual case).
+        if (qEnvironmentVariableIsSet("TVX_BENCH_INDEXED_ONLY"))
+            return 0;
         {
             db::Connection conn;
             conn.exec(QStringLiteral("DROP INDEX IF EXISTS idx_dose_logs_dose_date"));
             conn.exec(QStringLiteral("DROP INDEX IF EXISTS idx_dose_logs_schedule_date"));
         }
-        suite("Without them (the file as an older version left it)", house, std::max(5, runs / 20));
+        suite("Without them (the file as an older version left it)", house, std::max(5, runs / 20), false);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         return 1;

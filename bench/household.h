@@ -8,8 +8,6 @@
 #include "clock.h"
 #include "database/database.h"
 
-#include <QSqlQuery>
-
 #include <algorithm>
 #include <random>
 
@@ -24,18 +22,19 @@ struct Household {
     qint64 mark_schedule = 0;
 };
 
-inline QSqlQuery prepared(db::Connection& conn, const QString& sql) {
-    QSqlQuery query(conn.handle());
-    if (!query.prepare(sql))
-        throw db::StoreError(QStringLiteral("cannot prepare: ") + sql);
-    return query;
+// An INSERT run many times: the store keeps its statement prepared.
+struct Prepared {
+    db::Connection& conn;
+    QString sql;
+    qint64 last_id = 0;
+};
+
+inline Prepared prepared(db::Connection& conn, const QString& sql) {
+    return {conn, sql};
 }
 
-inline void run(QSqlQuery& query, const db::Binds& binds) {
-    for (int i = 0; i < binds.size(); ++i)
-        query.bindValue(i, binds.at(i));
-    if (!query.exec())
-        throw db::StoreError(QStringLiteral("insert failed"));
+inline void run(Prepared& statement, const db::Binds& binds) {
+    statement.last_id = statement.conn.insert(statement.sql, binds);
 }
 
 inline Household build_household(int target_logs = 100000, unsigned seed = 20260105) {
@@ -65,10 +64,9 @@ inline Household build_household(int target_logs = 100000, unsigned seed = 20260
 
     // 40 vials: 32 active (some compounds with two), 8 finished and archived.
     QHash<qint64, qint64> active_vial;
-    QSqlQuery vial =
-        prepared(conn, QStringLiteral("INSERT INTO fridge_vials (peptide_id, label, original_strength_mg, "
-                                      "remaining_mg, bac_ml, acetic_ml, mixed_date, discard_date, "
-                                      "is_archived, archived_date) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"));
+    Prepared vial = prepared(conn, QStringLiteral("INSERT INTO fridge_vials (peptide_id, label, original_strength_mg, "
+                                                  "remaining_mg, bac_ml, acetic_ml, mixed_date, discard_date, "
+                                                  "is_archived, archived_date) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"));
     for (int i = 0; i < 40; ++i) {
         const qint64 peptide = peptides.at(i % peptides.size());
         const bool archived = i >= 32;
@@ -80,7 +78,7 @@ inline Household build_household(int target_logs = 100000, unsigned seed = 20260
                    mixed.addDays(28).toString(Qt::ISODate), archived ? 1 : 0,
                    archived ? QVariant(mixed.addDays(40).toString(Qt::ISODate)) : QVariant()});
         if (!archived && !active_vial.contains(peptide))
-            active_vial.insert(peptide, vial.lastInsertId().toLongLong());
+            active_vial.insert(peptide, vial.last_id);
         ++out.vials;
     }
 
@@ -172,7 +170,7 @@ inline Household build_household(int target_logs = 100000, unsigned seed = 20260
     }
     const double keep = std::min(1.0, double(target_logs) / double(candidates.size()));
 
-    QSqlQuery log = prepared(
+    Prepared log = prepared(
         conn, QStringLiteral("INSERT INTO dose_logs (person_id, fridge_vial_id, peptide_id, dose_amount, dose_unit, "
                              "units_drawn, dose_date, notes, created_at, schedule_id, injection_site_used, "
                              "schedule_dose_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));

@@ -406,6 +406,9 @@ private Q_SLOTS:
         sequence.set_failure_report({screen, &errors});
         QSignalSpy quit(&sequence, &tvx::StartupSequence::quit_requested);
         ModalDriver driver;
+        // The file is overwritten in place, as a restore would do: the kept
+        // connection is closed first, or it would go on reading its cached pages.
+        db::close_all_connections();
         {
             QFile file(tvx_test::database_path());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
-#include <system_error>
 
 namespace db {
 
@@ -35,7 +33,7 @@ public:
             m_db = nullptr;
             throw StoreError(message);
         }
-        sqlite3_busy_timeout(m_db, 10000);
+        sqlite3_busy_timeout(m_db, busy_timeout_ms());
     }
     ~RawDatabase() { sqlite3_close(m_db); }
     RawDatabase(const RawDatabase&) = delete;
@@ -72,16 +70,6 @@ void carry_timestamps(const QString& from, const QString& to) {
     target.setFileTime(source.lastRead(), QFileDevice::FileAccessTime);
 }
 
-// Replaces `to` with `from` in one step where the system allows it.
-void move_into_place(const QString& from, const QString& to) {
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
-                            error);
-    if (error)
-        throw StoreError(QStringLiteral("Could not move the copy into place: %1")
-                             .arg(QString::fromLocal8Bit(error.message().c_str())));
-}
-
 } // namespace
 
 QString backup_file_name(const QDateTime& local_time) {
@@ -101,23 +89,10 @@ void write_backup(const QString& destination) {
     if (!QDir().mkpath(target.absolutePath()))
         throw StoreError(
             QStringLiteral("Could not create the folder %1.").arg(QDir::toNativeSeparators(target.absolutePath())));
-    // A name of our own beside the destination: VACUUM INTO refuses an existing file.
-    const QString partial = target.absoluteFilePath() + QStringLiteral(".partial");
-    QFile::remove(partial);
-    try {
-        Connection conn;
-        conn.change(QStringLiteral("VACUUM INTO ?"), {partial});
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
-    }
-    carry_timestamps(source, partial);
-    try {
-        move_into_place(partial, target.absoluteFilePath());
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
-    }
+    // Through SQLite's online backup, written beside the destination and
+    // renamed into place when complete.
+    backup_database_to(target.absoluteFilePath());
+    carry_timestamps(source, target.absoluteFilePath());
 }
 
 void check_backup_file(const QString& path) {
@@ -157,6 +132,9 @@ void restore_backup(const QString& source, const QString& safety_copy) {
     write_backup(safety_copy);
     check_backup_file(safety_copy);
 
+    // The kept connections see the new data either way; closing them first
+    // leaves no statement of theirs over the old tables.
+    close_all_connections();
     {
         RawDatabase live(db_file(), false);
         RawDatabase backup(source, true);

@@ -1,22 +1,43 @@
 #include "connection.h"
 
-#include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QCoreApplication>
-#include <QSqlError>
-#include <QSqlRecord>
 #include <QStandardPaths>
+#include <QElapsedTimer>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace db {
 
-StoreError::StoreError(const QString& message) : std::runtime_error(message.toStdString()) {}
+StoreError::StoreError(const QString& message, bool busy) : std::runtime_error(message.toStdString()), m_busy(busy) {}
+
+const QString BUSY_MESSAGE = QStringLiteral(
+    "The database is busy — another program or another copy of Tressvane is using it. Please try again.");
 
 namespace {
 
 const QString DB_NAME = QStringLiteral("peptide_tressvane.db");
+// A text value of length zero: a QString that is empty but not null, so that
+// it goes back into the file as empty text, not NULL.
+const QString EMPTY_TEXT = QStringLiteral("");
+// Statements kept per connection; texts built at run time (IN lists of any
+// length) could otherwise grow the cache without end.
+constexpr int STATEMENT_CACHE_LIMIT = 256;
+
+std::atomic<int> g_busy_timeout_ms{10000};
 
 // Creates the folder, writes and deletes a probe file; true when all of it worked.
 bool folder_is_writable(const QString& folder) {
@@ -41,29 +62,438 @@ QString expand_home(const QString& path, const QString& home) {
     return path;
 }
 
-QString driver_error(const QSqlError& error) {
-    QString text = error.driverText();
-    const QString db_text = error.databaseText();
-    if (!db_text.isEmpty() && db_text != text)
-        text = text.isEmpty() ? db_text : text + QStringLiteral(": ") + db_text;
-    return text.isEmpty() ? QStringLiteral("Unknown database error.") : text;
+// The driver's text for a failed call; a lock held past the busy timeout gets
+// the message a person can act on, the driver's text on its second line.
+[[noreturn]] void fail(sqlite3* handle, int code) {
+    QString text = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();
+    if (text.isEmpty() || text == QLatin1String("not an error"))
+        text = QString::fromUtf8(sqlite3_errstr(code));
+    const int primary = code & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw StoreError(BUSY_MESSAGE + QLatin1Char('\n') + text, true);
+    throw StoreError(text);
 }
 
-// Counts the schema changes made through any of our connections, so that a
-// connection knows when its cached schema may be stale.
-QAtomicInteger<quint64>& schema_generation() {
-    static QAtomicInteger<quint64> generation;
-    return generation;
-}
+// Device and inode of the file a connection opened, to notice when the file
+// was removed or replaced under it.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool known = false;
+    bool operator==(const FileIdentity&) const = default;
+};
 
-bool changes_schema(const QString& sql) {
-    const QStringView head = QStringView(sql).trimmed().left(6);
-    return head.compare(QLatin1String("ALTER "), Qt::CaseInsensitive) == 0 ||
-           head.compare(QLatin1String("CREATE"), Qt::CaseInsensitive) == 0 ||
-           head.left(5).compare(QLatin1String("DROP "), Qt::CaseInsensitive) == 0;
+FileIdentity identity_of(const QByteArray& native_path) {
+    FileIdentity id;
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::stat(native_path.constData(), &info) == 0) {
+        id.device = quint64(info.st_dev);
+        id.inode = quint64(info.st_ino);
+        id.known = true;
+    }
+#else
+    Q_UNUSED(native_path);
+    id.known = true; // an open file cannot be removed or replaced there
+#endif
+    return id;
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+
+namespace detail {
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    bool cached = false;
+    bool in_use = false;
+    // The key list, built once per statement and rebuilt only when SQLite
+    // re-prepared it with other columns (a SELECT * over a table that gained one).
+    QList<QByteArray> raw_names;
+    QStringList names;
+    Record blank;     // every key, null values
+    QList<int> order; // per key, the column it takes (the last of that name)
+};
+
+struct Stamp {
+    qint64 schema = -1;
+    qint64 data = -1;
+    qint64 changes = -1;
+};
+
+struct Handle {
+    std::mutex mutex; // pooled handles: against close_all_connections() from another thread
+    sqlite3* db = nullptr;
+    QString path;
+    QByteArray native_path;
+    FileIdentity identity;
+    bool pooled = false;
+    int users = 0; // Connections and Queries holding it
+    quint64 generation = 0;
+    QHash<QString, Statement*> statements;
+    QHash<QString, Stamp> steps;
+};
+
+} // namespace detail
+
+namespace {
+
+using detail::Handle;
+using detail::Statement;
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<Handle*> handles;
+    std::atomic<quint64> generation{0};
+};
+
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+void finalize(Statement* statement) {
+    sqlite3_finalize(statement->stmt);
+    delete statement;
+}
+
+void close_handle(Handle* h) {
+    for (Statement* statement : std::as_const(h->statements))
+        finalize(statement);
+    h->statements.clear();
+    h->steps.clear();
+    if (h->db)
+        sqlite3_close_v2(h->db);
+    h->db = nullptr;
+}
+
+void run_plain(sqlite3* db, const char* sql) {
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(db, rc);
+}
+
+void open_handle(Handle* h) {
+    QDir().mkpath(QFileInfo(h->path).absolutePath());
+    sqlite3* db = nullptr;
+    // One thread uses a connection at a time (closing from another thread waits
+    // for our own lock), so SQLite's per-call locking is not needed.
+    const int rc = sqlite3_open_v2(h->native_path.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw StoreError(text);
+    }
+    try {
+        sqlite3_busy_timeout(db, g_busy_timeout_ms.load());
+        run_plain(db, "PRAGMA journal_mode=WAL");
+        run_plain(db, "PRAGMA foreign_keys=ON");
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    h->db = db;
+    h->identity = identity_of(h->native_path);
+    h->generation = registry().generation.load();
+}
+
+struct ThreadSlot {
+    Handle* handle = nullptr;
+    ~ThreadSlot() {
+        if (!handle)
+            return;
+        {
+            Registry& r = registry();
+            std::lock_guard lock(r.mutex);
+            std::erase(r.handles, handle);
+        }
+        close_handle(handle);
+        delete handle;
+    }
+};
+
+thread_local ThreadSlot t_slot;
+
+// A kept connection is reopened when the file was closed for replacing, or
+// removed or replaced without telling us: writing on into a removed file
+// would lose every change.
+bool stale(const Handle* h) {
+    if (h->generation != registry().generation.load())
+        return true;
+    return h->identity.known && !(identity_of(h->native_path) == h->identity);
+}
+
+Handle* acquire_pooled() {
+    ThreadSlot& slot = t_slot;
+    if (!slot.handle) {
+        auto* h = new Handle;
+        h->pooled = true;
+        h->path = db_file();
+        h->native_path = QFile::encodeName(h->path);
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        r.handles.push_back(h);
+        slot.handle = h;
+    }
+    Handle* h = slot.handle;
+    std::lock_guard lock(h->mutex);
+    if (h->users == 0) {
+        if (h->db && stale(h))
+            close_handle(h);
+        if (!h->db)
+            open_handle(h);
+    }
+    ++h->users;
+    return h;
+}
+
+void retain(Handle* h) {
+    if (h->pooled) {
+        std::lock_guard lock(h->mutex);
+        ++h->users;
+    } else {
+        ++h->users;
+    }
+}
+
+void release(Handle* h) {
+    if (!h->pooled) {
+        if (--h->users == 0) {
+            close_handle(h);
+            delete h;
+        }
+        return;
+    }
+    std::lock_guard lock(h->mutex);
+    if (--h->users > 0)
+        return;
+    if (h->db && !sqlite3_get_autocommit(h->db)) {
+        // A transaction begun by hand and never ended must not stay open on a
+        // connection that lives on.
+        sqlite3_exec(h->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        h->steps.clear();
+    }
+    if (h->db && h->generation != registry().generation.load())
+        close_handle(h);
+}
+
+bool is_variant_null(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(value.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(value.constData())->isNull();
+    case QMetaType::QDate:
+        return static_cast<const QDate*>(value.constData())->isNull();
+    case QMetaType::QTime:
+        return static_cast<const QTime*>(value.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime*>(value.constData())->isValid();
+    default:
+        return false;
+    }
+}
+
+int bind_text(sqlite3_stmt* stmt, int index, const QString& text) {
+    return sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+}
+
+// Values go in as the Qt SQLite driver put them: a null value of any type
+// (also a null QString) as NULL, numbers as numbers, dates as ISO text.
+int bind_value(sqlite3_stmt* stmt, int index, const QVariant& value) {
+    if (is_variant_null(value))
+        return sqlite3_bind_null(stmt, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, index, value.toDouble());
+    case QMetaType::QString:
+        return bind_text(stmt, index, *static_cast<const QString*>(value.constData()));
+    case QMetaType::QByteArray: {
+        const auto* bytes = static_cast<const QByteArray*>(value.constData());
+        return sqlite3_bind_blob(stmt, index, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDateTime:
+        return bind_text(stmt, index, value.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+        return bind_text(stmt, index, value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    default:
+        return bind_text(stmt, index, value.toString());
+    }
+}
+
+QString text_of_column(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    const int bytes = sqlite3_column_bytes(stmt, column);
+    return bytes > 0 ? QString::fromUtf8(text, bytes) : EMPTY_TEXT;
+}
+
+QVariant column_value(sqlite3_stmt* stmt, int column, int type) {
+    switch (type) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
+    }
+    default:
+        return QVariant(text_of_column(stmt, column));
+    }
+}
+
+QVariant column_value(sqlite3_stmt* stmt, int column) {
+    return column_value(stmt, column, sqlite3_column_type(stmt, column));
+}
+
+// The last few short texts of one column, so that rows repeating a name, a
+// unit or a note share one string instead of each converting and allocating it.
+class RecentTexts {
+public:
+    QString take(sqlite3_stmt* stmt, int column) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        const int bytes = sqlite3_column_bytes(stmt, column);
+        if (bytes == 0)
+            return EMPTY_TEXT;
+        if (bytes > 96)
+            return QString::fromUtf8(text, bytes);
+        for (int i = 0; i < m_used; ++i) {
+            if (m_bytes[i].size() == size_t(bytes) && std::memcmp(m_bytes[i].data(), text, size_t(bytes)) == 0)
+                return m_text[i];
+        }
+        const int slot = m_used < SLOTS ? m_used++ : (m_next++ % SLOTS);
+        m_bytes[slot].assign(text, size_t(bytes));
+        m_text[slot] = QString::fromUtf8(text, bytes);
+        return m_text[slot];
+    }
+
+private:
+    static constexpr int SLOTS = 6;
+    std::string m_bytes[SLOTS];
+    QString m_text[SLOTS];
+    int m_used = 0;
+    int m_next = 0;
+};
+
+// Column names as keys that cost nothing to copy: each distinct name is kept
+// once for the life of the process (names come from our own statements, so
+// there are a few hundred at most) and records refer to it without a count.
+QString lasting_name(const QByteArray& utf8) {
+    struct Name {
+        QString owner; // holds the characters
+        QString key;   // refers to them without a count
+    };
+    static std::mutex mutex;
+    // Never destroyed, on purpose: records may outlive every other static.
+    static auto* names = new QHash<QByteArray, Name>;
+    std::lock_guard lock(mutex);
+    auto found = names->find(utf8);
+    if (found == names->end()) {
+        Name name{QString::fromUtf8(utf8), QString()};
+        name.key = QString::fromRawData(name.owner.constData(), name.owner.size());
+        found = names->insert(utf8, name);
+    }
+    return found->key;
+}
+
+// Makes the statement's key list match its present columns.
+void refresh_keys(Statement* s) {
+    const int count = sqlite3_column_count(s->stmt);
+    bool same = s->raw_names.size() == count;
+    for (int i = 0; same && i < count; ++i)
+        same = std::strcmp(sqlite3_column_name(s->stmt, i), s->raw_names.at(i).constData()) == 0;
+    if (same && (count == 0 || !s->order.isEmpty()))
+        return;
+    s->raw_names.clear();
+    s->names.clear();
+    QHash<QString, int> last_index;
+    for (int i = 0; i < count; ++i) {
+        s->raw_names.append(QByteArray(sqlite3_column_name(s->stmt, i)));
+        s->names.append(lasting_name(s->raw_names.last()));
+        last_index.insert(s->names.last(), i);
+    }
+    // A later column of the same name wins, as a map built column by column would have it.
+    s->blank.clear();
+    for (auto it = last_index.cbegin(); it != last_index.cend(); ++it)
+        s->blank.insert(it.key(), QVariant());
+    s->order.clear();
+    for (auto it = s->blank.cbegin(); it != s->blank.cend(); ++it)
+        s->order.append(last_index.value(it.key()));
+}
+
+Statement* prepare(Handle* h, const QString& sql) {
+    const auto found = h->statements.constFind(sql);
+    if (found != h->statements.cend() && !(*found)->in_use) {
+        (*found)->in_use = true;
+        return *found;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int rc =
+        sqlite3_prepare_v3(h->db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    if (rc != SQLITE_OK)
+        fail(h->db, rc);
+    if (!stmt)
+        throw StoreError(QStringLiteral("No statement to run."));
+    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+        sqlite3_finalize(stmt);
+        throw StoreError(QStringLiteral("Unable to execute multiple statements at a time."));
+    }
+    auto* statement = new Statement;
+    statement->stmt = stmt;
+    statement->in_use = true;
+    if (found == h->statements.cend()) {
+        if (h->statements.size() >= STATEMENT_CACHE_LIMIT) {
+            for (auto it = h->statements.begin(); it != h->statements.end();) {
+                if ((*it)->in_use) {
+                    ++it;
+                } else {
+                    finalize(*it);
+                    it = h->statements.erase(it);
+                }
+            }
+        }
+        statement->cached = true;
+        h->statements.insert(sql, statement);
+    }
+    return statement;
+}
+
+void put_back(Statement* statement) {
+    sqlite3_reset(statement->stmt);
+    sqlite3_clear_bindings(statement->stmt);
+    if (statement->cached)
+        statement->in_use = false;
+    else
+        finalize(statement);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
 
 DbFileInputs current_db_file_inputs() {
     DbFileInputs in;
@@ -111,115 +541,288 @@ const QString& db_file() {
     return path;
 }
 
+void close_all_connections() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.generation.fetch_add(1);
+    for (Handle* h : r.handles) {
+        std::lock_guard handle_lock(h->mutex);
+        if (h->users == 0)
+            close_handle(h);
+    }
+}
+
+int busy_timeout_ms() {
+    return g_busy_timeout_ms.load();
+}
+
+void set_busy_timeout_ms(int milliseconds) {
+    g_busy_timeout_ms.store(std::max(0, milliseconds));
+}
+
+void backup_database_to(const QString& path) {
+    Connection source;
+    const QString target = QFileInfo(path).absoluteFilePath();
+    if (target == QFileInfo(db_file()).absoluteFilePath())
+        throw StoreError(QStringLiteral("A backup cannot replace the database itself."));
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    // Written beside the target first, so that a failed backup leaves an older
+    // backup of that name as it was.
+    const QString partial = target + QStringLiteral(".partial");
+    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")})
+        QFile::remove(partial + suffix);
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(partial).constData(), &copy,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    auto give_up = [&](int code) {
+        const QString text = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QString::fromUtf8(sqlite3_errstr(code));
+        sqlite3_close_v2(copy);
+        QFile::remove(partial);
+        const int primary = code & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            throw StoreError(BUSY_MESSAGE + QLatin1Char('\n') + text, true);
+        throw StoreError(text);
+    };
+    if (rc != SQLITE_OK)
+        give_up(rc);
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source.handle(), "main");
+    if (!backup)
+        give_up(sqlite3_errcode(copy));
+    // One step copies everything under one read snapshot of the source. A
+    // writer checkpointing at that moment can make it busy for a short while.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        rc = sqlite3_backup_step(backup, -1);
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited.elapsed() > busy_timeout_ms())
+            break;
+        sqlite3_sleep(50);
+    }
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        give_up(rc);
+    if (finished != SQLITE_OK)
+        give_up(finished);
+    // The copy stands on its own: no write-ahead log beside it.
+    rc = sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        give_up(rc);
+    sqlite3_close_v2(copy);
+    copy = nullptr;
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        QFile::remove(target + suffix);
+    if ((QFile::exists(target) && !QFile::remove(target)) || !QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        throw StoreError(QStringLiteral("Could not write %1.").arg(QDir::toNativeSeparators(target)));
+    }
+}
+
 // ---------------------------------------------------------------------------
 
-Connection::Connection() {
-    open(db_file());
+Query::Query(detail::Handle* handle, detail::Statement* statement, bool has_row, qint64 last_id, int changes)
+    : m_handle(handle), m_statement(statement), m_pending_row(has_row), m_last_insert_id(last_id), m_changes(changes) {
+    retain(m_handle);
 }
+
+Query::Query(Query&& other) noexcept
+    : m_handle(other.m_handle), m_statement(other.m_statement), m_pending_row(other.m_pending_row),
+      m_on_row(other.m_on_row), m_last_insert_id(other.m_last_insert_id), m_changes(other.m_changes) {
+    other.m_handle = nullptr;
+    other.m_statement = nullptr;
+}
+
+Query::~Query() {
+    if (m_statement)
+        put_back(m_statement);
+    if (m_handle)
+        release(m_handle);
+}
+
+bool Query::next() {
+    if (!m_statement)
+        return false;
+    if (m_pending_row) {
+        m_pending_row = false;
+        m_on_row = true;
+        return true;
+    }
+    if (!m_on_row)
+        return false;
+    const int rc = sqlite3_step(m_statement->stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    m_on_row = false;
+    if (rc != SQLITE_DONE)
+        fail(m_handle->db, rc);
+    return false;
+}
+
+QVariant Query::value(int column) const {
+    if (!m_on_row || column < 0 || column >= sqlite3_column_count(m_statement->stmt))
+        return QVariant();
+    return column_value(m_statement->stmt, column);
+}
+
+int Query::column_count() const {
+    return m_statement ? sqlite3_column_count(m_statement->stmt) : 0;
+}
+
+QString Query::column_name(int column) const {
+    return m_statement ? QString::fromUtf8(sqlite3_column_name(m_statement->stmt, column)) : QString();
+}
+
+Record Query::first_record() {
+    if (!m_on_row)
+        return Record();
+    refresh_keys(m_statement);
+    Record row = m_statement->blank;
+    qsizetype k = 0;
+    for (auto it = row.begin(); it != row.end(); ++it, ++k)
+        it.value() = column_value(m_statement->stmt, m_statement->order.at(k));
+    return row;
+}
+
+Records Query::records() {
+    Records rows;
+    if (!next())
+        return rows;
+    // Every row starts as a copy of the statement's blank record (copying a map
+    // is cheaper than inserting into one, even with a hint) and its values are
+    // filled in key order.
+    refresh_keys(m_statement);
+    sqlite3_stmt* stmt = m_statement->stmt;
+    const QList<int>& order = m_statement->order;
+    std::vector<RecentTexts> recent(size_t(order.size()));
+    do {
+        Record row = m_statement->blank;
+        qsizetype k = 0;
+        for (auto it = row.begin(); it != row.end(); ++it, ++k) {
+            const int column = order.at(k);
+            const int type = sqlite3_column_type(stmt, column);
+            if (type == SQLITE_TEXT)
+                it.value() = QVariant(recent[size_t(k)].take(stmt, column));
+            else if (type != SQLITE_NULL)
+                it.value() = column_value(stmt, column, type);
+        }
+        rows.append(std::move(row));
+    } while (next());
+    return rows;
+}
+
+// ---------------------------------------------------------------------------
+
+Connection::Connection() : m_handle(acquire_pooled()) {}
 
 Connection::Connection(const QString& path) {
-    open(path);
-}
-
-Connection::Connection(Connection&& other) noexcept
-    : m_name(std::move(other.m_name)), m_schema_generation(other.m_schema_generation) {
-    other.m_name.clear();
-}
-
-void Connection::open(const QString& path) {
-    static QAtomicInteger<quint64> counter;
-    m_name = QStringLiteral("tvx_connection_%1").arg(counter.fetchAndAddRelaxed(1));
-    // A new connection reads the schema afresh.
-    m_schema_generation = schema_generation().loadAcquire();
-
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    database.setDatabaseName(path);
-    database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    if (!database.open()) {
-        const QString message = driver_error(database.lastError());
-        database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-        m_name.clear();
-        throw StoreError(message);
-    }
+    auto* h = new Handle;
+    h->path = path;
+    h->native_path = QFile::encodeName(path);
     try {
-        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        open_handle(h);
     } catch (...) {
-        database.close();
-        database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-        m_name.clear();
+        delete h;
         throw;
     }
+    h->users = 1;
+    m_handle = h;
+}
+
+Connection::Connection(Connection&& other) noexcept : m_handle(other.m_handle) {
+    other.m_handle = nullptr;
 }
 
 Connection::~Connection() {
-    if (m_name.isEmpty())
-        return;
-    {
-        QSqlDatabase database = QSqlDatabase::database(m_name, false);
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(m_name);
+    if (m_handle)
+        release(m_handle);
 }
 
-QSqlDatabase Connection::handle() const {
-    return QSqlDatabase::database(m_name, false);
+sqlite3* Connection::handle() const {
+    return m_handle ? m_handle->db : nullptr;
 }
 
-QSqlQuery Connection::exec(const QString& sql, const Binds& binds) {
-    if (m_schema_generation != schema_generation().loadAcquire()) {
-        // Another connection of ours changed the schema since this one last
-        // looked. Qt's SQLite driver sizes a row by the column count seen at
-        // prepare time, so a statement prepared against the stale schema (a
-        // SELECT * over a table that has since gained columns) overruns it once
-        // SQLite re-prepares. A read of the schema table first makes SQLite
-        // check its schema cookie and reload.
-        m_schema_generation = schema_generation().loadAcquire();
-        QSqlQuery cookie(handle());
-        cookie.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
+Query Connection::exec(const QString& sql, const Binds& binds) {
+    Statement* statement = prepare(m_handle, sql);
+    sqlite3_stmt* stmt = statement->stmt;
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != binds.size()) {
+        put_back(statement);
+        throw StoreError(QStringLiteral("Parameter count mismatch: the statement takes %1 values, %2 given.")
+                             .arg(expected)
+                             .arg(binds.size()));
     }
-    QSqlQuery query(handle());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw StoreError(driver_error(query.lastError()));
-    for (const QVariant& value : binds)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw StoreError(driver_error(query.lastError()));
-    if (changes_schema(sql))
-        m_schema_generation = schema_generation().fetchAndAddOrdered(1) + 1;
-    return query;
+    for (int i = 0; i < expected; ++i) {
+        const int rc = bind_value(stmt, i + 1, binds.at(i));
+        if (rc != SQLITE_OK) {
+            put_back(statement);
+            fail(m_handle->db, rc);
+        }
+    }
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        // The message first: resetting the statement may replace it.
+        try {
+            fail(m_handle->db, rc);
+        } catch (...) {
+            put_back(statement);
+            throw;
+        }
+    }
+    return Query(m_handle, statement, rc == SQLITE_ROW, sqlite3_last_insert_rowid(m_handle->db),
+                 sqlite3_changes(m_handle->db));
 }
 
 Records Connection::select(const QString& sql, const Binds& binds) {
-    QSqlQuery query = exec(sql, binds);
-    return rows_to_dicts(query);
+    return exec(sql, binds).records();
 }
 
 Record Connection::select_one(const QString& sql, const Binds& binds) {
-    QSqlQuery query = exec(sql, binds);
-    return query.next() ? row_to_dict(query) : Record();
+    Query query = exec(sql, binds);
+    return query.next() ? query.first_record() : Record();
 }
 
 QVariant Connection::scalar(const QString& sql, const Binds& binds) {
-    QSqlQuery query = exec(sql, binds);
-    if (!query.next())
-        return QVariant();
-    const QVariant value = query.value(0);
-    return value.isNull() ? QVariant() : value;
+    Query query = exec(sql, binds);
+    return query.next() ? query.value(0) : QVariant();
 }
 
 qint64 Connection::insert(const QString& sql, const Binds& binds) {
-    QSqlQuery query = exec(sql, binds);
-    return query.lastInsertId().toLongLong();
+    return exec(sql, binds).lastInsertId();
 }
 
 int Connection::change(const QString& sql, const Binds& binds) {
-    QSqlQuery query = exec(sql, binds);
-    return query.numRowsAffected();
+    return exec(sql, binds).numRowsAffected();
+}
+
+namespace {
+
+detail::Stamp current_stamp(Connection& conn, bool with_data) {
+    detail::Stamp stamp;
+    stamp.schema = conn.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+    if (with_data) {
+        // data_version moves when another connection commits; our own changes
+        // show in the connection's change count.
+        stamp.data = conn.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+        stamp.changes = qint64(sqlite3_total_changes64(conn.handle()));
+    }
+    return stamp;
+}
+
+} // namespace
+
+bool Connection::step_due(const QString& key, bool with_data) {
+    const auto found = m_handle->steps.constFind(key);
+    if (found == m_handle->steps.cend())
+        return true;
+    const detail::Stamp now = current_stamp(*this, with_data);
+    return found->schema != now.schema || (with_data && (found->data != now.data || found->changes != now.changes));
+}
+
+void Connection::step_done(const QString& key, bool with_data) {
+    m_handle->steps.insert(key, current_stamp(*this, with_data));
+}
+
+void Connection::forget_steps() {
+    m_handle->steps.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -231,10 +834,12 @@ Transaction::Transaction(Connection& conn) : m_conn(conn) {
 Transaction::~Transaction() {
     if (!m_open)
         return;
+    // What the ensure steps did inside the transaction is undone with it.
+    m_conn.forget_steps();
     try {
         m_conn.exec(QStringLiteral("ROLLBACK"));
     } catch (...) {
-        // The connection closes right after; SQLite rolls back what is left.
+        // SQLite may have rolled back already (after some errors it does so on its own).
     }
 }
 
@@ -249,60 +854,13 @@ Connection get_connection() {
     return Connection();
 }
 
-Record row_to_dict(const QSqlQuery& query) {
-    Record row;
-    const QSqlRecord fields = query.record();
-    for (int i = 0; i < fields.count(); ++i) {
-        const QVariant value = query.value(i);
-        row.insert(fields.fieldName(i), value.isNull() ? QVariant() : value);
-    }
-    return row;
-}
-
-Records rows_to_dicts(QSqlQuery& query) {
-    Records rows;
-    if (!query.next())
-        return rows;
-    // Column names are read once per statement: every row starts as a copy of a
-    // template holding all names (copying a map is much cheaper than inserting
-    // into one) and its values are filled in key order. A later column of the
-    // same name wins, as in row_to_dict.
-    const QSqlRecord fields = query.record();
-    QHash<QString, int> last_index;
-    for (int i = 0; i < fields.count(); ++i)
-        last_index.insert(fields.fieldName(i), i);
-    Record blank;
-    for (auto it = last_index.cbegin(); it != last_index.cend(); ++it)
-        blank.insert(it.key(), QVariant());
-    QList<int> order;
-    order.reserve(blank.size());
-    for (auto it = blank.cbegin(); it != blank.cend(); ++it)
-        order.append(last_index.value(it.key()));
-    do {
-        Record row = blank;
-        qsizetype k = 0;
-        for (auto it = row.begin(); it != row.end(); ++it, ++k) {
-            QVariant value = query.value(order.at(k));
-            if (!value.isNull())
-                it.value() = std::move(value);
-        }
-        rows.append(std::move(row));
-    } while (query.next());
-    return rows;
-}
-
 bool table_exists(Connection& conn, const QString& table) {
     return conn.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table})
         .isValid();
 }
 
 bool column_exists(Connection& conn, const QString& table, const QString& column) {
-    const Records columns = conn.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
-    for (const Record& c : columns) {
-        if (c.value(QStringLiteral("name")).toString() == column)
-            return true;
-    }
-    return false;
+    return conn.scalar(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), {table, column}).isValid();
 }
 
 void add_column_if_missing(Connection& conn, const QString& table, const QString& column, const QString& definition) {
@@ -328,6 +886,10 @@ std::optional<qint64> optional_id(const QVariant& value) {
 
 QVariant null_value() {
     return QVariant();
+}
+
+QString empty_text_if_null(const QString& text) {
+    return text.isNull() ? EMPTY_TEXT : text;
 }
 
 } // namespace db

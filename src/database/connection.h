@@ -1,17 +1,19 @@
 #pragma once
 
 #include <QList>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
-// The data store's plumbing: where the file lives, one short-lived connection
-// per operation, rows handed out as records keyed by column name.
+struct sqlite3;
+
+// The data store's plumbing: where the file lives, one SQLite connection per
+// thread kept open for the life of the process (statements prepared once and
+// kept), rows handed out as records keyed by column name.
 namespace db {
 
 using Record = QVariantMap;
@@ -22,9 +24,18 @@ using Binds = QVariantList;
 // or the database driver's own text.
 class StoreError : public std::runtime_error {
 public:
-    explicit StoreError(const QString& message);
+    explicit StoreError(const QString& message, bool busy = false);
     QString message() const { return QString::fromUtf8(what()); }
+    // Another connection held the file past the busy timeout; nothing of the
+    // operation was saved and trying again may work.
+    bool is_busy() const { return m_busy; }
+
+private:
+    bool m_busy = false;
 };
+
+// What the user reads when the file stays locked past the busy timeout.
+extern const QString BUSY_MESSAGE;
 
 // Inputs of the database file location rules, so that they can be exercised
 // without touching the real environment.
@@ -44,20 +55,74 @@ QString resolve_db_file(const DbFileInputs& inputs);
 // DB_FILE: resolved once, on first use, and kept for the life of the process.
 const QString& db_file();
 
+// Closes every kept connection to the database file, so that the file can be
+// replaced, removed or copied byte for byte (restore, tests). A connection in
+// use on another thread closes as soon as its operation ends. The next
+// operation opens the file afresh.
+void close_all_connections();
+
+// Writes a consistent copy of the database file to `path` (replacing what is
+// there) through SQLite's online backup: every committed row, also those still
+// in the write-ahead log. Throws StoreError on failure.
+void backup_database_to(const QString& path);
+
+// The busy timeout of connections opened from now on, in milliseconds
+// (10 s unless changed; tests shorten it).
+int busy_timeout_ms();
+void set_busy_timeout_ms(int milliseconds);
+
+namespace detail {
+struct Handle;
+struct Statement;
+} // namespace detail
+
+// One run of a prepared statement. The first step has already run when the
+// query is handed out (a write is done by then); rows are read with next()
+// and value(). The statement is put back for reuse when the query ends.
+class Query {
+public:
+    Query(Query&& other) noexcept;
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    Query& operator=(Query&&) = delete;
+    ~Query();
+
+    // Moves to the next row; false after the last.
+    bool next();
+    QVariant value(int column) const;
+    int column_count() const;
+    QString column_name(int column) const;
+    qint64 lastInsertId() const { return m_last_insert_id; }
+    int numRowsAffected() const { return m_changes; }
+
+    Records records();     // every remaining row
+    Record first_record(); // the current row (after next()), or an empty record
+
+private:
+    friend class Connection;
+    Query(detail::Handle* handle, detail::Statement* statement, bool has_row, qint64 last_id, int changes);
+    detail::Handle* m_handle = nullptr;
+    detail::Statement* m_statement = nullptr;
+    bool m_pending_row = false; // the first step found a row not yet handed out by next()
+    bool m_on_row = false;
+    qint64 m_last_insert_id = 0;
+    int m_changes = 0;
+};
+
 class Connection {
 public:
-    Connection();                             // opens db_file()
-    explicit Connection(const QString& path); // opens another file (backups, benchmarks)
+    Connection();                             // the thread's connection to db_file()
+    explicit Connection(const QString& path); // a connection of its own to another file, closed at the end
     Connection(Connection&& other) noexcept;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     Connection& operator=(Connection&&) = delete;
     ~Connection();
 
-    QSqlDatabase handle() const;
+    sqlite3* handle() const;
 
     // Runs one statement with bound values; throws StoreError on failure.
-    QSqlQuery exec(const QString& sql, const Binds& binds = {});
+    Query exec(const QString& sql, const Binds& binds = {});
     Records select(const QString& sql, const Binds& binds = {});
     // First row, or an empty record.
     Record select_one(const QString& sql, const Binds& binds = {});
@@ -68,10 +133,34 @@ public:
     // Runs a statement and returns the number of rows it changed.
     int change(const QString& sql, const Binds& binds = {});
 
+    // Bookkeeping of the ensure steps that operations repeat: `step` runs unless
+    // it already ran on this connection with the file's schema as it is now
+    // (schema_once) or with schema and rows as they are now (data_once). A step
+    // that throws, or returns false (it let a part fail), counts as not run.
+    template <class Step> void schema_once(const QString& key, Step&& step) {
+        if (step_due(key, false) && finished(step))
+            step_done(key, false);
+    }
+    template <class Step> void data_once(const QString& key, Step&& step) {
+        if (step_due(key, true) && finished(step))
+            step_done(key, true);
+    }
+    // Forgets which ensure steps ran (a rolled-back transaction may have undone them).
+    void forget_steps();
+
 private:
-    void open(const QString& path);
-    QString m_name;
-    quint64 m_schema_generation = 0;
+    friend class Transaction;
+    template <class Step> static bool finished(Step& step) {
+        if constexpr (std::is_same_v<decltype(step()), bool>) {
+            return step();
+        } else {
+            step();
+            return true;
+        }
+    }
+    bool step_due(const QString& key, bool with_data);
+    void step_done(const QString& key, bool with_data);
+    detail::Handle* m_handle = nullptr;
 };
 
 // A write transaction: BEGIN IMMEDIATE at construction, so a read-then-write
@@ -91,9 +180,6 @@ private:
 
 Connection get_connection();
 
-Records rows_to_dicts(QSqlQuery& query);
-Record row_to_dict(const QSqlQuery& query);
-
 bool table_exists(Connection& conn, const QString& table);
 bool column_exists(Connection& conn, const QString& table, const QString& column);
 // Adds the column at the end of the table when it is missing; does not commit.
@@ -104,5 +190,7 @@ QVariant id_or_null(const std::optional<qint64>& id);
 std::optional<qint64> optional_id(const QVariant& value);
 // A null QVariant (SQL NULL) of no particular type.
 QVariant null_value();
+// A bound text that is stored as empty text rather than NULL when it is empty.
+QString empty_text_if_null(const QString& text);
 
 } // namespace db

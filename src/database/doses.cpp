@@ -112,26 +112,32 @@ const QString _COMPLETED_LOGS_SQL = COMPLETED_SELECT;
 const QString _DOSE_HISTORY_SQL = HISTORY_SELECT;
 
 void _ensure_home_checklist_columns(Connection& conn) {
-    // Preparing a statement that names the three columns tells cheaply that
-    // none is missing; otherwise each is added on its own.
-    try {
-        conn.exec(QStringLiteral("SELECT schedule_id, schedule_dose_time, room_temp_item_id FROM dose_logs LIMIT 0"));
-        return;
-    } catch (const StoreError&) {
-    }
-    const char* const columns[][2] = {
-        {"schedule_id", "INTEGER"},
-        {"schedule_dose_time", "TEXT"},
-        {"room_temp_item_id", "INTEGER"},
-    };
-    for (const auto& column : columns) {
+    conn.schema_once(QStringLiteral("home checklist columns"), [&] {
+        // Preparing a statement that names the three columns tells cheaply that
+        // none is missing; otherwise each is added on its own.
         try {
-            add_column_if_missing(conn, QStringLiteral("dose_logs"), QString::fromLatin1(column[0]),
-                                  QString::fromLatin1(column[1]));
+            conn.exec(
+                QStringLiteral("SELECT schedule_id, schedule_dose_time, room_temp_item_id FROM dose_logs LIMIT 0"));
+            return true;
         } catch (const StoreError&) {
-            // Each column on its own: one that cannot be added does not stop the others.
         }
-    }
+        bool all_there = true;
+        const char* const columns[][2] = {
+            {"schedule_id", "INTEGER"},
+            {"schedule_dose_time", "TEXT"},
+            {"room_temp_item_id", "INTEGER"},
+        };
+        for (const auto& column : columns) {
+            try {
+                add_column_if_missing(conn, QStringLiteral("dose_logs"), QString::fromLatin1(column[0]),
+                                      QString::fromLatin1(column[1]));
+            } catch (const StoreError&) {
+                // Each column on its own: one that cannot be added does not stop the others.
+                all_there = false;
+            }
+        }
+        return all_there;
+    });
 }
 
 void _ensure_home_checklist_columns() {
@@ -160,8 +166,9 @@ qint64 add_dose_log(const Record& data) {
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {id_or_null(optional_id(data.value(QStringLiteral("person_id")))), id_or_null(vial_id),
          id_or_null(optional_id(data.value(QStringLiteral("peptide_id")))), amount, unit, units_drawn, dose_date,
-         _text_of(data.value(QStringLiteral("dose_time"))), _text_of(data.value(QStringLiteral("notes"))),
-         id_or_null(schedule_id), site});
+         empty_text_if_null(_text_of(data.value(QStringLiteral("dose_time")))),
+         empty_text_if_null(_text_of(data.value(QStringLiteral("notes")))), id_or_null(schedule_id),
+         empty_text_if_null(site)});
     if (vial_id)
         draw_dose_from_fridge_vial(conn, *vial_id, amount, unit);
     if (schedule_id) {
@@ -201,8 +208,8 @@ void update_dose_log(qint64 log_id, const Record& data) {
                id_or_null(optional_id(data.value(QStringLiteral("fridge_vial_id")))),
                id_or_null(optional_id(data.value(QStringLiteral("peptide_id")))), amount,
                unit_or_mcg(data.value(QStringLiteral("dose_unit"))), units_drawn,
-               date_or_today(data.value(QStringLiteral("dose_date"))), _text_of(data.value(QStringLiteral("notes"))),
-               log_id});
+               date_or_today(data.value(QStringLiteral("dose_date"))),
+               empty_text_if_null(_text_of(data.value(QStringLiteral("notes")))), log_id});
     tx.commit();
 }
 
@@ -299,7 +306,8 @@ QString mark_schedule_taken(qint64 schedule_id, const QString& taken_date, const
                                "dose_amount, dose_unit, units_drawn, dose_date, notes, schedule_id, "
                                "schedule_dose_time, injection_site_used) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?)"),
                 {schedule.value(QStringLiteral("person_id")), id_or_null(vial_id), id_or_null(room_temp_id),
-                 schedule.value(QStringLiteral("peptide_id")), amount, unit, date, note, schedule_id, slot, site});
+                 schedule.value(QStringLiteral("peptide_id")), amount, unit, date, empty_text_if_null(note),
+                 schedule_id, empty_text_if_null(slot), empty_text_if_null(site)});
 
     if (vial_id)
         draw_dose_from_fridge_vial(conn, *vial_id, amount, unit);
@@ -347,7 +355,7 @@ Records get_home_board_items_for_date(const QString& date) {
     Records paused;
     for (Record& schedule : _due_candidates(conn, date))
         (_is_in_washout(schedule, day) ? paused : due).append(std::move(schedule));
-    const Records taken = completed_logs(conn, date);
+    Records taken = completed_logs(conn, date);
 
     // Which slots are taken: each piece of a log's resolved time as written,
     // normalised and lower-cased, keyed by schedule.
@@ -369,11 +377,14 @@ Records get_home_board_items_for_date(const QString& date) {
 
     Records items;
     items.reserve(due.size() * 2 + taken.size() + paused.size());
-    for (const Record& schedule : due) {
+    // Each source row is moved into its last item rather than copied: copying
+    // a record of forty fields is most of what building the items costs.
+    for (Record& schedule : due) {
         const qint64 schedule_id = schedule.value(QStringLiteral("id")).toLongLong();
         const QStringList times = _parse_schedule_dose_times(_text_of(schedule.value(QStringLiteral("dose_time"))));
         if (times.size() <= 1 && taken_schedules.contains(schedule_id))
             continue;
+        QStringList open_times;
         for (const QString& time : times) {
             if (times.size() > 1) {
                 const QString trimmed = time.trimmed();
@@ -382,7 +393,11 @@ Records get_home_board_items_for_date(const QString& date) {
                     taken_keys.contains(key(schedule_id, trimmed.toLower())))
                     continue;
             }
-            Record item = schedule;
+            open_times.append(time);
+        }
+        for (qsizetype i = 0; i < open_times.size(); ++i) {
+            const QString& time = open_times.at(i);
+            Record item = i + 1 == open_times.size() ? std::move(schedule) : schedule;
             item.insert(QStringLiteral("home_status"), QStringLiteral("due"));
             item.insert(QStringLiteral("log_id"), QVariant());
             item.insert(QStringLiteral("dose_time"), time);
@@ -390,19 +405,19 @@ Records get_home_board_items_for_date(const QString& date) {
             items.append(std::move(item));
         }
     }
-    for (const Record& log : taken) {
-        Record item = log;
-        const QString time = _normalized_time(_text_of(log.value(QStringLiteral("resolved_dose_time"))));
+    for (Record& log : taken) {
+        Record item = std::move(log);
+        const QString time = _normalized_time(_text_of(item.value(QStringLiteral("resolved_dose_time"))));
         item.insert(QStringLiteral("home_status"), QStringLiteral("taken"));
-        item.insert(QStringLiteral("log_id"), log.value(QStringLiteral("id")));
-        item.insert(QStringLiteral("id"), log.value(QStringLiteral("schedule_id")));
+        item.insert(QStringLiteral("log_id"), item.value(QStringLiteral("id")));
+        item.insert(QStringLiteral("id"), item.value(QStringLiteral("schedule_id")));
         item.insert(QStringLiteral("dose_time"), time);
         item.insert(QStringLiteral("dose_times"), time);
         items.append(std::move(item));
     }
-    for (const Record& schedule : paused) {
-        Record item = schedule;
-        const QString times = _text_of(schedule.value(QStringLiteral("dose_time")));
+    for (Record& schedule : paused) {
+        Record item = std::move(schedule);
+        const QString times = _text_of(item.value(QStringLiteral("dose_time")));
         item.insert(QStringLiteral("home_status"), QStringLiteral("washout"));
         item.insert(QStringLiteral("log_id"), QVariant());
         item.insert(QStringLiteral("dose_time"), times);

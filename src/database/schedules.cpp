@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <cmath>
@@ -152,8 +151,10 @@ Binds schedule_values(const Record& data, const Record& stored) {
 }
 
 void ensure_week_end_column(Connection& conn) {
-    add_column_if_missing(conn, QStringLiteral("titration_steps"), QStringLiteral("week_end"),
-                          QStringLiteral("INTEGER DEFAULT 0"));
+    conn.schema_once(QStringLiteral("titration week end column"), [&] {
+        add_column_if_missing(conn, QStringLiteral("titration_steps"), QStringLiteral("week_end"),
+                              QStringLiteral("INTEGER DEFAULT 0"));
+    });
 }
 
 struct StepWindow {
@@ -199,7 +200,7 @@ QList<TitrationChange> plan_titration(Connection& conn, const QDate& as_of, std:
                         (schedule_id ? QStringLiteral(" AND s.id = ?") : QString()) +
                         QStringLiteral(" ORDER BY s.id, t.weeks_from_start, t.id");
     const Binds binds = schedule_id ? Binds{qlonglong(*schedule_id)} : Binds{};
-    QSqlQuery query = [&] {
+    Query query = [&] {
         try {
             return conn.exec(sql, binds);
         } catch (const StoreError&) {
@@ -515,11 +516,16 @@ int _apply_titration_updates(Connection& conn, const QDate& as_of, std::optional
 }
 
 int _apply_titration_updates_if_needed(Connection& conn, const QDate& as_of, std::optional<qint64> schedule_id) {
-    if (plan_titration(conn, as_of, schedule_id).isEmpty())
-        return 0;
-    Transaction tx(conn);
-    const int changed = _apply_titration_updates(conn, as_of, schedule_id);
-    tx.commit();
+    // Nothing to do while the rows are as the last pass for this date left them.
+    int changed = 0;
+    conn.data_once(QStringLiteral("titration %1 %2").arg(as_of.toString(Qt::ISODate)).arg(schedule_id.value_or(-1)),
+                   [&] {
+                       if (plan_titration(conn, as_of, schedule_id).isEmpty())
+                           return;
+                       Transaction tx(conn);
+                       changed = _apply_titration_updates(conn, as_of, schedule_id);
+                       tx.commit();
+                   });
     return changed;
 }
 
@@ -677,10 +683,10 @@ qint64 add_titration_step(qint64 schedule_id, int weeks_from_start, double dose_
     Connection conn;
     Transaction tx(conn);
     ensure_week_end_column(conn);
-    const qint64 id = conn.insert(
-        QStringLiteral("INSERT INTO titration_steps (schedule_id, weeks_from_start, "
-                       "week_end, dose_amount, dose_unit, notes) VALUES (?, ?, ?, ?, ?, ?)"),
-        {schedule_id, weeks_from_start, week_end == 0 ? weeks_from_start : week_end, dose_amount, dose_unit, notes});
+    const qint64 id = conn.insert(QStringLiteral("INSERT INTO titration_steps (schedule_id, weeks_from_start, "
+                                                 "week_end, dose_amount, dose_unit, notes) VALUES (?, ?, ?, ?, ?, ?)"),
+                                  {schedule_id, weeks_from_start, week_end == 0 ? weeks_from_start : week_end,
+                                   dose_amount, dose_unit, empty_text_if_null(notes)});
     tx.commit();
     return id;
 }
@@ -698,7 +704,7 @@ void replace_titration_steps(qint64 schedule_id, const Records& steps) {
             unit = QStringLiteral("mcg");
         rows.append({schedule_id, qlonglong(first), qlonglong(last),
                      number_field(step, QStringLiteral("dose_amount"), 0.0), unit,
-                     text_field(step, QStringLiteral("notes"))});
+                     empty_text_if_null(text_field(step, QStringLiteral("notes")))});
     }
     Connection conn;
     Transaction tx(conn);

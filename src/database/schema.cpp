@@ -355,15 +355,22 @@ void ensure_dose_log_indexes(Connection& conn) {
 
 } // namespace
 
+// The ensure steps below run before reads on every screen. Each checks with
+// reads first and writes only when something needs changing, so a read never
+// waits for another program's write lock, and each skips its checks while the
+// file is as it was when they last found nothing to do.
+
 void _ensure_app_settings_schema(Connection& conn) {
-    conn.exec(sql(CREATE_APP_SETTINGS));
+    conn.schema_once(QStringLiteral("app settings table"), [&] { conn.exec(sql(CREATE_APP_SETTINGS)); });
 }
 
 void _ensure_watchlist_schema(Connection& conn) {
-    conn.exec(sql(CREATE_WATCHLIST));
+    conn.schema_once(QStringLiteral("watchlist table"), [&] { conn.exec(sql(CREATE_WATCHLIST)); });
 }
 
-void _ensure_room_temp_schema(Connection& conn) {
+namespace {
+
+void add_room_temp_columns(Connection& conn) {
     add_columns(conn, std::initializer_list<ColumnDef>{
                           PEPTIDE_STORAGE_COLUMNS[0],
                           PEPTIDE_STORAGE_COLUMNS[1],
@@ -380,6 +387,9 @@ void _ensure_room_temp_schema(Connection& conn) {
                           {"schedules", "room_temp_item_id", "INTEGER"},
                           {"dose_logs", "room_temp_item_id", "INTEGER"},
                       });
+}
+
+void link_room_temp_injectables(Connection& conn) {
     if (!table_exists(conn, QStringLiteral("injectable_medications")))
         return;
     // Link stock rows to the first active injectable of the same name, ignoring
@@ -410,8 +420,18 @@ void _ensure_room_temp_schema(Connection& conn) {
                           {injectable, row.value(QStringLiteral("id"))});
         }
     }
-    conn.exec(QStringLiteral("UPDATE supplies SET category = 'injectable' WHERE injectable_id IS NOT NULL "
-                             "AND COALESCE(category, '') NOT IN ('injectable', 'archived_injectable')"));
+    const QString miscategorised =
+        QStringLiteral("injectable_id IS NOT NULL "
+                       "AND COALESCE(category, '') NOT IN ('injectable', 'archived_injectable')");
+    if (conn.scalar(QStringLiteral("SELECT 1 FROM supplies WHERE %1 LIMIT 1").arg(miscategorised)).isValid())
+        conn.exec(QStringLiteral("UPDATE supplies SET category = 'injectable' WHERE %1").arg(miscategorised));
+}
+
+} // namespace
+
+void _ensure_room_temp_schema(Connection& conn) {
+    conn.schema_once(QStringLiteral("room temperature columns"), [&] { add_room_temp_columns(conn); });
+    conn.data_once(QStringLiteral("room temperature links"), [&] { link_room_temp_injectables(conn); });
 }
 
 void _ensure_schedule_titration_schema(Connection& conn) {
@@ -420,28 +440,36 @@ void _ensure_schedule_titration_schema(Connection& conn) {
     } catch (const StoreError&) {
         // The titration columns do not depend on it.
     }
-    add_columns(conn, std::initializer_list<ColumnDef>{
-                          {"schedules", "starting_dose_amount", "REAL"},
-                          {"schedules", "starting_dose_unit", "TEXT"},
-                          {"titration_steps", "week_end", "INTEGER DEFAULT 0"},
-                      });
-    conn.exec(
-        QStringLiteral("UPDATE schedules SET starting_dose_amount = dose_amount WHERE starting_dose_amount IS NULL"));
-    conn.exec(QStringLiteral("UPDATE schedules SET starting_dose_unit = dose_unit "
-                             "WHERE starting_dose_unit IS NULL OR starting_dose_unit = ''"));
+    conn.schema_once(QStringLiteral("titration columns"), [&] {
+        add_columns(conn, std::initializer_list<ColumnDef>{
+                              {"schedules", "starting_dose_amount", "REAL"},
+                              {"schedules", "starting_dose_unit", "TEXT"},
+                              {"titration_steps", "week_end", "INTEGER DEFAULT 0"},
+                          });
+    });
+    conn.data_once(QStringLiteral("starting doses"), [&] {
+        if (conn.scalar(QStringLiteral("SELECT 1 FROM schedules WHERE starting_dose_amount IS NULL LIMIT 1")).isValid())
+            conn.exec(QStringLiteral(
+                "UPDATE schedules SET starting_dose_amount = dose_amount WHERE starting_dose_amount IS NULL"));
+        const QString no_unit = QStringLiteral("starting_dose_unit IS NULL OR starting_dose_unit = ''");
+        if (conn.scalar(QStringLiteral("SELECT 1 FROM schedules WHERE %1 LIMIT 1").arg(no_unit)).isValid())
+            conn.exec(QStringLiteral("UPDATE schedules SET starting_dose_unit = dose_unit WHERE %1").arg(no_unit));
+    });
 }
 
 void _ensure_injectable_components_schema(Connection& conn) {
-    conn.exec(sql(CREATE_INJECTABLE_MEDICATIONS));
-    add_columns(conn, std::initializer_list<ColumnDef>{
-                          {"injectable_medications", "supply_type", "TEXT DEFAULT 'ready_liquid'"},
-                          {"injectable_medications", "active_ingredient_count", "TEXT DEFAULT 'single'"},
-                          {"injectable_medications", "reconstitution_required", "INTEGER DEFAULT 0"},
-                          {"injectable_medications", "is_archived", "INTEGER DEFAULT 0"},
-                          {"injectable_medications", "archived_date", "TEXT"},
-                          {"injectable_medications", "benefit_tag", "TEXT"},
-                      });
-    conn.exec(sql(CREATE_INJECTABLE_COMPONENTS));
+    conn.schema_once(QStringLiteral("injectable tables"), [&] {
+        conn.exec(sql(CREATE_INJECTABLE_MEDICATIONS));
+        add_columns(conn, std::initializer_list<ColumnDef>{
+                              {"injectable_medications", "supply_type", "TEXT DEFAULT 'ready_liquid'"},
+                              {"injectable_medications", "active_ingredient_count", "TEXT DEFAULT 'single'"},
+                              {"injectable_medications", "reconstitution_required", "INTEGER DEFAULT 0"},
+                              {"injectable_medications", "is_archived", "INTEGER DEFAULT 0"},
+                              {"injectable_medications", "archived_date", "TEXT"},
+                              {"injectable_medications", "benefit_tag", "TEXT"},
+                          });
+        conn.exec(sql(CREATE_INJECTABLE_COMPONENTS));
+    });
 }
 
 void _ensure_metrics_schema(Connection& conn) {

@@ -58,6 +58,8 @@ QString database_path() {
 }
 
 void reset_database(bool initialize) {
+    // The store keeps its connection open; it must let go of the old file first.
+    db::close_all_connections();
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(database_path() + suffix);
     ui::prompts::clear_shown();

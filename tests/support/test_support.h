@@ -13,8 +13,10 @@ namespace tvx_test {
 // Qt SQL's warnings about leaked or duplicate connections into failures.
 void init_test_environment();
 
-// Call from init(): removes the database file (and its WAL companions);
-// when asked, creates it afresh with initialize_database().
+// Call from init(): closes the store's kept connections, removes the database
+// file (and its WAL companions); when asked, creates it afresh with
+// initialize_database(). A test that overwrites the file in place calls
+// db::close_all_connections() first, as a restore would.
 void reset_database(bool initialize = true);
 
 QString database_path();

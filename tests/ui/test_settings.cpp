@@ -152,7 +152,7 @@ private Q_SLOTS:
     void backup_now_holds_commits_still_in_the_write_ahead_log() {
         db::add_person(QStringLiteral("Ann"));
         // Another connection keeps the log from being folded back into the file.
-        db::Connection reader;
+        db::Connection reader(db::db_file());
         reader.scalar(QStringLiteral("BEGIN"));
         reader.scalar(QStringLiteral("SELECT COUNT(*) FROM people"));
         db::add_person(QStringLiteral("Bob"));
@@ -244,6 +244,34 @@ private Q_SLOTS:
             QDir(db::backup_folder()).entryList({QStringLiteral("tressvane_backup_*_before_restore.db")});
         QCOMPARE(safety.size(), 1);
         QCOMPARE(rows_in(QDir(db::backup_folder()).filePath(safety.first()), QStringLiteral("people")), 2);
+    }
+
+    void a_failed_replace_leaves_the_current_data_as_it_was() {
+        db::add_person(QStringLiteral("Ann"));
+        SettingsAboutWidget screen;
+        button(&screen, QStringLiteral("Backup Now"))->click();
+        const QString backup = QDir(db::backup_folder())
+                                   .filePath(QDir(db::backup_folder()).entryList({QStringLiteral("*.db")}).first());
+        db::add_person(QStringLiteral("Bob"));
+        const QList<db::Records> before = tvx_test::snapshot();
+
+        // Another program holds the write lock past the busy timeout.
+        const int timeout = db::busy_timeout_ms();
+        db::set_busy_timeout_ms(200);
+        {
+            db::Connection other(db::db_file());
+            other.scalar(QStringLiteral("BEGIN IMMEDIATE"));
+            prompts::set_next_file_name(backup);
+            prompts::set_next_answer(true);
+            button(&screen, QStringLiteral("Restore from Backup..."))->click();
+            other.scalar(QStringLiteral("ROLLBACK"));
+        }
+        db::set_busy_timeout_ms(timeout);
+        QCOMPARE(prompts::last_shown().title, QStringLiteral("Restore Failed"));
+        QVERIFY(prompts::last_shown().text.endsWith(QStringLiteral("Your current data was not changed.")));
+        QCOMPARE(tvx_test::snapshot(), before);
+        // The copy of the current data was made before anything was tried.
+        QCOMPARE(QDir(db::backup_folder()).entryList({QStringLiteral("*_before_restore.db")}).size(), 1);
     }
 
     void restore_refuses_what_is_no_backup() {
