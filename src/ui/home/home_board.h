@@ -44,6 +44,10 @@ public:
     // Its titration steps, or null when the last refresh did not read them.
     const db::Records* titration_steps(qint64 schedule_id) const;
 
+Q_SIGNALS:
+    // A refresh is running (after a dose action, on the timer, on a tab change).
+    void refreshed();
+
 public Q_SLOTS:
     virtual void refresh() = 0;
 

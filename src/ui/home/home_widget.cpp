@@ -404,6 +404,7 @@ QStringList HomeWidget::alert_lines() const {
 void HomeWidget::refresh() {
     if (postpone_refresh())
         return;
+    Q_EMIT refreshed();
 
     ui::clear_layout(m_board_row);
     update_alert_panel();
