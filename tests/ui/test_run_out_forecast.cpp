@@ -1,7 +1,10 @@
 #include "support/test_support.h"
+#include "support/ui_support.h"
 
 #include "clock.h"
 #include "ui/common/run_out_forecast.h"
+#include "ui/home/home_dose_card.h"
+#include "ui/home/home_widget.h"
 #include "ui/inventory/fridge_widget.h"
 
 #include <QLabel>
@@ -180,9 +183,10 @@ private Q_SLOTS:
         const db::Records board = db::get_home_board_items_for_date(QStringLiteral("2026-03-10"));
         QCOMPARE(board.size(), 3);
         for (const db::Record& due : board) {
-            const auto f = home_item_forecast(due, vials, items, schedules, TODAY);
-            QVERIFY(f);
             const qint64 linked = due.value(QStringLiteral("fridge_vial_id")).toLongLong();
+            const auto f = board_item_forecast(due, linked == bottle ? QStringLiteral("ml") : QStringLiteral("mg"),
+                                               schedules, TODAY);
+            QVERIFY(f);
             QCOMPARE(f->days_left, linked == vial ? 1 : linked == bottle ? 60 : 3);
         }
 
@@ -218,6 +222,37 @@ private Q_SLOTS:
                 QVERIFY(!card->forecast_label());
             }
         }
+    }
+
+    // The Home dose card's vial section and the Home alert, from the reads of one refresh.
+    void home_card_and_alert() {
+        const qint64 person = db::add_person(QStringLiteral("Ana")).value(QStringLiteral("id")).toLongLong();
+        const qint64 mixed = compound(QStringLiteral("BPC-157"), true);
+        const qint64 vial = db::add_fridge_vial({{QStringLiteral("peptide_id"), mixed},
+                                                 {QStringLiteral("original_strength_mg"), 10},
+                                                 {QStringLiteral("remaining_mg"), 0.5}});
+        tvx_test::add_test_schedule({{QStringLiteral("person_id"), person}, {QStringLiteral("peptide_id"), mixed}},
+                                    {{QStringLiteral("fridge_vial_id"), vial}});
+        const QString line = QStringLiteral("⏳ Lasts about 2 days at current schedules (until 03/12/26)");
+        const QString alert = QStringLiteral("⏳ Fridge — BPC-157: runs out in about 2 days (until 03/12/26)");
+
+        HomeWidget home;
+        QList<DoseCard*> cards = home.findChildren<DoseCard*>();
+        QCOMPARE(cards.size(), 1);
+        QVERIFY(tvx_test::label_texts(cards.first()).contains(line));
+        QVERIFY(home.alert_lines().contains(alert));
+
+        // With 10 mg in the vial the card says forty days and the alert goes.
+        db::update_fridge_vial(vial, {{QStringLiteral("peptide_id"), mixed},
+                                      {QStringLiteral("original_strength_mg"), 10},
+                                      {QStringLiteral("remaining_mg"), 10}});
+        home.refresh();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        cards = home.findChildren<DoseCard*>();
+        QCOMPARE(cards.size(), 1);
+        QVERIFY(tvx_test::label_texts(cards.first())
+                    .contains(QStringLiteral("⏳ Lasts about 40 days at current schedules (until 04/19/26)")));
+        QVERIFY(home.alert_lines().filter(QStringLiteral("⏳")).isEmpty());
     }
 };
 

@@ -157,24 +157,21 @@ std::optional<RunOutForecast> room_temp_forecast(const db::Record& item, const d
                             schedules_drawing_from_room_item(schedules, link(item, "id")), today);
 }
 
-std::optional<RunOutForecast> home_item_forecast(const db::Record& item, const db::Records& fridge_vials,
-                                                 const db::Records& room_items, const db::Records& schedules,
-                                                 const QDate& today) {
+std::optional<RunOutForecast> board_item_forecast(const db::Record& item, const QString& stock_unit,
+                                                  const db::Records& schedules, const QDate& today) {
     // The dose is drawn from the schedule's own link: the vial when it has one,
-    // else the room-temperature item (an archived vial is in neither list).
-    const auto find = [](const db::Records& rows, qint64 id) -> const db::Record* {
-        for (const db::Record& row : rows) {
-            if (id > 0 && link(row, "id") == id)
-                return &row;
-        }
-        return nullptr;
-    };
+    // else the room-temperature item.
     if (const qint64 vial = link(item, "fridge_vial_id"); vial > 0) {
-        const db::Record* row = find(fridge_vials, vial);
-        return row ? fridge_vial_forecast(*row, schedules, today) : std::nullopt;
+        const bool mg = stock_unit.trimmed().compare(QStringLiteral("mg"), Qt::CaseInsensitive) == 0;
+        return run_out_forecast(safe_float(item.value(QStringLiteral("remaining_mg"))), stock_unit,
+                                schedules_drawing_from_vial(schedules, vial), today,
+                                mg ? mixed_mg_per_ml(item, "original_strength_mg") : 0.0);
     }
-    const db::Record* row = find(room_items, link(item, "room_temp_item_id"));
-    return row ? room_temp_forecast(*row, schedules, today) : std::nullopt;
+    const db::Record room{
+        {QStringLiteral("id"), item.value(QStringLiteral("room_temp_item_id"))},
+        {QStringLiteral("remaining_mg"), item.value(QStringLiteral("room_temp_remaining_mg"))},
+        {QStringLiteral("original_strength_mg"), item.value(QStringLiteral("room_temp_original_strength_mg"))}};
+    return room_temp_forecast(room, schedules, today);
 }
 
 QString forecast_text(const RunOutForecast& forecast) {

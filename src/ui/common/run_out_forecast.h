@@ -54,11 +54,11 @@ std::optional<RunOutForecast> fridge_vial_forecast(const db::Record& vial, const
                                                    const QDate& today);
 std::optional<RunOutForecast> room_temp_forecast(const db::Record& item, const db::Records& schedules,
                                                  const QDate& today);
-// For a Home board item: the vial or room-temperature item its schedule draws
-// from, looked up in those lists (get_fridge_vials, get_room_temp_items).
-std::optional<RunOutForecast> home_item_forecast(const db::Record& item, const db::Records& fridge_vials,
-                                                 const db::Records& room_items, const db::Records& schedules,
-                                                 const QDate& today);
+// For a Home board item, from its own vial fields (remaining_mg,
+// original_strength_mg, bac_ml, acetic_ml in the vial's stock unit) or its
+// room-temperature ones, given every active schedule.
+std::optional<RunOutForecast> board_item_forecast(const db::Record& item, const QString& stock_unit,
+                                                  const db::Records& schedules, const QDate& today);
 
 // "⏳ Lasts about {n} days at current schedules (until {date})".
 QString forecast_text(const RunOutForecast& forecast);
