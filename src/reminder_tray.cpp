@@ -75,24 +75,31 @@ bool ReminderTray::keeps_running_on_close() const {
 }
 
 bool ReminderTray::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Close && keeps_running_on_close()) {
-        event->ignore();
-        m_window->hide();
-        m_window->setProperty("hidden_to_tray", true);
-        bool shown = true;
-        try {
-            shown = db::get_app_setting(CLOSE_NOTICE_SETTING) == QStringLiteral("1");
-            if (!shown)
-                db::set_app_setting(CLOSE_NOTICE_SETTING, QStringLiteral("1"));
-        } catch (const std::exception&) {
-            // Unreadable or unwritable: say it this time, the next close may say it again.
-            shown = false;
-        }
-        if (!shown)
-            notify(APP_NAME, CLOSE_NOTICE, false);
-        return true;
+    if (watched != m_window || event->type() != QEvent::Close)
+        return QObject::eventFilter(watched, event);
+    if (!keeps_running_on_close()) {
+        // A closed window ends the program, also after a stay in the tray.
+        QApplication::setQuitOnLastWindowClosed(true);
+        return QObject::eventFilter(watched, event);
     }
-    return QObject::eventFilter(watched, event);
+    // Hidden in the tray, no other window closing (a notification, the
+    // tray menu) may end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    event->ignore();
+    m_window->hide();
+    m_window->setProperty("hidden_to_tray", true);
+    bool shown = true;
+    try {
+        shown = db::get_app_setting(CLOSE_NOTICE_SETTING) == QStringLiteral("1");
+        if (!shown)
+            db::set_app_setting(CLOSE_NOTICE_SETTING, QStringLiteral("1"));
+    } catch (const std::exception&) {
+        // Unreadable or unwritable: say it this time, the next close may say it again.
+        shown = false;
+    }
+    if (!shown)
+        notify(APP_NAME, CLOSE_NOTICE, false);
+    return true;
 }
 
 void ReminderTray::notify(const QString& title, const QString& text, bool reminder) {

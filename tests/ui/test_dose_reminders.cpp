@@ -228,6 +228,7 @@ private Q_SLOTS:
 
         QVERIFY(!window.close());
         QVERIFY(window.isHidden());
+        QVERIFY(!QApplication::quitOnLastWindowClosed());
         QVERIFY(tray.last_message().contains(QStringLiteral("keeps running in the tray")));
         tray.show_window();
         QVERIFY(window.isVisible());
@@ -245,6 +246,7 @@ private Q_SLOTS:
         db::set_app_setting(DOSE_REMINDERS_SETTING, QStringLiteral("0"));
         QVERIFY(!tray.keeps_running_on_close());
         QVERIFY(window.close());
+        QVERIFY(QApplication::quitOnLastWindowClosed());
     }
 
     void without_a_tray_nothing_is_planned() {

@@ -112,6 +112,10 @@ private Q_SLOTS:
         std::unique_ptr<QLabel> amber(forecast_label(short_one, nullptr));
         QVERIFY(amber->styleSheet().contains(QStringLiteral("#ffd166")));
 
+        const auto empty = run_out_forecast(0.2, QStringLiteral("mg"), {schedule(250, "mcg")}, TODAY);
+        QCOMPARE(forecast_text(*empty),
+                 QStringLiteral("⏳ Lasts less than a day at current schedules (until 03/10/26)"));
+
         QVERIFY(!forecast_label(std::nullopt, nullptr));
     }
 

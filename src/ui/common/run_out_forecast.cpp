@@ -41,8 +41,11 @@ double mixed_mg_per_ml(const db::Record& vial, const char* strength_key) {
     return strength > 0.0 && liquid > 0.0 ? strength / liquid : 0.0;
 }
 
+// "about 20 days", "about 1 day", or "less than a day" when not one more day is covered.
 QString days_text(int days) {
-    return days == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(days);
+    if (days <= 0)
+        return QStringLiteral("less than a day");
+    return days == 1 ? QStringLiteral("about 1 day") : QStringLiteral("about %1 days").arg(days);
 }
 
 } // namespace
@@ -175,7 +178,7 @@ std::optional<RunOutForecast> board_item_forecast(const db::Record& item, const 
 }
 
 QString forecast_text(const RunOutForecast& forecast) {
-    return QStringLiteral("⏳ Lasts about %1 at current schedules (until %2)")
+    return QStringLiteral("⏳ Lasts %1 at current schedules (until %2)")
         .arg(days_text(forecast.days_left), pretty_date(forecast.until.toString(Qt::ISODate)));
 }
 
@@ -195,7 +198,7 @@ QStringList run_out_alert_lines(const db::Records& fridge_vials, const db::Recor
     QStringList lines;
     const auto add = [&lines](const QString& place, const QString& name, const std::optional<RunOutForecast>& f) {
         if (f && f->days_left <= ALERT_DAYS)
-            lines.append(QStringLiteral("⏳ %1 — %2: runs out in about %3 (until %4)")
+            lines.append(QStringLiteral("⏳ %1 — %2: runs out in %3 (until %4)")
                              .arg(place, name, days_text(f->days_left), pretty_date(f->until.toString(Qt::ISODate))));
     };
     for (const db::Record& vial : fridge_vials)

@@ -60,7 +60,8 @@ std::optional<RunOutForecast> room_temp_forecast(const db::Record& item, const d
 std::optional<RunOutForecast> board_item_forecast(const db::Record& item, const QString& stock_unit,
                                                   const db::Records& schedules, const QDate& today);
 
-// "⏳ Lasts about {n} days at current schedules (until {date})".
+// "⏳ Lasts about {n} days at current schedules (until {date})", with "about
+// 1 day" and "less than a day" for the short ones.
 QString forecast_text(const RunOutForecast& forecast);
 // That line as a muted label, amber under a week; null without a forecast.
 QLabel* forecast_label(const std::optional<RunOutForecast>& forecast, QWidget* parent);

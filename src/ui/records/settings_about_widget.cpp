@@ -31,7 +31,7 @@ namespace {
 const QString SETTINGS_STYLE = QStringLiteral(R"(
 QWidget#SettingsBody, QWidget#ProfileRow { background: transparent; }
 QPushButton#RemoveProfileButton { padding: 6px 8px; }
-QLabel { background: transparent; }
+QLabel, QCheckBox { background: transparent; }
 QLineEdit#ReadOnlyField { color: #cfe7ff; }
 )") + form_field_style({QStringLiteral("QLineEdit"), QStringLiteral("QComboBox")});
 
