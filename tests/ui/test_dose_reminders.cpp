@@ -107,6 +107,10 @@ private Q_SLOTS:
         QTest::newRow("a time it cannot read counts as none")
             << db::Records{item(2, QStringLiteral("Morning"))} << at(7) << 0 << QStringList{}
             << QStringList{QStringLiteral("09:00 💉 Ana: BPC-157 250 mcg — due Morning")};
+        QTest::newRow("two slots without a readable time")
+            << db::Records{item(2, QStringLiteral("Morning")), item(2, QStringLiteral("Evening"))} << at(7) << 0
+            << QStringList{QStringLiteral("2026-03-10|2|morning")}
+            << QStringList{QStringLiteral("09:00 💉 Ana: BPC-157 250 mcg — due Evening")};
         QTest::newRow("several people") << db::Records{item(3, QStringLiteral("9:30 AM"), QStringLiteral("due"),
                                                             QStringLiteral("Ben")),
                                                        item(1, QStringLiteral("8:00 AM"))}

@@ -63,10 +63,12 @@ QList<DoseReminder> plan_dose_reminders(const db::Records& items, const QDate& d
         const bool timed = minutes >= 0 && minutes < 24 * 60;
         const QTime time = timed ? QTime(minutes / 60, minutes % 60) : QTime(UNTIMED_REMINDER_HOUR, 0);
 
+        // A slot is known by its time, or by its text when that is no time.
+        const QString written = text(item, "dose_time").trimmed();
         DoseReminder reminder;
         reminder.key = QStringLiteral("%1|%2|%3")
                            .arg(day.toString(Qt::ISODate), text(item, "id"),
-                                timed ? time.toString(QStringLiteral("HH:mm")) : QString());
+                                timed ? time.toString(QStringLiteral("HH:mm")) : written.toLower());
         if (reminded.contains(reminder.key))
             continue;
         reminder.due = QDateTime(day, time);
@@ -74,7 +76,6 @@ QList<DoseReminder> plan_dose_reminders(const db::Records& items, const QDate& d
             continue;
         reminder.at = std::max(reminder.due.addSecs(-60LL * std::max(0, lead_minutes)), watch_from);
 
-        const QString written = text(item, "dose_time").trimmed();
         reminder.text = QStringLiteral("💉 %1: %2 %3 %4 — due %5")
                             .arg(text(item, "person_name"), text(item, "peptide_name"),
                                  fmt_num(item.value(QStringLiteral("dose_amount"))), text(item, "dose_unit"),
