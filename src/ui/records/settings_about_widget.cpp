@@ -135,6 +135,7 @@ void SettingsAboutWidget::build_reminders() {
     m_reminder_lead = new NoWheelComboBox(frame);
     m_reminder_lead->setObjectName(QStringLiteral("ReminderLeadBox"));
     m_reminder_lead->setAccessibleName(QStringLiteral("Remind this many minutes before"));
+    m_reminder_lead->setMinimumWidth(90);
     for (int minutes : DOSE_REMINDER_LEAD_CHOICES)
         m_reminder_lead->addItem(QString::number(minutes), minutes);
     lead_row->addWidget(m_reminder_lead);
