@@ -3,6 +3,7 @@
 #include "app_info.h"
 #include "database/database.h"
 #include "main_window.h"
+#include "reminder_tray.h"
 #include "single_instance.h"
 #include "splash_screen.h"
 #include "styles.h"
@@ -54,9 +55,11 @@ void bring_to_front(const StartupSequence& sequence) {
     QWidget* target = QApplication::activeModalWidget();
     if (!target) {
         MainWindow* window = sequence.main_window();
-        if (window && window->isVisible())
+        if (window && (window->isVisible() || window->property("hidden_to_tray").toBool())) {
             target = window;
-        else
+            window->setProperty("hidden_to_tray", false);
+            window->show();
+        } else
             target = sequence.splash();
     }
     if (!target)
@@ -231,6 +234,7 @@ void StartupSequence::open_dashboard() {
     ensure_window();
     MainWindow* window = m_window.get();
     window->show();
+    install_reminder_tray(window);
     Q_EMIT dashboard_opened();
     QTimer::singleShot(m_timings.update_check_ms, window, &MainWindow::check_for_updates_on_startup);
     if (ui::should_auto_show_getting_started())

@@ -490,6 +490,15 @@ void unarchive_injectable_medication(qint64 injectable_id) {
     tx.commit();
 }
 
+std::optional<double> dose_volume_ml(double amount, const QString& unit) {
+    const QString u = unit.trimmed().toLower();
+    if (u == QStringLiteral("unit") || u == QStringLiteral("units") || u == QStringLiteral("u"))
+        return amount / 100.0;
+    if (u == QStringLiteral("ml") || u == QStringLiteral("milliliter") || u == QStringLiteral("milliliters"))
+        return amount;
+    return std::nullopt;
+}
+
 Records calculate_injectable_component_dose(const Record& injectable, const std::optional<QString>& dose,
                                             const std::optional<QString>& dose_unit,
                                             std::optional<double> total_volume_ml) {
@@ -503,15 +512,9 @@ Records calculate_injectable_component_dose(const Record& injectable, const std:
     std::optional<double> ml;
     const std::optional<double> amount =
         _parse_number(dose ? QVariant(*dose) : injectable.value(QStringLiteral("dose")));
-    const QString unit =
-        (dose_unit ? *dose_unit : injectable.value(QStringLiteral("dose_units")).toString()).trimmed().toLower();
-    if (amount) {
-        if (unit == QStringLiteral("unit") || unit == QStringLiteral("units") || unit == QStringLiteral("u"))
-            ml = *amount / 100.0;
-        else if (unit == QStringLiteral("ml") || unit == QStringLiteral("milliliter") ||
-                 unit == QStringLiteral("milliliters"))
-            ml = *amount;
-    }
+    if (amount)
+        ml =
+            dose_volume_ml(*amount, dose_unit ? *dose_unit : injectable.value(QStringLiteral("dose_units")).toString());
 
     Records result;
     for (const Record& c : components) {

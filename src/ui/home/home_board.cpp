@@ -1,5 +1,6 @@
 #include "ui/home/home_board.h"
 
+#include "clock.h"
 #include "database/database.h"
 #include "ui/common/display.h"
 
@@ -61,6 +62,11 @@ const db::Records* HomeBoard::titration_steps(qint64 schedule_id) const {
     static const db::Records none;
     const auto found = m_steps.constFind(schedule_id);
     return found == m_steps.constEnd() ? &none : &*found;
+}
+
+std::optional<RunOutForecast> HomeBoard::run_out_forecast(const db::Record& item) const {
+    // The board counts vial stock in mg.
+    return board_item_forecast(item, QStringLiteral("mg"), m_schedules.values(), tvx::today());
 }
 
 // --- Vial after a dose -------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
+#include "ui/common/run_out_forecast.h"
 
 #include <QHash>
 #include <QPointer>
@@ -43,6 +44,13 @@ public:
     const db::Record* schedule_record(qint64 schedule_id) const;
     // Its titration steps, or null when the last refresh did not read them.
     const db::Records* titration_steps(qint64 schedule_id) const;
+    // How long the stock an item's schedule draws from lasts at every active
+    // schedule the last refresh read, or nothing.
+    std::optional<RunOutForecast> run_out_forecast(const db::Record& item) const;
+
+Q_SIGNALS:
+    // A refresh is running (after a dose action, on the timer, on a tab change).
+    void refreshed();
 
 public Q_SLOTS:
     virtual void refresh() = 0;

@@ -456,6 +456,8 @@ void DoseCard::add_vial_section(QVBoxLayout* layout) {
     bar->setTextVisible(true);
     bar->setAlignment(Qt::AlignCenter);
     layout->addWidget(bar);
+    if (QLabel* lasts = m_board ? ui::forecast_label(m_board->run_out_forecast(m_item), this) : nullptr)
+        layout->addWidget(lasts);
 
     add_syringe_ticker(layout, strength);
 }

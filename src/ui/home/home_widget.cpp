@@ -346,7 +346,8 @@ void HomeWidget::update_alert_panel() {
     }
 
     // Room temperature: at or below the reorder level, or out of stock.
-    for (const db::Record& row : db::get_room_temp_items()) {
+    const db::Records room_items = db::get_room_temp_items();
+    for (const db::Record& row : room_items) {
         const double quantity = ui::safe_float_home(row.value(QStringLiteral("quantity")));
         const double reorder = ui::safe_float_home(row.value(QStringLiteral("reorder_at")));
         QString name = text_of(row, "display_name").trimmed();
@@ -358,6 +359,8 @@ void HomeWidget::update_alert_panel() {
         else if (quantity == 0.0)
             alerts.append(QStringLiteral("🌡️ Room Temp — %1: out of stock").arg(name));
     }
+    // Vials and items in use that run out within three days.
+    alerts.append(run_out_alert_lines(db::get_fridge_vials(), room_items, db::get_schedules(false), tvx::today()));
 
     for (const QString& alert : alerts) {
         QLabel* line = make_label(alert, QStringLiteral("MutedText"), true, m_alert_panel);
@@ -404,6 +407,7 @@ QStringList HomeWidget::alert_lines() const {
 void HomeWidget::refresh() {
     if (postpone_refresh())
         return;
+    Q_EMIT refreshed();
 
     ui::clear_layout(m_board_row);
     update_alert_panel();

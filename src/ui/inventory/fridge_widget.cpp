@@ -5,6 +5,8 @@
 #include "ui/inventory/fridge_dialogs.h"
 #include "ui/common/card_screen.h"
 #include "ui/common/prompts.h"
+#include "ui/common/run_out_forecast.h"
+#include "clock.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -122,7 +124,8 @@ FridgeFigures fridge_figures(const db::Record& vial) {
     return f;
 }
 
-FridgeCard::FridgeCard(const db::Record& vial, QWidget* parent) : QFrame(parent), m_vial(vial) {
+FridgeCard::FridgeCard(const db::Record& vial, const db::Records& schedules, QWidget* parent)
+    : QFrame(parent), m_vial(vial) {
     const FridgeFigures f = fridge_figures(vial);
     auto* layout = ui::card_layout(this, QStringLiteral("FridgeCard"), 265, 9);
 
@@ -148,6 +151,9 @@ FridgeCard::FridgeCard(const db::Record& vial, QWidget* parent) : QFrame(parent)
     m_bar->setTextVisible(true);
     m_bar->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_bar);
+    m_forecast = ui::forecast_label(ui::fridge_vial_forecast(vial, schedules, tvx::today()), this);
+    if (m_forecast)
+        layout->addWidget(m_forecast);
 
     m_details = text_label(details_text(vial, f), QStringLiteral("MutedText"), this);
     layout->addWidget(m_details);
@@ -237,8 +243,14 @@ void FridgeWidget::refresh() {
         return;
     }
 
-    ui::fill_card_grid(m_grid, vials, [this](const db::Record& vial, QWidget* host) {
-        auto* card = new FridgeCard(vial, host);
+    // The run-out lines of every card come from one read; without it the cards just go without.
+    db::Records schedules;
+    try {
+        schedules = db::get_schedules();
+    } catch (const std::exception&) {
+    }
+    ui::fill_card_grid(m_grid, vials, [this, &schedules](const db::Record& vial, QWidget* host) {
+        auto* card = new FridgeCard(vial, schedules, host);
         connect(card, &FridgeCard::log_dose_requested, this, &FridgeWidget::log_dose);
         connect(card, &FridgeCard::edit_requested, this, &FridgeWidget::edit_item);
         connect(card, &FridgeCard::archive_requested, this, &FridgeWidget::archive_item);

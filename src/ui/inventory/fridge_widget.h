@@ -40,12 +40,15 @@ FridgeFigures fridge_figures(const db::Record& vial);
 class FridgeCard : public QFrame {
     Q_OBJECT
 public:
-    explicit FridgeCard(const db::Record& vial, QWidget* parent = nullptr);
+    // `schedules`: every active schedule, for the run-out line.
+    explicit FridgeCard(const db::Record& vial, const db::Records& schedules = {}, QWidget* parent = nullptr);
 
     const db::Record& vial() const { return m_vial; }
     QLabel* amount_label() const { return m_amount; }
     QLabel* details_label() const { return m_details; }
     QLabel* status_label() const { return m_status; }
+    // The run-out forecast line, or null when no schedule draws from the vial.
+    QLabel* forecast_label() const { return m_forecast; }
     QProgressBar* progress_bar() const { return m_bar; }
 
 Q_SIGNALS:
@@ -59,6 +62,7 @@ private:
     QLabel* m_amount = nullptr;
     QLabel* m_details = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_forecast = nullptr;
     QProgressBar* m_bar = nullptr;
 };
 

@@ -6,7 +6,9 @@
 #include "ui/common/display.h"
 #include "ui/common/prompts.h"
 #include "ui/first_run/welcome_screen.h"
+#include "ui/home/dose_reminders.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -28,7 +31,7 @@ namespace {
 const QString SETTINGS_STYLE = QStringLiteral(R"(
 QWidget#SettingsBody, QWidget#ProfileRow { background: transparent; }
 QPushButton#RemoveProfileButton { padding: 6px 8px; }
-QLabel { background: transparent; }
+QLabel, QCheckBox { background: transparent; }
 QLineEdit#ReadOnlyField { color: #cfe7ff; }
 )") + form_field_style({QStringLiteral("QLineEdit"), QStringLiteral("QComboBox")});
 
@@ -73,6 +76,7 @@ SettingsAboutWidget::SettingsAboutWidget(QWidget* parent)
                                     QStringLiteral("MutedText"), body));
     build_about();
     build_profiles();
+    build_reminders();
     build_storage();
     build_backup();
     build_welcome();
@@ -110,6 +114,59 @@ void SettingsAboutWidget::build_about() {
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     frame->layout()->addWidget(text);
+}
+
+void SettingsAboutWidget::build_reminders() {
+    QFrame* frame = card(QStringLiteral("🔔 Reminders"));
+    auto* layout = static_cast<QVBoxLayout*>(frame->layout());
+    layout->addWidget(text_label(
+        QSystemTrayIcon::isSystemTrayAvailable()
+            ? QStringLiteral("A desktop notification when a scheduled dose of today comes due and is not taken yet, "
+                             "while Tressvane runs. With reminders on, closing the window keeps Tressvane in the tray.")
+            : QStringLiteral("This desktop has no system tray, so Tressvane cannot show dose reminders here."),
+        QStringLiteral("MutedText"), frame));
+
+    m_reminders = new QCheckBox(QStringLiteral("Remind me when a dose is due"), frame);
+    m_reminders->setObjectName(QStringLiteral("DoseRemindersBox"));
+    layout->addWidget(m_reminders);
+
+    auto* lead_row = new QHBoxLayout;
+    lead_row->addWidget(text_label(QStringLiteral("Remind"), QStringLiteral("MutedText"), frame, false));
+    m_reminder_lead = new NoWheelComboBox(frame);
+    m_reminder_lead->setObjectName(QStringLiteral("ReminderLeadBox"));
+    m_reminder_lead->setAccessibleName(QStringLiteral("Remind this many minutes before"));
+    m_reminder_lead->setMinimumWidth(90);
+    for (int minutes : DOSE_REMINDER_LEAD_CHOICES)
+        m_reminder_lead->addItem(QString::number(minutes), minutes);
+    lead_row->addWidget(m_reminder_lead);
+    lead_row->addWidget(text_label(QStringLiteral("minutes before"), QStringLiteral("MutedText"), frame, false));
+    lead_row->addStretch(1);
+    layout->addLayout(lead_row);
+
+    show_reminder_settings();
+    connect(m_reminders, &QCheckBox::toggled, this, [this](bool on) {
+        save_reminder_setting(DOSE_REMINDERS_SETTING, on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    connect(m_reminder_lead, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            save_reminder_setting(DOSE_REMINDER_LEAD_SETTING, m_reminder_lead->itemData(index).toString());
+    });
+}
+
+void SettingsAboutWidget::show_reminder_settings() {
+    const QSignalBlocker block_box(m_reminders);
+    const QSignalBlocker block_lead(m_reminder_lead);
+    const bool on = dose_reminders_enabled();
+    m_reminders->setChecked(on);
+    m_reminder_lead->setCurrentIndex(m_reminder_lead->findData(dose_reminder_lead_minutes()));
+    m_reminder_lead->setEnabled(on);
+}
+
+void SettingsAboutWidget::save_reminder_setting(const QString& key, const QString& value) {
+    run_or_warn(this, QStringLiteral("Could not save the reminder setting"), [&] { db::set_app_setting(key, value); });
+    // The card shows what is stored, also after a failed save.
+    show_reminder_settings();
+    Q_EMIT reminder_settings_changed();
 }
 
 void SettingsAboutWidget::build_profiles() {
@@ -408,6 +465,7 @@ void SettingsAboutWidget::restore_from_backup() {
     }
     m_size->setText(database_size_text(m_db_path));
     rebuild_profiles();
+    show_reminder_settings();
     prompts::information(this, QStringLiteral("Restore Complete"),
                          QStringLiteral("The backup was restored. A copy of the data it replaced is at:\n\n") +
                              QDir::toNativeSeparators(safety));

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -31,10 +32,14 @@ public:
     QStringList listed_profiles() const;
     QPushButton* remove_button(const QString& name) const;
     QLineEdit* size_field() const { return m_size; }
+    QCheckBox* reminders_box() const { return m_reminders; }
+    NoWheelComboBox* reminder_lead_box() const { return m_reminder_lead; }
 
 Q_SIGNALS:
     // All data was replaced from a backup: every screen shows it afresh.
     void database_replaced();
+    // The Reminders card stored a new choice.
+    void reminder_settings_changed();
 
 public Q_SLOTS:
     // Its content is built once; only its own actions rebuild the profiles.
@@ -52,6 +57,9 @@ private:
     QFrame* card(const QString& title, int minimum_height = 0);
     void build_about();
     void build_profiles();
+    void build_reminders();
+    void show_reminder_settings();
+    void save_reminder_setting(const QString& key, const QString& value);
     void build_storage();
     void build_backup();
     void build_welcome();
@@ -67,6 +75,8 @@ private:
     QVBoxLayout* m_profile_rows = nullptr;
     QLineEdit* m_new_profile = nullptr;
     QLineEdit* m_size = nullptr;
+    QCheckBox* m_reminders = nullptr;
+    NoWheelComboBox* m_reminder_lead = nullptr;
 };
 
 } // namespace ui
