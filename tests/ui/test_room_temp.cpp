@@ -219,6 +219,34 @@ private Q_SLOTS:
                               s("Qty: 1 vial   •   Reorder at: 0"), s("Supplier: Own shop\nExpires: Not set")}));
     }
 
+    void card_shows_how_long_the_bottle_lasts() {
+        injectable(s("Lipo-C"), s("Vitamin"));
+        const qint64 drawn = item(s("Lipo-C"), 1, 30, {{s("remaining_mg"), 12.0}});
+        item(s("Spare"), 1, 30);
+        const qint64 person = add_person(s("Ann")).value(s("id")).toLongLong();
+        // 2 mg a day from a 12 mg bottle: six days, so the line is amber.
+        tvx_test::add_test_schedule({{s("person_id"), person},
+                                     {s("peptide_id"), tvx_test::peptide_id(s("Lipo-C"))},
+                                     {s("room_temp_item_id"), drawn},
+                                     {s("dose_amount"), 2.0},
+                                     {s("dose_unit"), s("mg")}});
+        RoomTempWidget widget;
+        const QString expected = s("⏳ Lasts about 6 days at current schedules (until %1)")
+                                     .arg(pretty_date(tvx::today().addDays(6).toString(Qt::ISODate)));
+        QVERIFY2(label_texts(widget.cards().at(0)).contains(expected),
+                 qPrintable(label_texts(widget.cards().at(0)).join(s(" | "))));
+        for (const QString& line : label_texts(widget.cards().at(1)))
+            QVERIFY(!line.startsWith(s("⏳")));
+
+        // A paused schedule draws nothing: the refresh sees the change and drops the line.
+        tvx_test::exec(s("UPDATE schedules SET is_active = 0"));
+        widget.refresh();
+        QTRY_VERIFY(std::none_of(widget.cards().cbegin(), widget.cards().cend(), [](RoomTempCard* card) {
+            const QStringList lines = label_texts(card);
+            return std::any_of(lines.cbegin(), lines.cend(), [](const QString& l) { return l.startsWith(s("⏳")); });
+        }));
+    }
+
     void icon_by_category_data() {
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("icon");

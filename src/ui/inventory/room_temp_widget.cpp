@@ -47,7 +47,9 @@ QString room_temp_icon(const QString& category) {
     return QStringLiteral("✨");
 }
 
-RoomTempCard::RoomTempCard(const db::Record& item, int completed, QWidget* parent) : QFrame(parent), m_item(item) {
+RoomTempCard::RoomTempCard(const db::Record& item, int completed, const std::optional<RunOutForecast>& forecast,
+                           QWidget* parent)
+    : QFrame(parent), m_item(item) {
     auto* layout = card_layout(this, QStringLiteral("RoomTempCard"), 220, 8);
     const QString name = text_or(item.value(key("display_name")), item_name(item));
     const QString category = text_or(item.value(key("display_category")),
@@ -74,6 +76,9 @@ RoomTempCard::RoomTempCard(const db::Record& item, int completed, QWidget* paren
         m_history->setStyleSheet(QStringLiteral("color: #22d38f; font-size: 11px;"));
         layout->addWidget(m_history);
     }
+
+    if (QLabel* lasts = forecast_label(forecast, this))
+        layout->addWidget(lasts);
 
     const StockCardTail tail = add_stock_card_tail(layout, this, item);
     m_status = tail.status;
@@ -113,8 +118,10 @@ void RoomTempWidget::refresh() {
         return;
     db::Records items;
     QHash<qint64, int> completed;
+    db::Records schedules;
     try {
         items = db::get_room_temp_items();
+        schedules = db::get_schedules();
         for (const db::Record& log : db::get_supply_completion_logs(COMPLETION_WINDOW))
             ++completed[log.value(key("supply_id")).toLongLong()];
     } catch (const std::exception& error) {
@@ -127,15 +134,18 @@ void RoomTempWidget::refresh() {
         return;
     }
     const QDate today = tvx::today();
-    if (m_shown_items && *m_shown_items == items && m_shown_completed == completed && m_shown_day == today)
+    if (m_shown_items && *m_shown_items == items && m_shown_completed == completed && m_shown_day == today &&
+        m_shown_schedules == schedules)
         return;
     m_shown_items = items;
     m_shown_completed = completed;
     m_shown_day = today;
-    keep_scroll_position(m_scroll, [&] { rebuild(items, completed); });
+    m_shown_schedules = schedules;
+    keep_scroll_position(m_scroll, [&] { rebuild(items, completed, schedules); });
 }
 
-void RoomTempWidget::rebuild(const db::Records& items, const QHash<qint64, int>& completed) {
+void RoomTempWidget::rebuild(const db::Records& items, const QHash<qint64, int>& completed,
+                             const db::Records& schedules) {
     reset_grid(m_grid);
     int low = 0;
     int expiring = 0;
@@ -151,8 +161,10 @@ void RoomTempWidget::rebuild(const db::Records& items, const QHash<qint64, int>&
         show_grid_message(m_grid, QStringLiteral("No room temp items yet. Click ➕ Add Item to get started."));
         return;
     }
-    fill_card_grid(m_grid, items, [this, &completed](const db::Record& item, QWidget* host) {
-        auto* card = new RoomTempCard(item, completed.value(item.value(key("id")).toLongLong()), host);
+    const QDate today = tvx::today();
+    fill_card_grid(m_grid, items, [this, &completed, &schedules, &today](const db::Record& item, QWidget* host) {
+        auto* card = new RoomTempCard(item, completed.value(item.value(key("id")).toLongLong()),
+                                      room_temp_forecast(item, schedules, today), host);
         connect(card, &RoomTempCard::edit_requested, this, &RoomTempWidget::edit_item);
         connect(card, &RoomTempCard::delete_requested, this, &RoomTempWidget::delete_item);
         return card;

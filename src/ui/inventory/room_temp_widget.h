@@ -2,6 +2,7 @@
 
 #include "database/connection.h"
 #include "ui/common/refresh_hold.h"
+#include "ui/common/run_out_forecast.h"
 
 #include <QDate>
 #include <QFrame>
@@ -25,7 +26,9 @@ class RoomTempCard : public QFrame {
     Q_OBJECT
 public:
     // `completed` is the number of finished bottles recorded for the item.
-    RoomTempCard(const db::Record& item, int completed, QWidget* parent = nullptr);
+    // `forecast` is the run-out line's figure (none when no schedule draws from it).
+    RoomTempCard(const db::Record& item, int completed, const std::optional<RunOutForecast>& forecast = std::nullopt,
+                 QWidget* parent = nullptr);
 
     const db::Record& item() const { return m_item; }
     QLabel* stock_label() const { return m_stock; }
@@ -65,7 +68,7 @@ public Q_SLOTS:
 private:
     void edit_item(const db::Record& item);
     void delete_item(const db::Record& item);
-    void rebuild(const db::Records& items, const QHash<qint64, int>& completed);
+    void rebuild(const db::Records& items, const QHash<qint64, int>& completed, const db::Records& schedules);
 
     RefreshGate m_gate{[this] { refresh(); }};
     SummaryCard* m_items_card = nullptr;
@@ -76,7 +79,8 @@ private:
     // What the last refresh showed, so an unchanged read rebuilds nothing.
     std::optional<db::Records> m_shown_items;
     QHash<qint64, int> m_shown_completed;
-    QDate m_shown_day; // expiry texts count days from it
+    db::Records m_shown_schedules; // the run-out lines follow them
+    QDate m_shown_day;             // expiry texts count days from it
 };
 
 } // namespace ui
