@@ -425,13 +425,15 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         prompts::clear_shown();
-        prompts::set_next_file_name(dir.filePath(QStringLiteral("file/history.csv")));
+        const QString path = dir.filePath(QStringLiteral("file/history.csv"));
+        prompts::set_next_file_name(path);
         export_button(w)->click();
         const prompts::Shown last = prompts::last_shown();
         QCOMPARE(last.kind, QStringLiteral("warning"));
         QCOMPARE(last.title, QStringLiteral("Could not export history"));
-        QVERIFY(!last.text.isEmpty());
-        QCOMPARE(prompts::shown().size(), 2); // the dialog, then the warning; no success message
+        QVERIFY2(last.text.startsWith(QDir::toNativeSeparators(path) + QStringLiteral(": ")), qPrintable(last.text));
+        QVERIFY(last.text.size() > path.size() + 2); // and the reason
+        QCOMPARE(prompts::shown().size(), 2);        // the dialog, then the warning; no success message
         QCOMPARE(file_names_in(dir.path()), QStringList{QStringLiteral("file")});
     }
 };

@@ -1,7 +1,9 @@
 #include "ui/records/history_export.h"
 
+#include "ui/common/display.h"
 #include "ui/records/history_card.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QSaveFile>
 
@@ -23,18 +25,9 @@ QString text_cell(const db::Record& log, const char* key) {
     return csv_text_cell(log.value(QLatin1String(key)).toString());
 }
 
+// A number of ours, as opposed to text (or "inf", which no spreadsheet reads as a number).
 bool is_stored_number(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return std::isfinite(value.toDouble());
-    default:
-        return false;
-    }
+    return holds_number(value) && std::isfinite(value.toDouble());
 }
 
 // Syringe units of 0 mean none were noted (the form saves a blank as 0).
@@ -44,9 +37,15 @@ QString units_cell(const QVariant& value) {
     return csv_number_cell(value);
 }
 
+// The reason names the file: the dialog may have been given a folder that is not there.
+[[noreturn]] void fail(const QSaveFile& file) {
+    throw std::runtime_error(
+        (QDir::toNativeSeparators(file.fileName()) + QStringLiteral(": ") + file.errorString()).toStdString());
+}
+
 void write_or_throw(QSaveFile& file, const QByteArray& bytes) {
     if (file.write(bytes) != bytes.size())
-        throw std::runtime_error(file.errorString().toStdString());
+        fail(file);
 }
 
 } // namespace
@@ -97,7 +96,7 @@ QString history_csv_line(const db::Record& log) {
 qint64 write_history_csv(const QString& path, const HistoryRowSource& source) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(file.errorString().toStdString());
+        fail(file);
     qint64 rows = 0;
     try {
         write_or_throw(file, QByteArrayLiteral("\xEF\xBB\xBF"));
@@ -114,7 +113,7 @@ qint64 write_history_csv(const QString& path, const HistoryRowSource& source) {
         throw;
     }
     if (!file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
+        fail(file);
     return rows;
 }
 
