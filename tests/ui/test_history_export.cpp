@@ -394,7 +394,8 @@ private Q_SLOTS:
         for (int i = 1; i < records.size(); ++i) {
             QCOMPARE(records.at(i).at(3), QStringLiteral("BPC-157"));
             QVERIFY(records.at(i).at(0) >= TODAY.addDays(-29).toString(Qt::ISODate));
-            QVERIFY(records.at(i - 1).at(0) >= records.at(i).at(0) || i == 1); // newest first
+            if (i > 1)
+                QVERIFY(records.at(i - 1).at(0) >= records.at(i).at(0)); // newest first
             ann_rows += records.at(i).at(2) == QStringLiteral("Ann");
         }
         QCOMPARE(ann_rows, 900);
