@@ -12,10 +12,12 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -327,6 +329,9 @@ void HistoryWidget::export_csv() {
         const db::DoseLogFilter filter = current_filter();
         qint64 rows = 0;
         if (run_or_warn(this, QStringLiteral("Could not export history"), [&] {
+                // Years of logs take a second or two; the pointer says so.
+                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
                 rows = write_history_csv(path, [&filter](const auto& sink) { db::for_each_dose_log(filter, sink); });
             }))
             prompts::information(this, QStringLiteral("History Exported"),
