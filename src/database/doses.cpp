@@ -6,6 +6,7 @@
 #include "database/vials.h"
 
 #include <QSet>
+#include <QSqlError>
 
 #include <algorithm>
 
@@ -71,7 +72,8 @@ const QString HISTORY_FROM = QStringLiteral("FROM dose_logs l "
                                             "JOIN peptides pe ON pe.id = l.peptide_id ");
 const QString HISTORY_JOINS = QStringLiteral("LEFT JOIN fridge_vials f ON f.id = l.fridge_vial_id "
                                              "LEFT JOIN supplies r ON r.id = l.room_temp_item_id ");
-const QString HISTORY_ORDER = QStringLiteral("ORDER BY l.dose_date DESC, l.created_at DESC, l.id DESC LIMIT ?");
+const QString HISTORY_ORDER_BY = QStringLiteral("ORDER BY l.dose_date DESC, l.created_at DESC, l.id DESC ");
+const QString HISTORY_ORDER = HISTORY_ORDER_BY + QStringLiteral("LIMIT ?");
 const QString HISTORY_SELECT = HISTORY_COLUMNS + HISTORY_FROM + HISTORY_JOINS + HISTORY_ORDER;
 
 // The filter as one SQL condition on `l` ("1" for none), its bound values appended to `binds`.
@@ -256,6 +258,21 @@ DoseLogPage get_dose_log_page(const DoseLogFilter& filter) {
     const QVariant matching = counts.value(QStringLiteral("matching"));
     page.matching = matching.isNull() ? page.total : matching.toLongLong();
     return page;
+}
+
+void for_each_dose_log(const DoseLogFilter& filter, const std::function<void(const Record&)>& row) {
+    Connection conn;
+    _ensure_home_checklist_columns(conn);
+    Binds binds;
+    const QString condition = history_condition(filter, binds);
+    QSqlQuery query = conn.exec(HISTORY_COLUMNS + HISTORY_FROM + HISTORY_JOINS +
+                                    QStringLiteral("WHERE %1 ").arg(condition) + HISTORY_ORDER_BY,
+                                binds);
+    while (query.next())
+        row(row_to_dict(query));
+    // next() also ends on a read error; that must not pass for the end of the history.
+    if (query.lastError().isValid())
+        throw StoreError(query.lastError().text());
 }
 
 // --- The Home checklist ---------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "database/connection.h"
 
+#include <functional>
+
 // Dose logs (the history), what logging a dose does to stock and to its
 // schedule, marking a scheduled slot taken from the Home board, and the board's
 // items for a day.
@@ -42,6 +44,11 @@ struct DoseLogPage {
     qint64 today = 0;
 };
 DoseLogPage get_dose_log_page(const DoseLogFilter& filter);
+// Every log the filter matches (its limit does not apply), newest first, in
+// the columns of get_dose_log_page, handed to `row` one at a time as a single
+// forward-only query reads them, so a long history never sits in memory whole.
+// An exception thrown by `row` ends the read and passes on.
+void for_each_dose_log(const DoseLogFilter& filter, const std::function<void(const Record&)>& row);
 
 // Logs one slot of a schedule for the date (empty = today), draws the dose,
 // and moves the schedule on once every slot of that date is logged. Returns

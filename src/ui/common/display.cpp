@@ -21,17 +21,8 @@ namespace {
 std::optional<double> parse_number(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
+    if (holds_number(value))
         return value.toDouble();
-    default:
-        break;
-    }
     const QString text = value.toString().trimmed();
     if (text.isEmpty())
         return std::nullopt;
@@ -65,6 +56,20 @@ DateStatus date_status(const QVariant& iso_date, int window_days, const QString&
 }
 
 } // namespace
+
+bool holds_number(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
 
 namespace {
 

@@ -17,6 +17,10 @@ class QWheelEvent;
 // and dates, judging expiry and discard dates, category icons, summary cards.
 namespace ui {
 
+// True when the value is held as a number (a stored REAL or INTEGER), not as
+// text, whether or not that text reads as one.
+bool holds_number(const QVariant& value);
+
 // The value as a number, or the default when it is empty or no finite number
 // ("inf" and "nan" give the default too).
 double safe_float(const QVariant& value, double default_value = 0.0);

@@ -10,15 +10,21 @@
 
 namespace ui {
 
-QString history_stock_line(const db::Record& log) {
+QString history_stock_name(const db::Record& log) {
     if (db::optional_id(log.value(QStringLiteral("fridge_vial_id"))))
-        return QStringLiteral("🧊 ") +
-               text_or(log.value(QStringLiteral("vial_label")),
+        return text_or(log.value(QStringLiteral("vial_label")),
                        log.value(QStringLiteral("peptide_name")).toString() + QStringLiteral(" vial"));
     if (db::optional_id(log.value(QStringLiteral("room_temp_item_id"))))
-        return QStringLiteral("🌡️ ") +
-               text_or(log.value(QStringLiteral("room_temp_name")), QStringLiteral("Room temp item"));
-    return QStringLiteral("🧊 Manual log / no vial linked");
+        return text_or(log.value(QStringLiteral("room_temp_name")), QStringLiteral("Room temp item"));
+    return QString();
+}
+
+QString history_stock_line(const db::Record& log) {
+    const QString name = history_stock_name(log);
+    if (name.isEmpty())
+        return QStringLiteral("🧊 Manual log / no vial linked");
+    const bool vial = db::optional_id(log.value(QStringLiteral("fridge_vial_id"))).has_value();
+    return (vial ? QStringLiteral("🧊 ") : QStringLiteral("🌡️ ")) + name;
 }
 
 HistoryCard::HistoryCard(const db::Record& log, QWidget* parent) : QFrame(parent), m_log(log) {

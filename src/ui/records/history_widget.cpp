@@ -7,13 +7,17 @@
 #include "ui/common/prompts.h"
 #include "ui/records/history_card.h"
 #include "ui/records/history_dialog.h"
+#include "ui/records/history_export.h"
 #include "ui/records/history_filter.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -56,8 +60,13 @@ HistoryWidget::HistoryWidget(QWidget* parent) : QWidget(parent), m_mode(DEFAULT_
         page_header(this, QStringLiteral("📖 Dose History"),
                     QStringLiteral("Track every dose. Edit saved entries and review each person side-by-side."),
                     QStringLiteral("➕ Log Dose"), QStringLiteral("LogDoseButton"));
+    auto* export_button = new QPushButton(QStringLiteral("⬇ Export CSV…"), this);
+    export_button->setObjectName(QStringLiteral("ExportCsvButton"));
+    export_button->setMinimumHeight(42);
+    header.row->insertWidget(header.row->indexOf(header.button), export_button, 0, Qt::AlignTop);
     root->addLayout(header.row);
     connect(header.button, &QPushButton::clicked, this, &HistoryWidget::add_log);
+    connect(export_button, &QPushButton::clicked, this, &HistoryWidget::export_csv);
 
     m_counters = new QHBoxLayout();
     m_counters->setSpacing(12);
@@ -127,6 +136,17 @@ void HistoryWidget::restart_paging() {
     m_pages = 1;
 }
 
+db::DoseLogFilter HistoryWidget::current_filter() const {
+    db::DoseLogFilter filter;
+    const DateWindow window = date_window(m_mode, tvx::today());
+    if (window.limited()) {
+        filter.first_date = window.first.toString(Qt::ISODate);
+        filter.last_date = window.last.toString(Qt::ISODate);
+    }
+    filter.peptide_id = db::optional_id(m_peptide->currentData());
+    return filter;
+}
+
 void HistoryWidget::set_filter(const QString& mode) {
     m_mode = mode;
     restart_paging();
@@ -179,13 +199,7 @@ void HistoryWidget::refresh() {
     try {
         rebuild_peptide_list(db::get_peptides());
         now.people = db::get_people();
-        const DateWindow window = date_window(m_mode, tvx::today());
-        db::DoseLogFilter filter;
-        if (window.limited()) {
-            filter.first_date = window.first.toString(Qt::ISODate);
-            filter.last_date = window.last.toString(Qt::ISODate);
-        }
-        filter.peptide_id = db::optional_id(m_peptide->currentData());
+        db::DoseLogFilter filter = current_filter();
         filter.limit = PAGE_SIZE * m_pages;
         now.page = db::get_dose_log_page(filter);
     } catch (const std::exception& error) {
@@ -302,6 +316,29 @@ void HistoryWidget::edit_log(const db::Record& log) {
                          [&] { dialog = std::make_unique<DoseLogDialog>(this, log); }))
             return false;
         return dialog->exec() == QDialog::Accepted;
+    });
+}
+
+void HistoryWidget::export_csv() {
+    while_modal([this] {
+        const QString path = prompts::save_file_name(this, QStringLiteral("Export History as CSV"),
+                                                     QDir::home().filePath(history_export_file_name(tvx::today())),
+                                                     QStringLiteral("CSV Files (*.csv);;All Files (*)"));
+        if (path.isEmpty())
+            return false;
+        const db::DoseLogFilter filter = current_filter();
+        qint64 rows = 0;
+        if (run_or_warn(this, QStringLiteral("Could not export history"), [&] {
+                // Years of logs take a second or two; the pointer says so.
+                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+                rows = write_history_csv(path, [&filter](const auto& sink) { db::for_each_dose_log(filter, sink); });
+            }))
+            prompts::information(this, QStringLiteral("History Exported"),
+                                 QStringLiteral("%1 %2 written to:\n\n%3")
+                                     .arg(thousands(rows), rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"),
+                                          QDir::toNativeSeparators(path)));
+        return false;
     });
 }
 

@@ -39,6 +39,8 @@ public Q_SLOTS:
     void set_filter(const QString& mode);
     void add_log();
     void show_more();
+    // Asks where, then writes every log of the current window and compound to a CSV file.
+    void export_csv();
 
 private:
     void edit_log(const db::Record& log);
@@ -47,6 +49,8 @@ private:
     template <typename Action> void while_modal(Action action);
     void rebuild_peptide_list(const db::Records& peptides);
     void restart_paging();
+    // The date window and compound chosen (the store's filter without a limit).
+    db::DoseLogFilter current_filter() const;
     void show_failure(const QString& message);
 
     struct Snapshot {
