@@ -6,7 +6,6 @@
 #include "database/vials.h"
 
 #include <QSet>
-#include <QSqlError>
 
 #include <algorithm>
 
@@ -265,14 +264,13 @@ void for_each_dose_log(const DoseLogFilter& filter, const std::function<void(con
     _ensure_home_checklist_columns(conn);
     Binds binds;
     const QString condition = history_condition(filter, binds);
-    QSqlQuery query = conn.exec(HISTORY_COLUMNS + HISTORY_FROM + HISTORY_JOINS +
-                                    QStringLiteral("WHERE %1 ").arg(condition) + HISTORY_ORDER_BY,
-                                binds);
+    Query query = conn.exec(HISTORY_COLUMNS + HISTORY_FROM + HISTORY_JOINS +
+                                QStringLiteral("WHERE %1 ").arg(condition) + HISTORY_ORDER_BY,
+                            binds);
+    // next() throws on a read error, so a failure part-way never passes for
+    // the end of the history.
     while (query.next())
-        row(row_to_dict(query));
-    // next() also ends on a read error; that must not pass for the end of the history.
-    if (query.lastError().isValid())
-        throw StoreError(query.lastError().text());
+        row(query.first_record());
 }
 
 // --- The Home checklist ---------------------------------------------------------------
