@@ -241,10 +241,12 @@ private Q_SLOTS:
         // A paused schedule draws nothing: the refresh sees the change and drops the line.
         tvx_test::exec(s("UPDATE schedules SET is_active = 0"));
         widget.refresh();
-        QTRY_VERIFY(std::none_of(widget.cards().cbegin(), widget.cards().cend(), [](RoomTempCard* card) {
-            const QStringList lines = label_texts(card);
-            return std::any_of(lines.cbegin(), lines.cend(), [](const QString& l) { return l.startsWith(s("⏳")); });
-        }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList lines;
+        for (RoomTempCard* card : widget.cards())
+            lines += label_texts(card);
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(!lines.join(s("\n")).contains(s("⏳")), qPrintable(lines.join(s(" | "))));
     }
 
     void icon_by_category_data() {
