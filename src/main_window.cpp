@@ -10,6 +10,7 @@
 #include "ui/inventory/injectables_widget.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/prompts.h"
+#include "ui/common/refresh_gate.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -231,8 +232,11 @@ QWidget* WorkspacePage::screen(int index) const {
 }
 
 void WorkspacePage::refresh_current_tab(int index) {
+    QWidget* shown = m_tabs->widget(index);
+    if (ui::postpone_refresh(shown, [this] { refresh_current_tab(m_tabs->currentIndex()); }))
+        return;
     try {
-        refresh_screen(m_tabs->widget(index));
+        refresh_screen(shown);
     } catch (const std::exception& error) {
         Q_EMIT refresh_failed(QString::fromUtf8(error.what()));
     }
@@ -383,6 +387,9 @@ void MainWindow::refresh_current_tab(int top) {
 }
 
 void MainWindow::refresh_widget(QWidget* widget) {
+    // Not while a dialog or question is open: the refresh could delete the card that owns it.
+    if (widget && ui::postpone_refresh(widget, [this, widget] { refresh_widget(widget); }))
+        return;
     try {
         if (refresh_screen(widget))
             m_refresh_error_shown = false;

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace ui {
@@ -35,6 +37,9 @@ bool test_mode();
 void set_next_answer(bool yes);
 // The result of the next file dialog (queued; an empty queue cancels).
 void set_next_file_name(const QString& path);
+// Runs during every recorded prompt, while it counts as open: what the user or
+// the window could do meanwhile (the window coming back, a timer). Cleared by clear_shown().
+void set_while_shown(std::function<void(const Shown&)> act);
 const QList<Shown>& shown();
 void clear_shown();
 // The last prompt recorded, or an empty one.

@@ -7,32 +7,8 @@ namespace ui {
 
 // --- Refresh hold ----------------------------------------------------------------
 
-HomeBoard::RefreshHold::RefreshHold(HomeBoard* board) : m_board(board) {
-    if (m_board)
-        ++m_board->m_holds;
-}
-
-HomeBoard::RefreshHold::RefreshHold(RefreshHold&& other) noexcept : m_board(other.m_board) {
-    other.m_board = nullptr;
-}
-
-HomeBoard::RefreshHold::~RefreshHold() {
-    if (m_board)
-        m_board->release_hold();
-}
-
-void HomeBoard::release_hold() {
-    if (m_holds > 0)
-        --m_holds;
-    if (m_holds == 0 && m_refresh_pending) {
-        m_refresh_pending = false;
-        refresh();
-    }
-}
-
 bool HomeBoard::postpone_refresh() {
-    m_refresh_pending = m_holds > 0;
-    return m_refresh_pending;
+    return ui::postpone_refresh(this, [this] { refresh(); });
 }
 
 // --- What the last refresh read ----------------------------------------------------

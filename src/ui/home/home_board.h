@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
+#include "ui/common/refresh_gate.h"
 
 #include <QHash>
 #include <QPointer>
@@ -19,25 +20,12 @@ class HomeBoard : public QWidget {
 public:
     using QWidget::QWidget;
 
-    // Keeps the board from being rebuilt while a dialog opened from a card, a
-    // row or the header is open: a refresh asked for meanwhile (the timer, a tab
-    // change, the window coming back) runs once the last hold is released, so the
-    // dialog and the card that opened it outlive the dialog's own event loop.
-    class RefreshHold {
-    public:
-        RefreshHold() = default;
-        explicit RefreshHold(HomeBoard* board);
-        RefreshHold(RefreshHold&& other) noexcept;
-        RefreshHold(const RefreshHold&) = delete;
-        RefreshHold& operator=(const RefreshHold&) = delete;
-        RefreshHold& operator=(RefreshHold&&) = delete;
-        ~RefreshHold();
-
-    private:
-        QPointer<HomeBoard> m_board;
-    };
-    [[nodiscard]] RefreshHold hold_refresh() { return RefreshHold(this); }
-    bool refresh_held() const { return m_holds > 0; }
+    // Keeps the board standing while a dialog opened from a card, a row or the
+    // header is open: a refresh asked for meanwhile (the timer, a tab change, the
+    // window coming back) runs once the last hold is released, so the dialog and
+    // the card that opened it outlive the dialog's own event loop.
+    using RefreshHold = ui::RefreshHold;
+    static bool refresh_held() { return ui::refresh_must_wait(); }
 
     // The active schedule with this id as the last refresh read it, or null.
     const db::Record* schedule_record(qint64 schedule_id) const;
@@ -48,16 +36,12 @@ public Q_SLOTS:
     virtual void refresh() = 0;
 
 protected:
-    // True (and the refresh remembered for later) while a hold is in place.
+    // True (and the refresh remembered for later) while refreshes must wait.
     bool postpone_refresh();
     void set_schedules(const db::Records& schedules);
     void set_titration_steps(QHash<qint64, db::Records> steps);
 
 private:
-    void release_hold();
-
-    int m_holds = 0;
-    bool m_refresh_pending = false;
     QHash<qint64, db::Record> m_schedules;
     QHash<qint64, db::Records> m_steps;
     bool m_steps_loaded = false;

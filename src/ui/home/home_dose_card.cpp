@@ -524,7 +524,7 @@ void DoseCard::refresh_board() {
 void DoseCard::mark_taken_from_checkbox(bool checked) {
     if (!checked)
         return;
-    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const RefreshHold hold;
     const QString name = dose_name(QStringLiteral("this dose"));
     const QString slot = item_time_text(m_item).section(QLatin1Char(','), 0, 0).trimmed();
     QString next_date;
@@ -551,7 +551,7 @@ void DoseCard::mark_taken_from_checkbox(bool checked) {
 }
 
 void DoseCard::undo_taken() {
-    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const RefreshHold hold;
     const QString name = dose_name(QStringLiteral("this dose"));
     const QVariant log_id = m_item.value(QStringLiteral("log_id"));
     if (is_empty_value(log_id)) {
@@ -575,7 +575,7 @@ void DoseCard::undo_taken() {
 }
 
 void DoseCard::log_dose() {
-    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const RefreshHold hold;
     ManualDoseDialog dialog(this, m_item, m_viewed_day);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -586,7 +586,7 @@ void DoseCard::log_dose() {
 }
 
 void DoseCard::skip_dose() {
-    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const RefreshHold hold;
     const QString name = dose_name(QStringLiteral("this dose"));
     if (!prompts::question(this, QStringLiteral("Skip dose?"),
                            QStringLiteral("Skip %1 for %2 and move it to the next scheduled date?")
@@ -610,7 +610,7 @@ void DoseCard::skip_dose() {
 }
 
 void DoseCard::delete_schedule() {
-    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const RefreshHold hold;
     const QString name = dose_name(QStringLiteral("this schedule"));
     if (!prompts::question(this, QStringLiteral("Delete schedule?"),
                            QStringLiteral("Delete the %1 schedule for %2?\n\nThis does not delete dose history.")

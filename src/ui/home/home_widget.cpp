@@ -529,7 +529,7 @@ void HomeWidget::open_setup_wizard() {
 }
 
 void HomeWidget::log_any_dose() {
-    const RefreshHold hold = hold_refresh();
+    const RefreshHold hold;
     ManualDoseDialog dialog(this, {}, target_date());
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -673,7 +673,7 @@ CompactDoseRow::CompactDoseRow(const db::Record& item, HomeWidget* board, const 
 void CompactDoseRow::mark_taken(bool checked) {
     if (!checked)
         return;
-    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const RefreshHold hold;
     const QString slot = item_time_text(m_item).section(QLatin1Char(','), 0, 0).trimmed();
     try {
         db::mark_schedule_taken(m_item.value(QStringLiteral("id")).toLongLong(), m_viewed_day,
@@ -697,7 +697,7 @@ void CompactDoseRow::mark_taken(bool checked) {
 }
 
 void CompactDoseRow::undo_taken() {
-    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const RefreshHold hold;
     const QVariant log_id = m_item.value(QStringLiteral("log_id"));
     if (log_id.isNull() || log_id.toString().trimmed().isEmpty()) {
         prompts::warning(this, QStringLiteral("Cannot undo"), QStringLiteral("No dose log found to undo."));
