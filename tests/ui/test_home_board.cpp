@@ -60,7 +60,8 @@ private Q_SLOTS:
         const QList<DoseCard*> morning = cards(board, QStringLiteral("morning"));
         QCOMPARE(morning.size(), 1);
         QCOMPARE(morning.first()->status(), QStringLiteral("taken"));
-        QVERIFY(texts(morning.first()).join(QLatin1Char('|')).contains(QStringLiteral("🕒 08:00")));
+        // The taken slot as the schedule writes it, not in the store's 24-hour form.
+        QVERIFY(texts(morning.first()).join(QLatin1Char('|')).contains(QStringLiteral("🕒 8:00 AM")));
         QCOMPARE(cards(board, QStringLiteral("night")).first()->status(), QStringLiteral("due"));
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT notes FROM dose_logs")).toString(),
                  QStringLiteral("Taken from Home Today/Tomorrow checklist — 08:00"));
@@ -109,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(board.progress_line(), QStringLiteral("Today's Progress: 1 / 2 completed"));
         QCOMPARE(board.progress_percent(), 50);
         QCOMPARE(board.progress_bar_text(), QStringLiteral("50% complete"));
-        QCOMPARE(board.completion_message(), QStringLiteral("1 dose(s) still due. You’ve got this. 💜"));
+        QCOMPARE(board.completion_message(), QStringLiteral("1 dose still due. You’ve got this. 💜"));
         QCOMPARE(texts(live<PersonColumn>(&board).value(0)).value(1), QStringLiteral("1 due  •  1 taken"));
         QCOMPARE(cards(board).size(), 3);
     }
@@ -119,9 +120,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("total");
         QTest::addColumn<int>("percent");
         QTest::addColumn<QString>("message");
-        QTest::newRow("1 of 8") << 1 << 8 << 12 << "7 dose(s) still due. You’ve got this. 💜";
-        QTest::newRow("3 of 8") << 3 << 8 << 38 << "5 dose(s) still due. You’ve got this. 💜";
-        QTest::newRow("2 of 3") << 2 << 3 << 67 << "1 dose(s) still due. You’ve got this. 💜";
+        QTest::newRow("1 of 8") << 1 << 8 << 12 << "7 doses still due. You’ve got this. 💜";
+        QTest::newRow("3 of 8") << 3 << 8 << 38 << "5 doses still due. You’ve got this. 💜";
+        QTest::newRow("2 of 3") << 2 << 3 << 67 << "1 dose still due. You’ve got this. 💜";
         QTest::newRow("all") << 4 << 4 << 100 << "🎉 Congratulations — all scheduled doses are completed for the day!";
         QTest::newRow("nothing") << 0 << 0 << 0 << "No scheduled doses for this day. 💜";
     }
@@ -255,8 +256,8 @@ private Q_SLOTS:
         QCOMPARE(lines.mid(0, 2),
                  (QStringList{"🧊 Freezer — Bbb: 1 vial remaining", "🧊 Freezer — Ccc: 0 vials remaining"}));
         QVERIFY(lines.contains(QStringLiteral("🌡️ Room Temp — Empty: out of stock")));
-        QVERIFY(lines.contains(QStringLiteral("🌡️ Room Temp — Low: 0 vial remaining")));
-        QVERIFY(lines.contains(QStringLiteral("🌡️ Room Temp — Half: 2.5 bottle remaining")));
+        QVERIFY(lines.contains(QStringLiteral("🌡️ Room Temp — Low: 0 vials remaining")));
+        QVERIFY(lines.contains(QStringLiteral("🌡️ Room Temp — Half: 2.5 bottles remaining")));
         QCOMPARE(lines.size(), 5);
 
         // Alerts follow every refresh, whatever the viewed day.

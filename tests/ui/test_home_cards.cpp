@@ -293,7 +293,7 @@ private Q_SLOTS:
             if (c->status() == QStringLiteral("taken"))
                 taken = c;
         QVERIFY(taken);
-        QCOMPARE(texts(taken), (QStringList{"✅", "💚 BPC-157  •  250 mcg  •  🕒 08:00  •  📍 Right abdomen"}));
+        QCOMPARE(texts(taken), (QStringList{"✅", "💚 BPC-157  •  250 mcg  •  🕒 8:00 AM  •  📍 Right abdomen"}));
         QCOMPARE(taken->objectName(), QStringLiteral("DoseCardTaken"));
         QCOMPARE(button(taken, QStringLiteral("↩ Undo"))->width(), 70);
     }

@@ -32,6 +32,14 @@ db::Records records_of(const QVariant& value) {
     return rows;
 }
 
+QHash<qint64, QString> vial_stock_units(const db::Records& fridge_vials) {
+    QHash<qint64, QString> units;
+    for (const db::Record& vial : fridge_vials)
+        units.insert(vial.value(QStringLiteral("id")).toLongLong(),
+                     stock_unit(vial.value(QStringLiteral("requires_reconstitution"))));
+    return units;
+}
+
 QLabel* text_label(const QString& text, const QString& object_name, QWidget* parent, bool wrap) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(object_name);

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QGridLayout>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPushButton>
@@ -40,6 +41,9 @@ QString text_or(const QVariant& value, const QString& fallback);
 
 // A list of records held either as db::Records or as a variant list of maps.
 db::Records records_of(const QVariant& value);
+
+// Each fridge vial's stock unit ("mg" or "ml") by vial id.
+QHash<qint64, QString> vial_stock_units(const db::Records& fridge_vials);
 
 // A label with an object name from the theme (SectionTitle, MutedText, ...).
 QLabel* text_label(const QString& text, const QString& object_name, QWidget* parent, bool wrap = true);

@@ -1,7 +1,10 @@
 #include "ui/home/home_board.h"
 
 #include "database/database.h"
+#include "ui/common/card_screen.h"
 #include "ui/common/display.h"
+
+#include <QTime>
 
 namespace ui {
 
@@ -26,6 +29,14 @@ void HomeBoard::set_titration_steps(QHash<qint64, db::Records> steps) {
     m_steps_loaded = true;
 }
 
+void HomeBoard::set_fridge_vials(const db::Records& vials) {
+    m_vial_units = vial_stock_units(vials);
+}
+
+QString HomeBoard::vial_stock_unit(qint64 vial_id) const {
+    return m_vial_units.value(vial_id, QStringLiteral("mg"));
+}
+
 const db::Record* HomeBoard::schedule_record(qint64 schedule_id) const {
     const auto found = m_schedules.constFind(schedule_id);
     return found == m_schedules.constEnd() ? nullptr : &*found;
@@ -37,6 +48,16 @@ const db::Records* HomeBoard::titration_steps(qint64 schedule_id) const {
     static const db::Records none;
     const auto found = m_steps.constFind(schedule_id);
     return found == m_steps.constEnd() ? &none : &*found;
+}
+
+QString slot_as_scheduled(const QString& slot, const QString& schedule_times) {
+    const QString wanted = db::_normalized_time(slot);
+    for (const QString& piece : db::_parse_schedule_dose_times(schedule_times)) {
+        if (db::_normalized_time(piece) == wanted)
+            return piece.trimmed();
+    }
+    const QTime time = QTime::fromString(wanted, QStringLiteral("HH:mm"));
+    return time.isValid() ? time.toString(QStringLiteral("h:mm AP")) : slot;
 }
 
 // --- Vial after a dose -------------------------------------------------------------

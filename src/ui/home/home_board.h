@@ -31,6 +31,9 @@ public:
     const db::Record* schedule_record(qint64 schedule_id) const;
     // Its titration steps, or null when the last refresh did not read them.
     const db::Records* titration_steps(qint64 schedule_id) const;
+    // The unit the fridge vial's stock is counted in ("mg" or "ml"), as the
+    // last refresh read it; "mg" for a vial it did not read.
+    QString vial_stock_unit(qint64 vial_id) const;
 
 public Q_SLOTS:
     virtual void refresh() = 0;
@@ -40,12 +43,19 @@ protected:
     bool postpone_refresh();
     void set_schedules(const db::Records& schedules);
     void set_titration_steps(QHash<qint64, db::Records> steps);
+    void set_fridge_vials(const db::Records& vials);
 
 private:
     QHash<qint64, db::Record> m_schedules;
     QHash<qint64, db::Records> m_steps;
     bool m_steps_loaded = false;
+    QHash<qint64, QString> m_vial_units;
 };
+
+// A taken slot (the store keeps it in 24-hour form) as the schedule's own
+// times write it ("20:00" of "8:00 AM, 8:00 PM" is "8:00 PM"); a slot the
+// schedule no longer has is written in the same 12-hour form.
+QString slot_as_scheduled(const QString& slot, const QString& schedule_times);
 
 // Why the vial an item draws from needs replacing right after a dose, or an
 // empty text when it can cover another full dose (or no vial is linked).

@@ -415,6 +415,7 @@ void DoseCard::build_due() {
 
 void DoseCard::add_vial_section(QVBoxLayout* layout) {
     QString icon = QStringLiteral("🧊");
+    QString unit = QStringLiteral("mg");
     QString label;
     double strength = 0.0;
     double remaining = 0.0;
@@ -424,6 +425,8 @@ void DoseCard::add_vial_section(QVBoxLayout* layout) {
             label = text_of(m_item, "peptide_name") + QStringLiteral(" vial");
         strength = ui::safe_float_home(m_item.value(QStringLiteral("original_strength_mg")));
         remaining = ui::safe_float_home(m_item.value(QStringLiteral("remaining_mg")));
+        if (m_board)
+            unit = m_board->vial_stock_unit(m_item.value(QStringLiteral("fridge_vial_id")).toLongLong());
     } else if (!is_empty_value(m_item.value(QStringLiteral("room_temp_item_id")))) {
         icon = QStringLiteral("🌡️");
         label = text_of(m_item, "room_temp_name").trimmed();
@@ -444,8 +447,8 @@ void DoseCard::add_vial_section(QVBoxLayout* layout) {
     const double percent = vial_percent_remaining(remaining, strength);
     auto* boxes = new QHBoxLayout;
     boxes->setSpacing(8);
-    boxes->addWidget(new MiniInfo(QStringLiteral("Remaining"), ui::fmt_num(remaining) + QStringLiteral(" mg"), this));
-    boxes->addWidget(new MiniInfo(QStringLiteral("Original"), ui::fmt_num(strength) + QStringLiteral(" mg"), this));
+    boxes->addWidget(new MiniInfo(QStringLiteral("Remaining"), ui::fmt_num(remaining) + QLatin1Char(' ') + unit, this));
+    boxes->addWidget(new MiniInfo(QStringLiteral("Original"), ui::fmt_num(strength) + QLatin1Char(' ') + unit, this));
     layout->addLayout(boxes);
 
     auto* bar = new QProgressBar(this);

@@ -90,13 +90,6 @@ QLabel* make_label(const QString& text, const QString& object_name, bool wrap, Q
     return label;
 }
 
-// A number written whole when it is whole, else as a plain decimal.
-QString plain_number(double value) {
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
-        return QString::number(static_cast<qlonglong>(value));
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
 // To the nearest integer, an exact half going to the even neighbour (1 of 8 is 12%).
 int round_half_even(double value) {
     return static_cast<int>(std::nearbyint(value));
@@ -320,7 +313,7 @@ void HomeWidget::update_progress_panel(const db::Records& items, const QString& 
     else if (due == 0)
         m_completion->setText(QStringLiteral("🎉 Congratulations — all scheduled doses are completed for the day!"));
     else
-        m_completion->setText(QStringLiteral("%1 dose(s) still due. You’ve got this. 💜").arg(due));
+        m_completion->setText(QStringLiteral("%1 still due. You’ve got this. 💜").arg(ui::counted(due, QStringLiteral("dose"))));
 }
 
 void HomeWidget::update_alert_panel() {
@@ -340,9 +333,7 @@ void HomeWidget::update_alert_panel() {
         const double total = totals.value(name);
         if (total > 1.0)
             continue;
-        alerts.append(QStringLiteral("🧊 Freezer — %1: %2 %3")
-                          .arg(name, plain_number(total),
-                               total == 1.0 ? QStringLiteral("vial remaining") : QStringLiteral("vials remaining")));
+        alerts.append(QStringLiteral("🧊 Freezer — %1: %2 remaining").arg(name, ui::counted(total, QStringLiteral("vial"))));
     }
 
     // Room temperature: at or below the reorder level, or out of stock.
@@ -353,8 +344,7 @@ void HomeWidget::update_alert_panel() {
         if (name.isEmpty())
             name = text_of(row, "name");
         if (reorder > 0.0 && quantity <= reorder)
-            alerts.append(QStringLiteral("🌡️ Room Temp — %1: %2 %3 remaining")
-                              .arg(name, plain_number(quantity), text_of(row, "unit")));
+            alerts.append(QStringLiteral("🌡️ Room Temp — %1: %2 remaining").arg(name, ui::counted(quantity, text_of(row, "unit"))));
         else if (quantity == 0.0)
             alerts.append(QStringLiteral("🌡️ Room Temp — %1: out of stock").arg(name));
     }
@@ -409,7 +399,11 @@ void HomeWidget::refresh() {
     update_alert_panel();
 
     const QString day = target_date();
-    const db::Records items = db::get_home_board_items_for_date(day);
+    db::Records items = db::get_home_board_items_for_date(day);
+    const db::Records schedules = db::get_schedules(false);
+    set_schedules(schedules);
+    set_fridge_vials(db::get_fridge_vials());
+    show_taken_slots_as_scheduled(items);
 
     for (QPushButton* button : {m_yesterday, m_today, m_tomorrow}) {
         const bool selected = (button == m_yesterday && m_mode == QStringLiteral("yesterday")) ||
@@ -435,9 +429,6 @@ void HomeWidget::refresh() {
             .arg(label, names.isEmpty() ? QStringLiteral("everyone") : names.join(QStringLiteral(" and "))));
 
     update_progress_panel(items, label);
-
-    const db::Records schedules = db::get_schedules(false);
-    set_schedules(schedules);
 
     if (schedules.isEmpty() && !people.isEmpty()) {
         build_welcome_panel();
@@ -470,6 +461,17 @@ void HomeWidget::refresh() {
         }
         auto* column = new PersonColumn(name, own, this, day, m_compact);
         m_board_row->addWidget(column, 1, Qt::AlignTop);
+    }
+}
+
+void HomeWidget::show_taken_slots_as_scheduled(db::Records& items) const {
+    for (db::Record& item : items) {
+        if (text_of(item, "home_status") != QStringLiteral("taken"))
+            continue;
+        const db::Record* schedule = schedule_record(item.value(QStringLiteral("id")).toLongLong());
+        const QString slot = slot_as_scheduled(text_of(item, "dose_time"), schedule ? text_of(*schedule, "dose_time") : QString());
+        item.insert(QStringLiteral("dose_time"), slot);
+        item.insert(QStringLiteral("dose_times"), slot);
     }
 }
 

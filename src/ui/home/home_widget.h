@@ -77,6 +77,7 @@ protected:
 
 private:
     void build_welcome_panel();
+    void show_taken_slots_as_scheduled(db::Records& items) const;
     QString day_label() const;
 
     std::function<void()> m_open_setup_wizard;

@@ -3,6 +3,7 @@
 #include "database/database.h"
 #include "ui/common/display.h"
 #include "ui/common/card_screen.h"
+#include "ui/common/layout_parts.h"
 #include "ui/common/prompts.h"
 #include "ui/tools/schedule_dialog.h"
 
@@ -28,66 +29,6 @@ QScrollArea#ScheduleScroll, QWidget#ScheduleGrid { background: transparent; }
 )");
 
 const QString SEPARATOR = QStringLiteral("   •   ");
-
-// Lays the card's buttons out left to right and wraps them onto a second line
-// when three or more people share the width, instead of forcing a sideways scroll.
-class ButtonRow : public QLayout {
-public:
-    explicit ButtonRow(int spacing) { setSpacing(spacing); }
-    ~ButtonRow() override {
-        while (QLayoutItem* item = takeAt(0))
-            delete item;
-    }
-
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return static_cast<int>(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override {
-        QSize size;
-        for (const QLayoutItem* item : m_items)
-            size = QSize(size.width() + item->sizeHint().width() + spacing(),
-                         std::max(size.height(), item->sizeHint().height()));
-        return size;
-    }
-    QSize minimumSize() const override {
-        QSize size;
-        for (const QLayoutItem* item : m_items)
-            size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-
-private:
-    int arrange(const QRect& rect, bool apply) const {
-        int x = rect.x();
-        int y = rect.y();
-        int line_height = 0;
-        for (QLayoutItem* item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += line_height + spacing();
-                line_height = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + spacing();
-            line_height = std::max(line_height, hint.height());
-        }
-        return y + line_height - rect.y();
-    }
-
-    QList<QLayoutItem*> m_items;
-};
 
 QString text_of(const db::Record& row, const char* key) {
     return row.value(QLatin1String(key)).toString();
@@ -173,9 +114,11 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
             vial_label = QStringLiteral("Active refrigerator vial");
         const double liquid = safe_float(schedule.value(QStringLiteral("vial_bac_ml"))) +
                               safe_float(schedule.value(QStringLiteral("vial_acetic_ml")));
+        const QString unit = board->vial_stock_unit(schedule.value(QStringLiteral("fridge_vial_id")).toLongLong());
         vial_text = QStringLiteral("🧊 ") + vial_label + QLatin1Char('\n') + QStringLiteral("Remaining: ") +
-                    fmt_num(schedule.value(QStringLiteral("vial_remaining_mg"))) + QStringLiteral(" mg / ") +
-                    fmt_num(schedule.value(QStringLiteral("vial_original_strength_mg"))) + QStringLiteral(" mg") +
+                    fmt_num(schedule.value(QStringLiteral("vial_remaining_mg"))) + QLatin1Char(' ') + unit +
+                    QStringLiteral(" / ") + fmt_num(schedule.value(QStringLiteral("vial_original_strength_mg"))) +
+                    QLatin1Char(' ') + unit +
                     SEPARATOR + QStringLiteral("Liquid: ") + fmt_num(liquid) + QStringLiteral(" ml") + SEPARATOR +
                     QStringLiteral("Discard: ") + pretty_date(schedule.value(QStringLiteral("vial_discard_date")));
     }
@@ -194,7 +137,7 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
     layout->addWidget(text_label(titration_text, QStringLiteral("MutedText"), this));
     layout->addStretch(1);
 
-    auto* buttons = new ButtonRow(8);
+    auto* buttons = new FlowRow(6);
     auto* toggle = card_button(active ? QStringLiteral("Pause") : QStringLiteral("Activate"),
                                QStringLiteral("ToggleActiveButton"), this);
     auto* copy = card_button(QStringLiteral("📋 Duplicate"), QStringLiteral("DuplicateButton"), this);
@@ -281,6 +224,7 @@ void CyclesWidget::refresh() {
     if (!run_or_warn(this, QStringLiteral("Could not load schedules"), [&] {
             schedules = db::get_schedules(true);
             people = db::get_people();
+            m_vial_units = vial_stock_units(db::get_fridge_vials());
         }))
         return;
 

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QLabel>
+#include <QLayout>
+#include <QList>
+#include <QPointer>
+
+class QScrollArea;
+
+// Small layout pieces the screens share: a one-line label that elides, a row
+// that wraps its items, and the scroll position kept across a refresh.
+namespace ui {
+
+// One line of text that takes what width it gets and elides the rest with
+// "…"; the full text is then its tooltip. It never breaks inside a word.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString& text = QString(), QWidget* parent = nullptr);
+
+    void set_full_text(const QString& text);
+    QString full_text() const { return m_full; }
+    bool is_elided() const { return m_elided; }
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void update_shown_text();
+
+    QString m_full;
+    bool m_elided = false;
+};
+
+// Lays its items out left to right and starts a new line when the next one no
+// longer fits the width, instead of clipping them or forcing a sideways scroll.
+class FlowRow : public QLayout {
+public:
+    explicit FlowRow(int spacing, QWidget* parent = nullptr);
+    ~FlowRow() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    void setGeometry(const QRect& rect) override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+
+private:
+    int arrange(const QRect& rect, bool apply) const;
+
+    QList<QLayoutItem*> m_items;
+};
+
+// Keeps a scroll area where the user left it while a refresh replaces its
+// content: takes the position when made, puts it back when it goes (and once
+// more after the new content's layout has settled).
+class ScrollKeeper {
+public:
+    explicit ScrollKeeper(QScrollArea* area);
+    ScrollKeeper(const ScrollKeeper&) = delete;
+    ScrollKeeper& operator=(const ScrollKeeper&) = delete;
+    ~ScrollKeeper();
+
+private:
+    QPointer<QScrollArea> m_area;
+    int m_horizontal = 0;
+    int m_vertical = 0;
+};
+
+} // namespace ui
