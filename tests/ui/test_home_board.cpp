@@ -3,6 +3,10 @@
 #include "clock.h"
 #include "ui/common/prompts.h"
 
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+
 using namespace ui;
 
 using namespace home_test;
@@ -488,6 +492,78 @@ private Q_SLOTS:
         QVERIFY(!timer->isSingleShot());
     }
 
+    // The timer and every return to the window refresh the board: with nothing
+    // changed no widget changes; after a dose only that person's column is rebuilt.
+    void refresh_rebuilds_only_what_changed() {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        const qint64 bob = person(QStringLiteral("Bob"));
+        schedule(ana, peptide(QStringLiteral("BPC-157")), 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"));
+        schedule(bob, peptide(QStringLiteral("TB-500")), 2, QStringLiteral("mg"), QStringLiteral("8:00 PM"));
+        HomeWidget board;
+        const QList<PersonColumn*> columns = live<PersonColumn>(&board);
+        QCOMPARE(columns.size(), 2);
+        QPointer<PersonColumn> ana_column = columns[0];
+        QPointer<PersonColumn> bob_column = columns[1];
+        QPointer<DoseCard> bob_card = cards(board, QStringLiteral("night")).value(0);
+        QVERIFY(bob_card);
+        const int widgets = board.findChildren<QWidget*>().size();
+
+        board.refresh();
+        board.set_mode(QStringLiteral("today"));
+        settle();
+        QVERIFY(ana_column && bob_column && bob_card);
+        QCOMPARE(board.findChildren<QWidget*>().size(), widgets);
+
+        DialogDriver driver;
+        cards(board, QStringLiteral("morning"))
+            .value(0)
+            ->findChild<QCheckBox*>(QStringLiteral("TakenCheck"))
+            ->setChecked(true);
+        settle();
+        QVERIFY(!ana_column);
+        QVERIFY(bob_column && bob_card);
+        QCOMPARE(cards(board, QStringLiteral("morning")).value(0)->status(), QStringLiteral("taken"));
+        // Still in person order.
+        const QList<PersonColumn*> after = live<PersonColumn>(&board);
+        QCOMPARE(after.size(), 2);
+        QHBoxLayout* row = nullptr;
+        for (QHBoxLayout* layout : board.findChildren<QHBoxLayout*>()) {
+            if (layout->indexOf(bob_column) >= 0)
+                row = layout;
+        }
+        QVERIFY(row);
+        auto* first = qobject_cast<PersonColumn*>(row->itemAt(0)->widget());
+        QVERIFY(first && first->accessibleName() == QStringLiteral("Ana"));
+        QCOMPARE(row->itemAt(1)->widget(), bob_column.data());
+
+        // Another day shows other cards: every column anew.
+        board.set_mode(QStringLiteral("tomorrow"));
+        settle();
+        QVERIFY(!bob_column);
+    }
+
+    void refresh_keeps_the_scroll_position() {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        for (int i = 0; i < 12; ++i)
+            schedule(ana, peptide(QStringLiteral("P%1").arg(i)), 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"));
+        HomeWidget board;
+        board.resize(1140, 660);
+        board.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board));
+        auto* scroll = board.findChild<QScrollArea*>(QStringLiteral("BoardScroll"));
+        QVERIFY(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QVERIFY(bar->maximum() > 400);
+        bar->setValue(400);
+        // A change of data rebuilds the column; the board stays where it was.
+        tvx_test::exec(QStringLiteral("UPDATE schedules SET dose_amount = 2"));
+        board.refresh();
+        settle();
+        QCOMPARE(bar->value(), 400);
+        QTest::qWait(20);
+        QCOMPARE(bar->value(), 400);
+    }
+
     void refresh_while_a_card_dialog_is_open_keeps_dialog_and_card() {
         const qint64 ana = person(QStringLiteral("Ana"));
         const qint64 bpc = peptide(QStringLiteral("BPC-157"));
@@ -502,7 +578,9 @@ private Q_SLOTS:
             if (!qobject_cast<ManualDoseDialog*>(dialog))
                 return true;
             open = dialog;
-            // The two-minute timer, a tab change or the window coming back.
+            // Something changes meanwhile, and the two-minute timer, a tab change
+            // or the window coming back asks for a refresh.
+            tvx_test::exec(QStringLiteral("UPDATE schedules SET dose_amount = 300"));
             board.refresh();
             QMetaObject::invokeMethod(&board, "refresh");
             settle();
@@ -517,6 +595,7 @@ private Q_SLOTS:
         // Once the dialog closed, the postponed rebuild ran.
         QVERIFY(!card);
         QCOMPARE(cards(board).size(), 1);
+        QVERIFY(texts(cards(board).first()).contains(QStringLiteral("💉 300 mcg  •  🕒 8:00 AM")));
         QVERIFY(!board.refresh_held());
     }
 

@@ -328,7 +328,9 @@ private Q_SLOTS:
         QCOMPARE(prompts::last_shown().title, QStringLiteral("Skip dose?"));
         QCOMPARE(prompts::last_shown().text,
                  QStringLiteral("Skip BPC-157 for Ana and move it to the next scheduled date?"));
-        QVERIFY(!card); // the board refreshed
+        // The board refreshed, found what it showed and kept the card standing.
+        QVERIFY(card);
+        QCOMPARE(cards(board).size(), 1);
         QCOMPARE(next_dose_date(id), QStringLiteral("2026-03-10"));
         QVERIFY(driver.seen.isEmpty());
 

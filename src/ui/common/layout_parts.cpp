@@ -1,6 +1,7 @@
 #include "ui/common/layout_parts.h"
 
 #include <QEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -11,49 +12,31 @@ namespace ui {
 
 // --- ElidedLabel ----------------------------------------------------------------
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setWordWrap(false);
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    set_full_text(text);
 }
 
-void ElidedLabel::set_full_text(const QString& text) {
-    m_full = text;
-    setAccessibleName(text);
-    update_shown_text();
-    updateGeometry();
+bool ElidedLabel::is_elided() const {
+    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
-    const QSize hint = QLabel::minimumSizeHint();
-    return {fontMetrics().horizontalAdvance(QStringLiteral("W…")), hint.height()};
+    return {fontMetrics().horizontalAdvance(QStringLiteral("W…")), QLabel::minimumSizeHint().height()};
 }
 
-QSize ElidedLabel::sizeHint() const {
-    const QMargins margins = contentsMargins();
-    return {fontMetrics().horizontalAdvance(m_full) + margins.left() + margins.right() + 2 * margin(),
-            QLabel::sizeHint().height()};
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(area, static_cast<int>(alignment()) | Qt::TextSingleLine,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
-    update_shown_text();
-}
-
-void ElidedLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        update_shown_text();
-}
-
-void ElidedLabel::update_shown_text() {
-    const int width = contentsRect().width() - 2 * margin();
-    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(width, 0));
-    m_elided = shown != m_full;
-    if (text() != shown)
-        setText(shown);
-    setToolTip(m_elided ? m_full : QString());
+    setToolTip(is_elided() ? text() : QString());
 }
 
 // --- FlowRow ----------------------------------------------------------------------
@@ -142,6 +125,18 @@ ScrollKeeper::ScrollKeeper(QScrollArea* area) : m_area(area) {
     m_horizontal = area->horizontalScrollBar()->value();
     m_vertical = area->verticalScrollBar()->value();
 }
+
+namespace {
+QScrollArea* scroll_area_of(QWidget* widget) {
+    for (QWidget* up = widget; up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up))
+            return area;
+    }
+    return nullptr;
+}
+} // namespace
+
+ScrollKeeper::ScrollKeeper(QWidget* content) : ScrollKeeper(scroll_area_of(content)) {}
 
 ScrollKeeper::~ScrollKeeper() {
     if (!m_area)

@@ -11,29 +11,20 @@ class QScrollArea;
 // that wraps its items, and the scroll position kept across a refresh.
 namespace ui {
 
-// One line of text that takes what width it gets and elides the rest with
-// "…"; the full text is then its tooltip. It never breaks inside a word.
+// One line of text that takes what width it gets and paints the rest elided
+// with "…"; the full text stays its text() and is then its tooltip. It never
+// breaks inside a word.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
     explicit ElidedLabel(const QString& text = QString(), QWidget* parent = nullptr);
 
-    void set_full_text(const QString& text);
-    QString full_text() const { return m_full; }
-    bool is_elided() const { return m_elided; }
-
+    bool is_elided() const;
     QSize minimumSizeHint() const override;
-    QSize sizeHint() const override;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    void update_shown_text();
-
-    QString m_full;
-    bool m_elided = false;
 };
 
 // Lays its items out left to right and starts a new line when the next one no
@@ -66,6 +57,8 @@ private:
 class ScrollKeeper {
 public:
     explicit ScrollKeeper(QScrollArea* area);
+    // The scroll area that shows this widget (a card grid's host), if any.
+    explicit ScrollKeeper(QWidget* content);
     ScrollKeeper(const ScrollKeeper&) = delete;
     ScrollKeeper& operator=(const ScrollKeeper&) = delete;
     ~ScrollKeeper();

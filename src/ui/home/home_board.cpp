@@ -30,7 +30,7 @@ void HomeBoard::set_titration_steps(QHash<qint64, db::Records> steps) {
 }
 
 void HomeBoard::set_fridge_vials(const db::Records& vials) {
-    m_vial_units = vial_stock_units(vials);
+    m_vial_units = ui::vial_stock_units(vials);
 }
 
 QString HomeBoard::vial_stock_unit(qint64 vial_id) const {

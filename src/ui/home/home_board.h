@@ -34,6 +34,7 @@ public:
     // The unit the fridge vial's stock is counted in ("mg" or "ml"), as the
     // last refresh read it; "mg" for a vial it did not read.
     QString vial_stock_unit(qint64 vial_id) const;
+    const QHash<qint64, QString>& vial_stock_units() const { return m_vial_units; }
 
 public Q_SLOTS:
     virtual void refresh() = 0;

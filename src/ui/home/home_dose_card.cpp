@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "database/database.h"
 #include "ui/common/display.h"
+#include "ui/common/layout_parts.h"
 #include "ui/home/home_dialogs.h"
 #include "ui/home/home_syringe_ticker.h"
 #include "ui/home/home_board.h"
@@ -482,14 +483,14 @@ void DoseCard::add_syringe_ticker(QVBoxLayout* layout, double strength_mg) {
                                     QStringLiteral("MutedText"), false, QStringLiteral("font-weight: bold;"));
     units_label->setObjectName(QStringLiteral("UnitsToDraw"));
     const bool has_site = !m_current_site.isEmpty();
-    QLabel* site_label =
-        add_label(row, QStringLiteral("📍 Injection site: ") + (has_site ? m_current_site : QStringLiteral("Not set")),
-                  QStringLiteral("InjectionSite"), true,
-                  has_site ? QStringLiteral("color: #00eaff; font-weight: bold;")
-                           : QStringLiteral("color: #ffb86c; font-weight: bold;"));
-    // The site may wrap: a long site name must not force the column (and with it
-    // the whole board) wider than the window.
-    row->setStretchFactor(site_label, 1);
+    // One line that elides: a long site name must not force the column (and with
+    // it the whole board) wider than the window.
+    auto* site_label = new ElidedLabel(
+        QStringLiteral("📍 Injection site: ") + (has_site ? m_current_site : QStringLiteral("Not set")), this);
+    site_label->setObjectName(QStringLiteral("InjectionSite"));
+    site_label->setStyleSheet(has_site ? QStringLiteral("color: #00eaff; font-weight: bold;")
+                                       : QStringLiteral("color: #ffb86c; font-weight: bold;"));
+    row->addWidget(site_label, 1);
     layout->addLayout(row);
 
     if (m_sites.size() > 1) {

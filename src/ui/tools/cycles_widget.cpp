@@ -118,9 +118,9 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
         vial_text = QStringLiteral("🧊 ") + vial_label + QLatin1Char('\n') + QStringLiteral("Remaining: ") +
                     fmt_num(schedule.value(QStringLiteral("vial_remaining_mg"))) + QLatin1Char(' ') + unit +
                     QStringLiteral(" / ") + fmt_num(schedule.value(QStringLiteral("vial_original_strength_mg"))) +
-                    QLatin1Char(' ') + unit +
-                    SEPARATOR + QStringLiteral("Liquid: ") + fmt_num(liquid) + QStringLiteral(" ml") + SEPARATOR +
-                    QStringLiteral("Discard: ") + pretty_date(schedule.value(QStringLiteral("vial_discard_date")));
+                    QLatin1Char(' ') + unit + SEPARATOR + QStringLiteral("Liquid: ") + fmt_num(liquid) +
+                    QStringLiteral(" ml") + SEPARATOR + QStringLiteral("Discard: ") +
+                    pretty_date(schedule.value(QStringLiteral("vial_discard_date")));
     }
     layout->addWidget(text_label(vial_text, QStringLiteral("MutedText"), this));
 
