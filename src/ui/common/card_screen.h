@@ -91,6 +91,27 @@ struct CardGrid {
 CardGrid card_grid(QWidget* page, int columns, const QString& scroll_name = QString(),
                    const QString& host_name = QString());
 
+// What a screen last showed, so that a refresh that reads the same data
+// changes no widget (every window activation refreshes the screen shown).
+class ShownData {
+public:
+    // True when the parts equal what was shown last: the caller returns early.
+    // Otherwise they are remembered as shown now.
+    bool unchanged(const QList<db::Records>& parts) {
+        if (m_valid && parts == m_last)
+            return true;
+        m_last = parts;
+        m_valid = true;
+        return false;
+    }
+    // After a failed read: whatever comes next is shown.
+    void forget() { m_valid = false; }
+
+private:
+    QList<db::Records> m_last;
+    bool m_valid = false;
+};
+
 // Empties the grid for a refresh and forgets its row stretches (and, when asked, its column stretches).
 void reset_grid(QGridLayout* grid, bool column_stretches = false);
 

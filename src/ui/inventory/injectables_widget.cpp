@@ -4,6 +4,7 @@
 #include "ui/common/display.h"
 #include "ui/inventory/injectables_dialog.h"
 #include "ui/common/card_screen.h"
+#include "ui/common/layout_parts.h"
 #include "ui/common/prompts.h"
 
 #include <QGridLayout>
@@ -179,15 +180,20 @@ QList<InjectableCard*> InjectablesWidget::cards() const {
 }
 
 void InjectablesWidget::refresh() {
-    ui::reset_grid(m_grid);
-
     db::Records injectables;
     try {
         injectables = db::get_injectable_medications();
     } catch (const std::exception& error) {
+        m_shown.forget();
+        ui::reset_grid(m_grid);
         ui::show_grid_message(m_grid, QStringLiteral("Could not load injectables: ") + QString::fromUtf8(error.what()));
         return;
     }
+
+    if (m_shown.unchanged({injectables}))
+        return;
+    const ui::ScrollKeeper keep(m_grid->parentWidget());
+    ui::reset_grid(m_grid);
 
     int low = 0;
     for (const db::Record& injectable : injectables) {

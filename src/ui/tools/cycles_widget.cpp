@@ -221,12 +221,25 @@ void CyclesWidget::open_schedule_dialog(const db::Record& schedule, bool duplica
 void CyclesWidget::refresh() {
     db::Records schedules;
     db::Records people;
+    db::Records vials;
+    QHash<qint64, db::Records> steps;
     if (!run_or_warn(this, QStringLiteral("Could not load schedules"), [&] {
             schedules = db::get_schedules(true);
             people = db::get_people();
-            m_vial_units = vial_stock_units(db::get_fridge_vials());
-        }))
+            vials = db::get_fridge_vials();
+            // Every schedule's titration steps in one read.
+            steps = db::get_titration_steps_by_schedule();
+        })) {
+        m_shown.forget();
         return;
+    }
+    db::Records all_steps;
+    for (const db::Record& schedule : std::as_const(schedules))
+        all_steps.append(steps.value(schedule.value(QStringLiteral("id")).toLongLong()));
+    if (m_shown.unchanged({schedules, people, vials, all_steps}))
+        return;
+    m_vial_units = vial_stock_units(vials);
+    const ScrollKeeper keep(m_grid->parentWidget());
 
     clear_layout(m_counters);
     reset_grid(m_grid, true);
@@ -300,11 +313,6 @@ void CyclesWidget::refresh() {
         const int folded = a.compare(b, Qt::CaseInsensitive);
         return folded != 0 ? folded < 0 : a < b;
     });
-
-    // Every schedule's titration steps in one read.
-    QHash<qint64, db::Records> steps;
-    run_or_warn(this, QStringLiteral("Could not load schedules"),
-                [&] { steps = db::get_titration_steps_by_schedule(); });
 
     for (int column = 0; column < columns.size(); ++column) {
         m_grid->addWidget(column_header(columns[column], per_person.value(columns[column])), 0, column);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
+#include "ui/common/card_screen.h"
 
 #include <QFrame>
 #include <QHash>
@@ -54,6 +55,7 @@ private:
     QHBoxLayout* m_counters = nullptr;
     QGridLayout* m_grid = nullptr;
     QHash<qint64, QString> m_vial_units;
+    ShownData m_shown;
 };
 
 } // namespace ui
