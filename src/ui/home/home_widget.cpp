@@ -54,6 +54,7 @@ QFrame#DoseCardWashout { background-color: #17102a; border: 1px solid #7a5fc9; b
 QFrame#MiniInfo { background-color: #0e1020; border: 1px solid #23284a; border-radius: 12px; }
 QFrame#CompactDoseRow { background: transparent; border: none; border-bottom: 1px solid #23284a; }
 QFrame#CompactDoseRow QLabel { border: none; }
+QFrame#CompactDoseRow QLabel#CardTitle { font-size: 14px; }
 QPushButton {
     background-color: #171b33; color: #f2f2f2; border: 1px solid #30385f; border-radius: 10px; padding: 8px 12px;
 }
@@ -66,9 +67,11 @@ QPushButton#SkipButton { background-color: #332b12; border: 1px solid #d3b122; }
 QPushButton#DeleteButton { background-color: #331212; border: 1px solid #d35b5b; }
 QPushButton#UndoButton { color: #ff9966; border: 1px solid #ff9966; padding: 4px 8px; font-size: 12px; }
 QPushButton#UndoButton:hover { background-color: #2a1510; }
-QPushButton#CompactUndoButton { padding: 4px 6px; font-size: 12px; }
+QPushButton#CompactUndoButton { padding: 3px 5px; font-size: 12px; }
 QCheckBox#TakenCheck { color: #f2f2f2; font-size: 16px; font-weight: bold; spacing: 10px; }
 QCheckBox#TakenCheck::indicator { width: 24px; height: 24px; }
+QFrame#CompactDoseRow QCheckBox#TakenCheck { font-size: 14px; spacing: 6px; }
+QFrame#CompactDoseRow QCheckBox#TakenCheck::indicator { width: 20px; height: 20px; }
 QProgressBar {
     background-color: #0b0d1a; border: 1px solid #30385f; border-radius: 8px; text-align: center;
     min-height: 16px; max-height: 16px;
@@ -718,14 +721,14 @@ CompactDoseRow::CompactDoseRow(const db::Record& item, HomeWidget* board, const 
     setObjectName(QStringLiteral("CompactDoseRow"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 7, 6, 7);
-    layout->setSpacing(8);
+    layout->setSpacing(6);
 
     const QString time = item_time_text(m_item);
     QLabel* time_label =
         make_label(time.isEmpty() ? QStringLiteral("Any time") : time, QStringLiteral("CardTitle"), false, this);
     // As wide as the widest time, so the names line up down the column.
     time_label->ensurePolished();
-    time_label->setFixedWidth(time_label->fontMetrics().horizontalAdvance(QStringLiteral("12:00 PM")) + 4);
+    time_label->setFixedWidth(time_label->fontMetrics().horizontalAdvance(QStringLiteral("12:00 PM")) + 2);
     layout->addWidget(time_label);
     // The name takes the spare width and elides (full name in the tooltip)
     // rather than breaking a syllable per line.
@@ -748,14 +751,17 @@ CompactDoseRow::CompactDoseRow(const db::Record& item, HomeWidget* board, const 
     dose->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(dose);
     if (status == QStringLiteral("taken")) {
+        // "Taken" over its Undo, so that three columns leave the name its room.
+        auto* taken = new QVBoxLayout;
+        taken->setSpacing(3);
         QLabel* done = make_label(QStringLiteral("✅ Taken"), QString(), false, this);
-        done->setStyleSheet(QStringLiteral("color: #5df0b8; font-weight: bold;"));
-        layout->addWidget(done);
+        done->setStyleSheet(QStringLiteral("color: #5df0b8; font-weight: bold; font-size: 13px;"));
+        taken->addWidget(done, 0, Qt::AlignRight);
         auto* undo = new QPushButton(QStringLiteral("↩ Undo"), this);
         undo->setObjectName(QStringLiteral("CompactUndoButton"));
-        undo->setFixedWidth(68);
         connect(undo, &QPushButton::clicked, this, &CompactDoseRow::undo_taken);
-        layout->addWidget(undo);
+        taken->addWidget(undo, 0, Qt::AlignRight);
+        layout->addLayout(taken);
     } else {
         m_check = new QCheckBox(QStringLiteral("Taken"), this);
         m_check->setObjectName(QStringLiteral("TakenCheck"));
