@@ -174,6 +174,10 @@ bool has_inventory_to_offer(QWidget* parent, const QString& missing_text);
 
 // --- Forms ----------------------------------------------------------------
 
+// A form that scrolls inside its dialog when the dialog's own size cannot
+// hold every row (the buttons below stay put); added to `layout` with the spare height.
+QFormLayout* scrolling_form(QDialog* dialog, QBoxLayout* layout);
+
 // Form labels sit level with their single-line fields instead of at the row's top.
 void align_form_labels(QFormLayout* form);
 

@@ -190,8 +190,8 @@ HomeWidget::HomeWidget(std::function<void()> open_setup_wizard, QWidget* parent)
     header->setColumnStretch(0, 1);
     auto make_button = [this](const QString& text, const QString& name) {
         auto* button = new QPushButton(text, this);
+        // The name is for styles and tests; a screen reader reads the button's text.
         button->setProperty("home_button", name);
-        button->setAccessibleName(name);
         return button;
     };
     m_yesterday = make_button(QStringLiteral("Yesterday"), QStringLiteral("YesterdayButton"));
@@ -549,7 +549,7 @@ void HomeWidget::show_taken_slots_as_scheduled(db::Records& items) const {
 void HomeWidget::build_welcome_panel() {
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("ProgressPanel"));
-    panel->setAccessibleName(QStringLiteral("WelcomePanel"));
+    panel->setAccessibleName(QStringLiteral("Welcome — let’s build your first schedule"));
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(30, 30, 30, 30);
     layout->setSpacing(14);

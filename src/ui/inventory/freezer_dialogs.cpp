@@ -95,7 +95,9 @@ FreezerVialDialog::FreezerVialDialog(QWidget* parent, const db::Record& vial) : 
 
     auto* form = new QFormLayout();
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->setSpacing(10);
+    // Eight pixels between rows: every row then fits the dialog's 540 pixels.
+    form->setHorizontalSpacing(10);
+    form->setVerticalSpacing(8);
     layout->addLayout(form);
 
     m_peptide = new QComboBox(this);
@@ -131,6 +133,7 @@ FreezerVialDialog::FreezerVialDialog(QWidget* parent, const db::Record& vial) : 
     auto* minus = new QPushButton(QStringLiteral("−"), this);
     minus->setObjectName(QStringLiteral("freezer_quantity_minus"));
     minus->setToolTip(QStringLiteral("Decrease quantity"));
+    minus->setAccessibleName(QStringLiteral("Decrease quantity"));
     minus->setFixedWidth(42);
     m_quantity = new QSpinBox(this);
     m_quantity->setObjectName(QStringLiteral("freezer_quantity"));
@@ -142,6 +145,7 @@ FreezerVialDialog::FreezerVialDialog(QWidget* parent, const db::Record& vial) : 
     auto* plus = new QPushButton(QStringLiteral("+"), this);
     plus->setObjectName(QStringLiteral("freezer_quantity_plus"));
     plus->setToolTip(QStringLiteral("Increase quantity"));
+    plus->setAccessibleName(QStringLiteral("Increase quantity"));
     plus->setFixedWidth(42);
     stepper->addWidget(minus);
     stepper->addWidget(m_quantity);
