@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "main_window.h"
+#include "startup.h"
 #include "ui/common/prompts.h"
 #include "ui/home/home_dialogs.h"
 #include "ui/inventory/freezer_dialogs.h"
@@ -123,7 +124,11 @@ class TestLayoutFit : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { tvx_test::init_test_environment(); }
+    void initTestCase() {
+        tvx_test::init_test_environment();
+        // The program's theme: its paddings decide what fits.
+        tvx::configure_application(*qApp);
+    }
     void init() {
         tvx_test::reset_database();
         tvx::pin_clock(QDateTime(QDate(2026, 3, 6), QTime(7, 30)));

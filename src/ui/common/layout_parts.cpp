@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QStyleOptionProgressBar>
+#include <QStylePainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -115,6 +117,29 @@ int FlowRow::arrange(const QRect& rect, bool apply) const {
         line_height = std::max(line_height, hint.height());
     }
     return y + line_height - rect.y();
+}
+
+// --- ClearTextProgressBar ---------------------------------------------------------
+
+void ClearTextProgressBar::paintEvent(QPaintEvent*) {
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    option.textVisible = false;
+    QStylePainter painter(this);
+    painter.drawControl(QStyle::CE_ProgressBar, option);
+    if (!isTextVisible())
+        return;
+    const int span = maximum() - minimum();
+    const double fraction = span > 0 ? std::clamp(double(value() - minimum()) / span, 0.0, 1.0) : 0.0;
+    const QRect area = rect();
+    const int split = area.left() + static_cast<int>(area.width() * fraction);
+    const QString shown = text();
+    painter.setClipRect(QRect(area.left(), area.top(), split - area.left(), area.height()));
+    painter.setPen(QColor(QStringLiteral("#05060a")));
+    painter.drawText(area, Qt::AlignCenter, shown);
+    painter.setClipRect(QRect(split, area.top(), area.right() - split + 1, area.height()));
+    painter.setPen(QColor(QStringLiteral("#f2f2f2")));
+    painter.drawText(area, Qt::AlignCenter, shown);
 }
 
 // --- ScrollKeeper -----------------------------------------------------------------

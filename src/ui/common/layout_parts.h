@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QList>
 #include <QPointer>
+#include <QProgressBar>
 
 class QScrollArea;
 
@@ -49,6 +50,17 @@ private:
     int arrange(const QRect& rect, bool apply) const;
 
     QList<QLayoutItem*> m_items;
+};
+
+// A progress bar whose centred text stays readable over both parts: dark over
+// the bright filled part, light over the empty rest.
+class ClearTextProgressBar : public QProgressBar {
+    Q_OBJECT
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Keeps a scroll area where the user left it while a refresh replaces its

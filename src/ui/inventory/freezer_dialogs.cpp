@@ -7,7 +7,9 @@
 #include "ui/common/prompts.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QPalette>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -93,14 +95,22 @@ FreezerVialDialog::FreezerVialDialog(QWidget* parent, const db::Record& vial) : 
                                         : QStringLiteral("❄️ Add Freezer Inventory"),
                               this));
 
-    auto* form = new QFormLayout();
+    // With the theme's fields every row does not quite fit 540 pixels: the form scrolls.
+    QFormLayout* form = ui::scrolling_form(this, layout);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    // Eight pixels between rows: every row then fits the dialog's 540 pixels.
-    form->setHorizontalSpacing(10);
-    form->setVerticalSpacing(8);
-    layout->addLayout(form);
+    form->setSpacing(10);
 
     m_peptide = new QComboBox(this);
+    {
+        // The pop-up draws its separator from the palette: a line the theme's border colour.
+        QPalette palette = m_peptide->view()->palette();
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+            palette.setColor(role, QColor(QStringLiteral("#0e1020")));
+        for (QPalette::ColorRole role :
+             {QPalette::Mid, QPalette::Dark, QPalette::Shadow, QPalette::Light, QPalette::Midlight})
+            palette.setColor(role, QColor(QStringLiteral("#3a426d")));
+        m_peptide->view()->setPalette(palette);
+    }
     m_peptide->setObjectName(QStringLiteral("freezer_peptide"));
     form->addRow(QStringLiteral("Injectable"), m_peptide);
     m_strength = line_field(QStringLiteral("freezer_strength"), QStringLiteral("Example: 30"), this);

@@ -142,7 +142,8 @@ FridgeCard::FridgeCard(const db::Record& vial, QWidget* parent) : QFrame(parent)
                           QStringLiteral("CardTitle"), this);
     layout->addWidget(m_amount);
 
-    m_bar = new QProgressBar(this);
+    // Dark text over the cyan fill, light over the rest.
+    m_bar = new ui::ClearTextProgressBar(this);
     m_bar->setRange(0, 100);
     m_bar->setValue(f.shown_percent);
     m_bar->setFormat(QStringLiteral("%1%").arg(f.shown_percent));

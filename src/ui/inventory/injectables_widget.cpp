@@ -97,10 +97,11 @@ InjectableCard::InjectableCard(const db::Record& injectable, QWidget* parent)
                                      ? count_value.toLongLong()
                                      : records_of(injectable.value(key("components"))).size();
     const QString not_set = QStringLiteral("Not set");
-    m_details = muted(QStringLiteral("%1 • %2 • %3 component(s)\nVial Size: %4 • Concentration: %5")
+    m_details = muted(QStringLiteral("%1 • %2 • %3\nVial Size: %4 • Concentration: %5")
                           .arg(text_or(injectable.value(key("category")), QStringLiteral("Injectable")),
                                dry ? QStringLiteral("Dry powder / reconstitute") : QStringLiteral("Ready mixed"),
-                               QString::number(components), text_or(injectable.value(key("vial_size")), not_set),
+                               ui::counted(static_cast<double>(components), QStringLiteral("component")),
+                               text_or(injectable.value(key("vial_size")), not_set),
                                text_or(injectable.value(key("concentration")), not_set)),
                       this);
     layout->addWidget(m_details);
