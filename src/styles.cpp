@@ -161,6 +161,9 @@ QScrollBar::add-page, QScrollBar::sub-page {
 // The pop-up list fills its frame (no light bands above and below it), its
 // separators show, and the drop-down button leaves the rounded border alone.
 const QString COMBO_POPUP_STYLE = QStringLiteral(R"(
+QComboBox {
+    combobox-popup: 0;
+}
 QComboBox::drop-down {
     subcontrol-origin: padding;
     subcontrol-position: center right;

@@ -26,6 +26,7 @@ namespace {
 
 const QString CYCLES_STYLE = card_screen_style(QStringLiteral("CycleCard")) + QStringLiteral(R"(
 QScrollArea#ScheduleScroll, QWidget#ScheduleGrid { background: transparent; }
+QFrame#CycleCard QPushButton { padding: 6px 6px; font-size: 12px; }
 )");
 
 const QString SEPARATOR = QStringLiteral("   •   ");
