@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -228,11 +229,15 @@ WorkspacePage::WorkspacePage(const QString& title, const QString& subtitle, cons
 }
 
 QWidget* WorkspacePage::screen(int index) const {
-    return m_tabs->widget(index);
+    if (index < 0 || index >= m_tabs->count())
+        return nullptr;
+    return m_resolve ? m_resolve(index) : m_tabs->widget(index);
 }
 
 void WorkspacePage::refresh_current_tab(int index) {
-    QWidget* shown = m_tabs->widget(index);
+    QWidget* shown = screen(index);
+    if (!shown)
+        return;
     if (ui::postpone_refresh(shown, [this] { refresh_current_tab(m_tabs->currentIndex()); }))
         return;
     try {
@@ -264,18 +269,45 @@ MainWindow::MainWindow(ScreenFactory factory, QWidget* parent) : QMainWindow(par
     build_screens(factory ? factory : ScreenFactory(&MainWindow::create_screen));
     build_tabs();
     build_help_menu();
-    connect_screen_signals();
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::build_screens(const ScreenFactory& factory) {
-    for (const ScreenPlace& place : SCREEN_PLACES) {
-        QWidget* screen = factory(this, place.screen);
-        if (!screen)
-            screen = placeholder(place.screen);
-        m_screens.append(screen);
+    // Home is built at once; every other screen when its tab is first shown (or
+    // someone asks for it), so that the start builds only what it shows.
+    m_factory = factory;
+    for (int i = 0; i < SCREEN_PLACES.size(); ++i) {
+        m_screens.append(nullptr);
+        m_slots.append(nullptr);
     }
+    make_screen(Screen::Home);
+}
+
+QWidget* MainWindow::make_screen(Screen which) {
+    const int index = static_cast<int>(which);
+    QWidget* made = m_factory(this, which);
+    if (!made)
+        made = placeholder(which);
+    m_screens[index] = made;
+    connect_screen_signals(which);
+
+    // Put it in place of the stand-in its tab has held so far.
+    if (QWidget* stand_in = m_slots.at(index)) {
+        m_slots[index] = nullptr;
+        const ScreenPlace& place = place_of(which);
+        if (WorkspacePage* page = workspace(place.top)) {
+            QTabWidget* tabs = page->tabs();
+            const int tab = tabs->indexOf(stand_in);
+            const int current = tabs->currentIndex();
+            const QSignalBlocker blocker(tabs);
+            tabs->removeTab(tab);
+            tabs->insertTab(tab, made, place.label);
+            tabs->setCurrentIndex(current);
+        }
+        stand_in->deleteLater();
+    }
+    return made;
 }
 
 void MainWindow::build_tabs() {
@@ -296,11 +328,23 @@ void MainWindow::build_tabs() {
             continue;
         }
         QList<QPair<QWidget*, QString>> pages;
+        QList<Screen> page_screens;
         for (const ScreenPlace& place : SCREEN_PLACES) {
-            if (place.top == top)
-                pages.append({m_screens.at(static_cast<int>(place.screen)), place.label});
+            if (place.top != top)
+                continue;
+            const int index = static_cast<int>(place.screen);
+            QWidget* shown = m_screens.at(index);
+            if (!shown) {
+                // An empty stand-in until the tab is first shown.
+                shown = new QWidget;
+                shown->setObjectName(QStringLiteral("ScreenStandIn"));
+                m_slots[index] = shown;
+            }
+            pages.append({shown, place.label});
+            page_screens.append(place.screen);
         }
         auto* page = new WorkspacePage(tab.label, tab.subtitle, pages);
+        page->set_screen_resolver([this, page_screens](int index) { return screen(page_screens.value(index)); });
         connect(page, &WorkspacePage::refresh_failed, this, &MainWindow::report_refresh_failure);
         m_workspaces.append(page);
         m_tabs->addTab(page, tab.label);
@@ -329,9 +373,11 @@ void MainWindow::build_help_menu() {
     help->addAction(QStringLiteral("Settings / About"), this, [this] { navigate_to(4, 2); });
 }
 
-void MainWindow::connect_screen_signals() {
+void MainWindow::connect_screen_signals(Screen which) {
     for (const SignalRoute& route : SIGNAL_ROUTES) {
-        QWidget* emitter = screen(route.emitter);
+        if (route.emitter != which)
+            continue;
+        QWidget* emitter = m_screens.at(static_cast<int>(which));
         if (qobject_cast<ui::PlaceholderPage*>(emitter))
             continue;
         const QMetaMethod signal = signal_named(emitter->metaObject(), route.signal);
@@ -346,13 +392,23 @@ void MainWindow::connect_screen_signals() {
 }
 
 QWidget* MainWindow::screen(Screen which) const {
+    const int index = static_cast<int>(which);
+    if (index < 0 || index >= m_screens.size())
+        return nullptr;
+    if (QWidget* made = m_screens.at(index))
+        return made;
+    // Built on first use: asking for a screen is what shows or reaches it.
+    return const_cast<MainWindow*>(this)->make_screen(which);
+}
+
+QWidget* MainWindow::screen_if_built(Screen which) const {
     return m_screens.value(static_cast<int>(which));
 }
 
 QWidget* MainWindow::screen_at(int top, int sub) const {
     for (const ScreenPlace& place : SCREEN_PLACES) {
         if (place.top == top && (place.sub == sub || place.sub < 0))
-            return m_screens.value(static_cast<int>(place.screen));
+            return screen(place.screen);
     }
     return nullptr;
 }
@@ -383,7 +439,7 @@ void MainWindow::refresh_current_tab(int top) {
         refresh_widget(page->screen(page->tabs()->currentIndex()));
         return;
     }
-    refresh_widget(m_tabs->widget(top));
+    refresh_widget(screen_at(top));
 }
 
 void MainWindow::refresh_widget(QWidget* widget) {
@@ -532,7 +588,10 @@ void MainWindow::after_vial_mixed() {
 }
 
 void MainWindow::after_library_inventory_added() {
-    refresh_widget(screen(Screen::Injectables));
-    refresh_widget(screen(Screen::Watchlist));
+    // A screen not built yet shows the new item when it is first shown.
+    if (QWidget* injectables = screen_if_built(Screen::Injectables))
+        refresh_widget(injectables);
+    if (QWidget* watchlist = screen_if_built(Screen::Watchlist))
+        refresh_widget(watchlist);
     after_inventory_added();
 }
