@@ -45,6 +45,7 @@ test: build
 
 bench: build
 	./$(BUILD)/bench/bench_household
+	./$(BUILD)/bench/bench_screens
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

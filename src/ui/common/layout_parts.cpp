@@ -147,6 +147,9 @@ void ClearTextProgressBar::paintEvent(QPaintEvent*) {
 ScrollKeeper::ScrollKeeper(QScrollArea* area) : m_area(area) {
     if (!area)
         return;
+    // Only the latest keeper of an area may put a position back later on.
+    m_generation = area->property("scroll_keeper").toInt() + 1;
+    area->setProperty("scroll_keeper", m_generation);
     m_horizontal = area->horizontalScrollBar()->value();
     m_vertical = area->verticalScrollBar()->value();
 }
@@ -166,8 +169,8 @@ ScrollKeeper::ScrollKeeper(QWidget* content) : ScrollKeeper(scroll_area_of(conte
 ScrollKeeper::~ScrollKeeper() {
     if (!m_area)
         return;
-    auto restore = [area = m_area, horizontal = m_horizontal, vertical = m_vertical] {
-        if (!area)
+    auto restore = [area = m_area, horizontal = m_horizontal, vertical = m_vertical, generation = m_generation] {
+        if (!area || area->property("scroll_keeper").toInt() != generation)
             return;
         area->horizontalScrollBar()->setValue(horizontal);
         area->verticalScrollBar()->setValue(vertical);

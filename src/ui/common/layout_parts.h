@@ -79,6 +79,7 @@ private:
     QPointer<QScrollArea> m_area;
     int m_horizontal = 0;
     int m_vertical = 0;
+    int m_generation = 0;
 };
 
 } // namespace ui
