@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace ui {
 
@@ -144,6 +145,11 @@ void ClearTextProgressBar::paintEvent(QPaintEvent*) {
 
 // --- ScrollKeeper -----------------------------------------------------------------
 
+namespace {
+// How long a kept position follows changes of the scroll range after a refresh.
+constexpr int FOLLOW_MS = 300;
+} // namespace
+
 ScrollKeeper::ScrollKeeper(QScrollArea* area) : m_area(area) {
     if (!area)
         return;
@@ -185,6 +191,15 @@ ScrollKeeper::~ScrollKeeper() {
     }
     restore();
     QTimer::singleShot(0, m_area, restore);
+    // Deleting the old content lays the area out again later, which can pull
+    // the range in for a moment: follow the range until that has passed.
+    auto follow = std::make_shared<QList<QMetaObject::Connection>>();
+    for (QScrollBar* bar : {m_area->horizontalScrollBar(), m_area->verticalScrollBar()})
+        follow->append(QObject::connect(bar, &QScrollBar::rangeChanged, m_area, restore));
+    QTimer::singleShot(FOLLOW_MS, m_area, [follow] {
+        for (const QMetaObject::Connection& connection : std::as_const(*follow))
+            QObject::disconnect(connection);
+    });
 }
 
 } // namespace ui
