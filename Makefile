@@ -51,6 +51,7 @@ test: build
 
 bench: build
 	./$(BUILD)/bench/bench_household
+	./$(BUILD)/bench/bench_screens
 
 # The Debian package of an installed build (database in the per-user data
 # folder): $(PACKAGE_BUILD)/tressvane_<version>_amd64.deb

@@ -23,6 +23,7 @@
 #include "ui/inventory/room_temp_widget.h"
 #include "ui/inventory/supplies_widget.h"
 #include "ui/records/archived_vials_widget.h"
+#include "ui/common/refresh_gate.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -241,12 +243,19 @@ WorkspacePage::WorkspacePage(const QString& title, const QString& subtitle, cons
 }
 
 QWidget* WorkspacePage::screen(int index) const {
-    return m_tabs->widget(index);
+    if (index < 0 || index >= m_tabs->count())
+        return nullptr;
+    return m_resolve ? m_resolve(index) : m_tabs->widget(index);
 }
 
 void WorkspacePage::refresh_current_tab(int index) {
+    QWidget* shown = screen(index);
+    if (!shown)
+        return;
+    if (ui::postpone_refresh(shown, [this] { refresh_current_tab(m_tabs->currentIndex()); }))
+        return;
     try {
-        refresh_screen(m_tabs->widget(index));
+        refresh_screen(shown);
     } catch (const std::exception& error) {
         Q_EMIT refresh_failed(QString::fromUtf8(error.what()));
     }
@@ -274,18 +283,45 @@ MainWindow::MainWindow(ScreenFactory factory, QWidget* parent) : QMainWindow(par
     build_screens(factory ? factory : ScreenFactory(&MainWindow::create_screen));
     build_tabs();
     build_help_menu();
-    connect_screen_signals();
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::build_screens(const ScreenFactory& factory) {
-    for (const ScreenPlace& place : SCREEN_PLACES) {
-        QWidget* screen = factory(this, place.screen);
-        if (!screen)
-            screen = placeholder(place.screen);
-        m_screens.append(screen);
+    // Home is built at once; every other screen when its tab is first shown (or
+    // someone asks for it), so that the start builds only what it shows.
+    m_factory = factory;
+    for (int i = 0; i < SCREEN_PLACES.size(); ++i) {
+        m_screens.append(nullptr);
+        m_slots.append(nullptr);
     }
+    make_screen(Screen::Home);
+}
+
+QWidget* MainWindow::make_screen(Screen which) {
+    const int index = static_cast<int>(which);
+    QWidget* made = m_factory(this, which);
+    if (!made)
+        made = placeholder(which);
+    m_screens[index] = made;
+    connect_screen_signals(which);
+
+    // Put it in place of the stand-in its tab has held so far.
+    if (QWidget* stand_in = m_slots.at(index)) {
+        m_slots[index] = nullptr;
+        const ScreenPlace& place = place_of(which);
+        if (WorkspacePage* page = workspace(place.top)) {
+            QTabWidget* tabs = page->tabs();
+            const int tab = tabs->indexOf(stand_in);
+            const int current = tabs->currentIndex();
+            const QSignalBlocker blocker(tabs);
+            tabs->removeTab(tab);
+            tabs->insertTab(tab, made, place.label);
+            tabs->setCurrentIndex(current);
+        }
+        stand_in->deleteLater();
+    }
+    return made;
 }
 
 void MainWindow::build_tabs() {
@@ -306,11 +342,23 @@ void MainWindow::build_tabs() {
             continue;
         }
         QList<QPair<QWidget*, QString>> pages;
+        QList<Screen> page_screens;
         for (const ScreenPlace& place : SCREEN_PLACES) {
-            if (place.top == top)
-                pages.append({m_screens.at(static_cast<int>(place.screen)), place.label});
+            if (place.top != top)
+                continue;
+            const int index = static_cast<int>(place.screen);
+            QWidget* shown = m_screens.at(index);
+            if (!shown) {
+                // An empty stand-in until the tab is first shown.
+                shown = new QWidget;
+                shown->setObjectName(QStringLiteral("ScreenStandIn"));
+                m_slots[index] = shown;
+            }
+            pages.append({shown, place.label});
+            page_screens.append(place.screen);
         }
         auto* page = new WorkspacePage(tab.label, tab.subtitle, pages);
+        page->set_screen_resolver([this, page_screens](int index) { return screen(page_screens.value(index)); });
         connect(page, &WorkspacePage::refresh_failed, this, &MainWindow::report_refresh_failure);
         m_workspaces.append(page);
         m_tabs->addTab(page, tab.label);
@@ -339,9 +387,11 @@ void MainWindow::build_help_menu() {
     help->addAction(QStringLiteral("Settings / About"), this, [this] { navigate_to(4, 2); });
 }
 
-void MainWindow::connect_screen_signals() {
+void MainWindow::connect_screen_signals(Screen which) {
     for (const SignalRoute& route : SIGNAL_ROUTES) {
-        QWidget* emitter = screen(route.emitter);
+        if (route.emitter != which)
+            continue;
+        QWidget* emitter = m_screens.at(static_cast<int>(which));
         if (qobject_cast<ui::PlaceholderPage*>(emitter))
             continue;
         const QMetaMethod signal = signal_named(emitter->metaObject(), route.signal);
@@ -356,13 +406,23 @@ void MainWindow::connect_screen_signals() {
 }
 
 QWidget* MainWindow::screen(Screen which) const {
+    const int index = static_cast<int>(which);
+    if (index < 0 || index >= m_screens.size())
+        return nullptr;
+    if (QWidget* made = m_screens.at(index))
+        return made;
+    // Built on first use: asking for a screen is what shows or reaches it.
+    return const_cast<MainWindow*>(this)->make_screen(which);
+}
+
+QWidget* MainWindow::screen_if_built(Screen which) const {
     return m_screens.value(static_cast<int>(which));
 }
 
 QWidget* MainWindow::screen_at(int top, int sub) const {
     for (const ScreenPlace& place : SCREEN_PLACES) {
         if (place.top == top && (place.sub == sub || place.sub < 0))
-            return m_screens.value(static_cast<int>(place.screen));
+            return screen(place.screen);
     }
     return nullptr;
 }
@@ -393,7 +453,7 @@ void MainWindow::refresh_current_tab(int top) {
         refresh_widget(page->screen(page->tabs()->currentIndex()));
         return;
     }
-    refresh_widget(m_tabs->widget(top));
+    refresh_widget(screen_at(top));
 }
 
 void MainWindow::after_database_replaced() {
@@ -403,6 +463,9 @@ void MainWindow::after_database_replaced() {
 }
 
 void MainWindow::refresh_widget(QWidget* widget) {
+    // Not while a dialog or question is open: the refresh could delete the card that owns it.
+    if (widget && ui::postpone_refresh(widget, [this, widget] { refresh_widget(widget); }))
+        return;
     try {
         if (refresh_screen(widget))
             m_refresh_error_shown = false;
@@ -550,7 +613,10 @@ void MainWindow::after_vial_mixed() {
 }
 
 void MainWindow::after_library_inventory_added() {
-    refresh_widget(screen(Screen::Injectables));
-    refresh_widget(screen(Screen::Watchlist));
+    // A screen not built yet shows the new item when it is first shown.
+    if (QWidget* injectables = screen_if_built(Screen::Injectables))
+        refresh_widget(injectables);
+    if (QWidget* watchlist = screen_if_built(Screen::Watchlist))
+        refresh_widget(watchlist);
     after_inventory_added();
 }

@@ -47,7 +47,9 @@ public:
                   QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return m_tabs; }
+    // The screen of a sub-tab (built first when the window builds screens on demand).
     QWidget* screen(int index) const;
+    void set_screen_resolver(std::function<QWidget*(int index)> resolve) { m_resolve = std::move(resolve); }
     // While set, changing the sub-tab refreshes nothing (the caller refreshes once itself).
     void set_refresh_on_change(bool on) { m_refresh_on_change = on; }
 
@@ -61,6 +63,7 @@ public Q_SLOTS:
 private:
     QTabWidget* m_tabs = nullptr;
     bool m_refresh_on_change = true;
+    std::function<QWidget*(int index)> m_resolve;
 };
 
 // The program's single top-level window: five top tabs, four of them workspaces.
@@ -80,7 +83,11 @@ public:
     ~MainWindow() override;
 
     QTabWidget* main_tabs() const { return m_tabs; }
+    // The screen, built now if it was not yet (Home is built with the window,
+    // the others when their tab is first shown).
     QWidget* screen(Screen which) const;
+    // The screen, or null while it has not been built.
+    QWidget* screen_if_built(Screen which) const;
     // The screen at a navigation address (sub ignored for Home).
     QWidget* screen_at(int top, int sub = -1) const;
     WorkspacePage* workspace(int top) const;
@@ -124,13 +131,16 @@ private:
     void build_screens(const ScreenFactory& factory);
     void build_tabs();
     void build_help_menu();
-    void connect_screen_signals();
+    QWidget* make_screen(Screen which);
+    void connect_screen_signals(Screen which);
     void refresh_widget(QWidget* widget);
     void report_refresh_failure(const QString& message);
     void report_guide_failure(const QString& message);
 
     QTabWidget* m_tabs = nullptr;
-    QList<QWidget*> m_screens;          // indexed by Screen
+    ScreenFactory m_factory;
+    QList<QWidget*> m_screens;          // indexed by Screen; null until built
+    QList<QWidget*> m_slots;            // the stand-ins in the tabs of screens not built yet
     QList<WorkspacePage*> m_workspaces; // indexed by top tab; null for Home
     QPointer<QWidget> m_setup_wizard;
     tvx::UpdateController* m_updates = nullptr;

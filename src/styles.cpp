@@ -158,6 +158,42 @@ QScrollBar::add-page, QScrollBar::sub-page {
 }
 )");
 
+// The pop-up list fills its frame (no light bands above and below it), its
+// separators show, and the drop-down button leaves the rounded border alone.
+const QString COMBO_POPUP_STYLE = QStringLiteral(R"(
+QComboBox {
+    combobox-popup: 0;
+}
+QComboBox::drop-down {
+    subcontrol-origin: padding;
+    subcontrol-position: center right;
+    width: 22px;
+    border: none;
+    background: transparent;
+}
+QComboBoxPrivateContainer {
+    background-color: #0e1020;
+    border: 1px solid #30385f;
+    border-radius: 0;
+    padding: 0;
+    margin: 0;
+}
+QComboBox QAbstractItemView {
+    background-color: #0e1020;
+    color: #f2f2f2;
+    border: none;
+    outline: 0;
+    padding: 0;
+    margin: 0;
+    selection-background-color: #1d2444;
+    selection-color: #00eaff;
+}
+QComboBox QAbstractItemView::item {
+    min-height: 24px;
+    padding: 2px 8px;
+}
+)");
+
 QString application_style_sheet() {
-    return NEON_THEME + SCROLL_BAR_STYLE;
+    return NEON_THEME + SCROLL_BAR_STYLE + COMBO_POPUP_STYLE;
 }

@@ -321,7 +321,7 @@ private Q_SLOTS:
                          {s("unit"), s("vial")},
                          {s("quantity"), 2},
                          {s("reorder_at"), 2}});
-        const QString alert = s("🌡️ Room Temp — Lipo-C: 2 vial remaining");
+        const QString alert = s("🌡️ Room Temp — Lipo-C: 2 vials remaining");
         MainWindow window;
         window.navigate_to(0);
         QVERIFY(label_texts(window.screen(Screen::Home)).contains(alert));

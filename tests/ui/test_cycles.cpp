@@ -180,7 +180,7 @@ private Q_SLOTS:
                       {QStringLiteral("dose_time"), QStringLiteral("8:00 AM, 8:00 PM")},
                       {QStringLiteral("fasting_required"), 1}}
             << "🟢 💚 Ana • BPC-157"
-            << "Current dose: 250 mcg   •   M W F   •   Time: 8:00 AM, 8:00 PM   •   Fasting";
+            << "Current dose: 250 mcg   •   Mo We Fr   •   Time: 8:00 AM, 8:00 PM   •   Fasting";
         QTest::newRow("every day, no time, paused") << Record{{QStringLiteral("dose_time"), QString()},
                                                               {QStringLiteral("is_active"), 0},
                                                               {QStringLiteral("dose_amount"), 1.25},

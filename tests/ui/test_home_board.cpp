@@ -3,6 +3,10 @@
 #include "clock.h"
 #include "ui/common/prompts.h"
 
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+
 using namespace ui;
 
 using namespace home_test;
@@ -60,7 +64,8 @@ private Q_SLOTS:
         const QList<DoseCard*> morning = cards(board, QStringLiteral("morning"));
         QCOMPARE(morning.size(), 1);
         QCOMPARE(morning.first()->status(), QStringLiteral("taken"));
-        QVERIFY(texts(morning.first()).join(QLatin1Char('|')).contains(QStringLiteral("🕒 08:00")));
+        // The taken slot as the schedule writes it, not in the store's 24-hour form.
+        QVERIFY(texts(morning.first()).join(QLatin1Char('|')).contains(QStringLiteral("🕒 8:00 AM")));
         QCOMPARE(cards(board, QStringLiteral("night")).first()->status(), QStringLiteral("due"));
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT notes FROM dose_logs")).toString(),
                  QStringLiteral("Taken from Home Today/Tomorrow checklist — 08:00"));
@@ -109,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(board.progress_line(), QStringLiteral("Today's Progress: 1 / 2 completed"));
         QCOMPARE(board.progress_percent(), 50);
         QCOMPARE(board.progress_bar_text(), QStringLiteral("50% complete"));
-        QCOMPARE(board.completion_message(), QStringLiteral("1 dose(s) still due. You’ve got this. 💜"));
+        QCOMPARE(board.completion_message(), QStringLiteral("1 dose still due. You’ve got this. 💜"));
         QCOMPARE(texts(live<PersonColumn>(&board).value(0)).value(1), QStringLiteral("1 due  •  1 taken"));
         QCOMPARE(cards(board).size(), 3);
     }
@@ -119,9 +124,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("total");
         QTest::addColumn<int>("percent");
         QTest::addColumn<QString>("message");
-        QTest::newRow("1 of 8") << 1 << 8 << 12 << "7 dose(s) still due. You’ve got this. 💜";
-        QTest::newRow("3 of 8") << 3 << 8 << 38 << "5 dose(s) still due. You’ve got this. 💜";
-        QTest::newRow("2 of 3") << 2 << 3 << 67 << "1 dose(s) still due. You’ve got this. 💜";
+        QTest::newRow("1 of 8") << 1 << 8 << 12 << "7 doses still due. You’ve got this. 💜";
+        QTest::newRow("3 of 8") << 3 << 8 << 38 << "5 doses still due. You’ve got this. 💜";
+        QTest::newRow("2 of 3") << 2 << 3 << 67 << "1 dose still due. You’ve got this. 💜";
         QTest::newRow("all") << 4 << 4 << 100 << "🎉 Congratulations — all scheduled doses are completed for the day!";
         QTest::newRow("nothing") << 0 << 0 << 0 << "No scheduled doses for this day. 💜";
     }
@@ -255,8 +260,8 @@ private Q_SLOTS:
         QCOMPARE(lines.mid(0, 2),
                  (QStringList{"🧊 Freezer — Bbb: 1 vial remaining", "🧊 Freezer — Ccc: 0 vials remaining"}));
         QVERIFY(lines.contains(QStringLiteral("🌡️ Room Temp — Empty: out of stock")));
-        QVERIFY(lines.contains(QStringLiteral("🌡️ Room Temp — Low: 0 vial remaining")));
-        QVERIFY(lines.contains(QStringLiteral("🌡️ Room Temp — Half: 2.5 bottle remaining")));
+        QVERIFY(lines.contains(QStringLiteral("🌡️ Room Temp — Low: 0 vials remaining")));
+        QVERIFY(lines.contains(QStringLiteral("🌡️ Room Temp — Half: 2.5 bottles remaining")));
         QCOMPARE(lines.size(), 5);
 
         // Alerts follow every refresh, whatever the viewed day.
@@ -487,6 +492,78 @@ private Q_SLOTS:
         QVERIFY(!timer->isSingleShot());
     }
 
+    // The timer and every return to the window refresh the board: with nothing
+    // changed no widget changes; after a dose only that person's column is rebuilt.
+    void refresh_rebuilds_only_what_changed() {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        const qint64 bob = person(QStringLiteral("Bob"));
+        schedule(ana, peptide(QStringLiteral("BPC-157")), 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"));
+        schedule(bob, peptide(QStringLiteral("TB-500")), 2, QStringLiteral("mg"), QStringLiteral("8:00 PM"));
+        HomeWidget board;
+        const QList<PersonColumn*> columns = live<PersonColumn>(&board);
+        QCOMPARE(columns.size(), 2);
+        QPointer<PersonColumn> ana_column = columns[0];
+        QPointer<PersonColumn> bob_column = columns[1];
+        QPointer<DoseCard> bob_card = cards(board, QStringLiteral("night")).value(0);
+        QVERIFY(bob_card);
+        const int widgets = board.findChildren<QWidget*>().size();
+
+        board.refresh();
+        board.set_mode(QStringLiteral("today"));
+        settle();
+        QVERIFY(ana_column && bob_column && bob_card);
+        QCOMPARE(board.findChildren<QWidget*>().size(), widgets);
+
+        DialogDriver driver;
+        cards(board, QStringLiteral("morning"))
+            .value(0)
+            ->findChild<QCheckBox*>(QStringLiteral("TakenCheck"))
+            ->setChecked(true);
+        settle();
+        QVERIFY(!ana_column);
+        QVERIFY(bob_column && bob_card);
+        QCOMPARE(cards(board, QStringLiteral("morning")).value(0)->status(), QStringLiteral("taken"));
+        // Still in person order.
+        const QList<PersonColumn*> after = live<PersonColumn>(&board);
+        QCOMPARE(after.size(), 2);
+        QHBoxLayout* row = nullptr;
+        for (QHBoxLayout* layout : board.findChildren<QHBoxLayout*>()) {
+            if (layout->indexOf(bob_column) >= 0)
+                row = layout;
+        }
+        QVERIFY(row);
+        auto* first = qobject_cast<PersonColumn*>(row->itemAt(0)->widget());
+        QVERIFY(first && first->accessibleName() == QStringLiteral("Ana"));
+        QCOMPARE(row->itemAt(1)->widget(), bob_column.data());
+
+        // Another day shows other cards: every column anew.
+        board.set_mode(QStringLiteral("tomorrow"));
+        settle();
+        QVERIFY(!bob_column);
+    }
+
+    void refresh_keeps_the_scroll_position() {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        for (int i = 0; i < 12; ++i)
+            schedule(ana, peptide(QStringLiteral("P%1").arg(i)), 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"));
+        HomeWidget board;
+        board.resize(1140, 660);
+        board.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board));
+        auto* scroll = board.findChild<QScrollArea*>(QStringLiteral("BoardScroll"));
+        QVERIFY(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QVERIFY(bar->maximum() > 400);
+        bar->setValue(400);
+        // A change of data rebuilds the column; the board stays where it was.
+        tvx_test::exec(QStringLiteral("UPDATE schedules SET dose_amount = 2"));
+        board.refresh();
+        settle();
+        QCOMPARE(bar->value(), 400);
+        QTest::qWait(20);
+        QCOMPARE(bar->value(), 400);
+    }
+
     void refresh_while_a_card_dialog_is_open_keeps_dialog_and_card() {
         const qint64 ana = person(QStringLiteral("Ana"));
         const qint64 bpc = peptide(QStringLiteral("BPC-157"));
@@ -501,7 +578,9 @@ private Q_SLOTS:
             if (!qobject_cast<ManualDoseDialog*>(dialog))
                 return true;
             open = dialog;
-            // The two-minute timer, a tab change or the window coming back.
+            // Something changes meanwhile, and the two-minute timer, a tab change
+            // or the window coming back asks for a refresh.
+            tvx_test::exec(QStringLiteral("UPDATE schedules SET dose_amount = 300"));
             board.refresh();
             QMetaObject::invokeMethod(&board, "refresh");
             settle();
@@ -516,6 +595,7 @@ private Q_SLOTS:
         // Once the dialog closed, the postponed rebuild ran.
         QVERIFY(!card);
         QCOMPARE(cards(board).size(), 1);
+        QVERIFY(texts(cards(board).first()).contains(QStringLiteral("💉 300 mcg  •  🕒 8:00 AM")));
         QVERIFY(!board.refresh_held());
     }
 

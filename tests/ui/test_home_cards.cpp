@@ -293,7 +293,7 @@ private Q_SLOTS:
             if (c->status() == QStringLiteral("taken"))
                 taken = c;
         QVERIFY(taken);
-        QCOMPARE(texts(taken), (QStringList{"✅", "💚 BPC-157  •  250 mcg  •  🕒 08:00  •  📍 Right abdomen"}));
+        QCOMPARE(texts(taken), (QStringList{"✅", "💚 BPC-157  •  250 mcg  •  🕒 8:00 AM  •  📍 Right abdomen"}));
         QCOMPARE(taken->objectName(), QStringLiteral("DoseCardTaken"));
         QCOMPARE(button(taken, QStringLiteral("↩ Undo"))->width(), 70);
     }
@@ -328,7 +328,9 @@ private Q_SLOTS:
         QCOMPARE(prompts::last_shown().title, QStringLiteral("Skip dose?"));
         QCOMPARE(prompts::last_shown().text,
                  QStringLiteral("Skip BPC-157 for Ana and move it to the next scheduled date?"));
-        QVERIFY(!card); // the board refreshed
+        // The board refreshed, found what it showed and kept the card standing.
+        QVERIFY(card);
+        QCOMPARE(cards(board).size(), 1);
         QCOMPARE(next_dose_date(id), QStringLiteral("2026-03-10"));
         QVERIFY(driver.seen.isEmpty());
 

@@ -91,19 +91,22 @@ private Q_SLOTS:
         QVERIFY2(near(image.pixel(marker, 23), CYAN, 10), "marker across the barrel");
         QCOMPARE(qAlpha(image.pixel(marker, 40)) > 0 && near(image.pixel(marker, 40), CYAN, 40), false);
 
-        // The marker label: cyan text only inside its 40 px box, held inside the widget.
-        const int box_left = std::clamp(marker - 20, 0, WIDTH - 40);
+        // The marker label sits beside the marker, clear of its line, all on one side, inside the widget.
         int cyan_pixels = 0;
-        for (int y = 0; y < 12; ++y) {
+        int left = 0;
+        int right = 0;
+        for (int y = 0; y < 13; ++y) {
             for (int x = 0; x < WIDTH; ++x) {
-                if (std::abs(x - marker) <= 2 && y >= 7)
+                if (std::abs(x - marker) <= 2 && y >= 6)
                     continue; // the marker line itself
                 if (!stroke(image.pixel(x, y), CYAN))
                     continue;
                 ++cyan_pixels;
-                QVERIFY2(x >= box_left && x < box_left + 40, qPrintable(QStringLiteral("label pixel at x=%1").arg(x)));
+                QVERIFY2(std::abs(x - marker) >= 3, qPrintable(QStringLiteral("label on the marker at x=%1").arg(x)));
+                (x < marker ? left : right) += 1;
             }
         }
+        QVERIFY(left == 0 || right == 0);
         QVERIFY(cyan_pixels > 10);
     }
 

@@ -168,9 +168,8 @@ private Q_SLOTS:
         QVERIFY(b12 && b12->breakdown_label());
         QCOMPARE(b12->breakdown_label()->text(), QStringLiteral("Dose contains: 500 mcg B12"));
         QCOMPARE(b12->benefit_label()->text(), QStringLiteral("✦ Energy"));
-        QCOMPARE(
-            b12->details_label()->text(),
-            QStringLiteral("Injectable • Ready mixed • 1 component(s)\nVial Size: Not set • Concentration: Not set"));
+        QCOMPARE(b12->details_label()->text(),
+                 QStringLiteral("Injectable • Ready mixed • 1 component\nVial Size: Not set • Concentration: Not set"));
 
         // Per-vial amounts need the liquid volume, which a card does not know.
         InjectableCard* wolverine = card_named(widget, k("Wolverine"));
@@ -178,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(!wolverine->breakdown_label());
         QVERIFY(!wolverine->benefit_label());
         QCOMPARE(wolverine->details_label()->text(),
-                 QStringLiteral("Multi-Ingredient • Dry powder / reconstitute • 2 component(s)\nVial Size: 10 mg • "
+                 QStringLiteral("Multi-Ingredient • Dry powder / reconstitute • 2 components\nVial Size: 10 mg • "
                                 "Concentration: Not set"));
         QCOMPARE(wolverine->notes_label()->text(), QStringLiteral("Keep cold"));
 

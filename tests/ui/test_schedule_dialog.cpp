@@ -138,11 +138,11 @@ private Q_SLOTS:
         QTest::newRow("no codes, 3") << QVariant(QString()) << QVariant(3) << "Every 3 days";
         QTest::newRow("interval as text") << QVariant(QString()) << QVariant(QStringLiteral("14")) << "Every 14 days";
         QTest::newRow("interval no number") << QVariant(QString()) << QVariant(QStringLiteral("x")) << "Every day";
-        QTest::newRow("M W F") << QVariant(QStringLiteral("MON,WED,FRI")) << QVariant(1) << "M W F";
-        QTest::newRow("weekend") << QVariant(QStringLiteral("SAT,SUN")) << QVariant(1) << "S S";
+        QTest::newRow("M W F") << QVariant(QStringLiteral("MON,WED,FRI")) << QVariant(1) << "Mo We Fr";
+        QTest::newRow("weekend") << QVariant(QStringLiteral("SAT,SUN")) << QVariant(1) << "Sa Su";
         QTest::newRow("table order, blanks, case")
-            << QVariant(QStringLiteral(" fri , mon,thu")) << QVariant(5) << "M TH F";
-        QTest::newRow("unknown codes ignored") << QVariant(QStringLiteral("TUE,XYZ")) << QVariant(1) << "T";
+            << QVariant(QStringLiteral(" fri , mon,thu")) << QVariant(5) << "Mo Th Fr";
+        QTest::newRow("unknown codes ignored") << QVariant(QStringLiteral("TUE,XYZ")) << QVariant(1) << "Tu";
         QTest::newRow("only commas") << QVariant(QStringLiteral(" , ,")) << QVariant(2) << "Every 2 days";
     }
     void schedule_days_text() {

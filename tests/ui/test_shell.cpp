@@ -197,6 +197,41 @@ private Q_SLOTS:
         QCOMPARE(window.probe(Screen::Injectables)->refreshes, 1);
     }
 
+    // The window builds Home at once and every other screen when its tab is first shown.
+    void screens_are_built_when_first_shown() {
+        QList<Screen> built;
+        MainWindow window([&built](MainWindow*, Screen which) -> QWidget* {
+            built.append(which);
+            return new ProbeScreen(which);
+        });
+        QCOMPARE(built, QList<Screen>{Screen::Home});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(built, QList<Screen>{Screen::Home});
+
+        // The Inventory tab shows its first sub-tab: only that screen is built, and refreshed.
+        window.main_tabs()->setCurrentIndex(2);
+        QCOMPARE(built, (QList<Screen>{Screen::Home, Screen::Injectables}));
+        auto* injectables = static_cast<ProbeScreen*>(window.screen_if_built(Screen::Injectables));
+        QVERIFY(injectables);
+        QCOMPARE(injectables->refreshes, 1);
+        QCOMPARE(window.workspace(2)->tabs()->currentWidget(), injectables);
+        QVERIFY(injectables->isVisible());
+
+        window.navigate_to(2, 2);
+        QCOMPARE(built.last(), Screen::Fridge);
+        QCOMPARE(window.workspace(2)->tabs()->currentIndex(), 2);
+        QCOMPARE(window.workspace(2)->tabs()->tabText(2), QStringLiteral("🧊 Fridge"));
+        QCOMPARE(static_cast<ProbeScreen*>(window.screen_if_built(Screen::Fridge))->refreshes, 1);
+        QVERIFY(!window.screen_if_built(Screen::Freezer));
+        // Asking for a screen builds it in its place without switching to it.
+        QWidget* freezer = window.screen(Screen::Freezer);
+        QCOMPARE(window.workspace(2)->tabs()->widget(1), freezer);
+        QCOMPARE(window.workspace(2)->tabs()->currentIndex(), 2);
+        QCOMPARE(static_cast<ProbeScreen*>(freezer)->refreshes, 0);
+        QCOMPARE(built.size(), 4);
+    }
+
     void navigate_without_sub_refreshes_the_top_screen() {
         ProbeWindow window;
         window.navigate_to(3, 2);

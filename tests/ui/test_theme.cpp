@@ -83,7 +83,7 @@ private Q_SLOTS:
     }
 
     void application_gets_the_theme_then_the_scroll_bars() {
-        QCOMPARE(qApp->styleSheet(), NEON_THEME + SCROLL_BAR_STYLE);
+        QCOMPARE(qApp->styleSheet(), NEON_THEME + SCROLL_BAR_STYLE + COMBO_POPUP_STYLE);
         QVERIFY(!NEON_THEME.contains(QStringLiteral("QScrollBar")));
     }
 

@@ -33,6 +33,14 @@ db::Records records_of(const QVariant& value) {
     return rows;
 }
 
+QHash<qint64, QString> vial_stock_units(const db::Records& fridge_vials) {
+    QHash<qint64, QString> units;
+    for (const db::Record& vial : fridge_vials)
+        units.insert(vial.value(QStringLiteral("id")).toLongLong(),
+                     stock_unit(vial.value(QStringLiteral("requires_reconstitution"))));
+    return units;
+}
+
 QLabel* text_label(const QString& text, const QString& object_name, QWidget* parent, bool wrap) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(object_name);
@@ -226,6 +234,23 @@ bool has_inventory_to_offer(QWidget* parent, const QString& missing_text) {
 }
 
 // --- Forms ------------------------------------------------------------------
+
+QFormLayout* scrolling_form(QDialog* dialog, QBoxLayout* layout) {
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setObjectName(QStringLiteral("FormScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#FormScroll, QWidget#FormHost { background: transparent; }"));
+    auto* host = new QWidget(scroll);
+    host->setObjectName(QStringLiteral("FormHost"));
+    auto* form = new QFormLayout(host);
+    // Room at the right for the scroll bar, when there is one.
+    form->setContentsMargins(0, 0, 8, 0);
+    scroll->setWidget(host);
+    layout->addWidget(scroll, 1);
+    return form;
+}
 
 void align_form_labels(QFormLayout* form) {
     for (int row = 0; row < form->rowCount(); ++row) {

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QGridLayout>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPushButton>
@@ -41,6 +42,9 @@ QString text_or(const QVariant& value, const QString& fallback);
 
 // A list of records held either as db::Records or as a variant list of maps.
 db::Records records_of(const QVariant& value);
+
+// Each fridge vial's stock unit ("mg" or "ml") by vial id.
+QHash<qint64, QString> vial_stock_units(const db::Records& fridge_vials);
 
 // A label with an object name from the theme (SectionTitle, MutedText, ...).
 QLabel* text_label(const QString& text, const QString& object_name, QWidget* parent, bool wrap = true);
@@ -87,6 +91,27 @@ struct CardGrid {
 };
 CardGrid card_grid(QWidget* page, int columns, const QString& scroll_name = QString(),
                    const QString& host_name = QString());
+
+// What a screen last showed, so that a refresh that reads the same data
+// changes no widget (every window activation refreshes the screen shown).
+class ShownData {
+public:
+    // True when the parts equal what was shown last: the caller returns early.
+    // Otherwise they are remembered as shown now.
+    bool unchanged(const QList<db::Records>& parts) {
+        if (m_valid && parts == m_last)
+            return true;
+        m_last = parts;
+        m_valid = true;
+        return false;
+    }
+    // After a failed read: whatever comes next is shown.
+    void forget() { m_valid = false; }
+
+private:
+    QList<db::Records> m_last;
+    bool m_valid = false;
+};
 
 // Empties the grid for a refresh and forgets its row stretches (and, when asked, its column stretches).
 void reset_grid(QGridLayout* grid, bool column_stretches = false);
@@ -149,6 +174,10 @@ bool run_or_warn(QWidget* parent, const QString& failure_title, const std::funct
 bool has_inventory_to_offer(QWidget* parent, const QString& missing_text);
 
 // --- Forms ----------------------------------------------------------------
+
+// A form that scrolls inside its dialog when the dialog's own size cannot
+// hold every row (the buttons below stay put); added to `layout` with the spare height.
+QFormLayout* scrolling_form(QDialog* dialog, QBoxLayout* layout);
 
 // Form labels sit level with their single-line fields instead of at the row's top.
 void align_form_labels(QFormLayout* form);

@@ -124,6 +124,26 @@ QString fmt_num(const QVariant& value, int decimals) {
     return text;
 }
 
+QString stock_unit(const QVariant& requires_reconstitution) {
+    return safe_float(requires_reconstitution) == 1.0 ? QStringLiteral("mg") : QStringLiteral("ml");
+}
+
+QString counted(double count, const QString& noun) {
+    static const QStringList measures = {QStringLiteral("mg"), QStringLiteral("mcg"), QStringLiteral("ml"),
+                                         QStringLiteral("g"),  QStringLiteral("kg"),  QStringLiteral("iu"),
+                                         QStringLiteral("oz"), QStringLiteral("l"),   QStringLiteral("units")};
+    const QString number = fmt_num(count);
+    const QString word = noun.trimmed();
+    if (word.isEmpty() || count == 1.0 || measures.contains(word.toLower()) || word.endsWith(QLatin1Char('s')) ||
+        !word.back().isLetter())
+        return (number + QLatin1Char(' ') + word).trimmed();
+    static const QStringList sibilant = {QStringLiteral("x"), QStringLiteral("ch"), QStringLiteral("sh"),
+                                         QStringLiteral("z")};
+    const bool es = std::any_of(sibilant.cbegin(), sibilant.cend(),
+                                [&word](const QString& end) { return word.endsWith(end, Qt::CaseInsensitive); });
+    return number + QLatin1Char(' ') + word + (es ? QStringLiteral("es") : QStringLiteral("s"));
+}
+
 QString pretty_date(const QVariant& iso_date) {
     if (is_blank(iso_date))
         return QStringLiteral("Not set");

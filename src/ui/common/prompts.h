@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QUrl;
 class QWidget;
 
@@ -48,6 +50,9 @@ void set_next_answer(bool yes);
 void set_next_choice(int index);
 // The result of the next file dialog (queued; an empty queue cancels).
 void set_next_file_name(const QString& path);
+// Runs during every recorded prompt, while it counts as open: what the user or
+// the window could do meanwhile (the window coming back, a timer). Cleared by clear_shown().
+void set_while_shown(std::function<void(const Shown&)> act);
 const QList<Shown>& shown();
 void clear_shown();
 // The last prompt recorded, or an empty one.

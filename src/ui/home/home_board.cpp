@@ -2,38 +2,17 @@
 
 #include "clock.h"
 #include "database/database.h"
+#include "ui/common/card_screen.h"
 #include "ui/common/display.h"
+
+#include <QTime>
 
 namespace ui {
 
 // --- Refresh hold ----------------------------------------------------------------
 
-HomeBoard::RefreshHold::RefreshHold(HomeBoard* board) : m_board(board) {
-    if (m_board)
-        ++m_board->m_holds;
-}
-
-HomeBoard::RefreshHold::RefreshHold(RefreshHold&& other) noexcept : m_board(other.m_board) {
-    other.m_board = nullptr;
-}
-
-HomeBoard::RefreshHold::~RefreshHold() {
-    if (m_board)
-        m_board->release_hold();
-}
-
-void HomeBoard::release_hold() {
-    if (m_holds > 0)
-        --m_holds;
-    if (m_holds == 0 && m_refresh_pending) {
-        m_refresh_pending = false;
-        refresh();
-    }
-}
-
 bool HomeBoard::postpone_refresh() {
-    m_refresh_pending = m_holds > 0;
-    return m_refresh_pending;
+    return ui::postpone_refresh(this, [this] { refresh(); });
 }
 
 // --- What the last refresh read ----------------------------------------------------
@@ -51,6 +30,14 @@ void HomeBoard::set_titration_steps(QHash<qint64, db::Records> steps) {
     m_steps_loaded = true;
 }
 
+void HomeBoard::set_fridge_vials(const db::Records& vials) {
+    m_vial_units = ui::vial_stock_units(vials);
+}
+
+QString HomeBoard::vial_stock_unit(qint64 vial_id) const {
+    return m_vial_units.value(vial_id, QStringLiteral("mg"));
+}
+
 const db::Record* HomeBoard::schedule_record(qint64 schedule_id) const {
     const auto found = m_schedules.constFind(schedule_id);
     return found == m_schedules.constEnd() ? nullptr : &*found;
@@ -65,8 +52,20 @@ const db::Records* HomeBoard::titration_steps(qint64 schedule_id) const {
 }
 
 std::optional<RunOutForecast> HomeBoard::run_out_forecast(const db::Record& item) const {
-    // The board counts vial stock in mg.
-    return board_item_forecast(item, QStringLiteral("mg"), m_schedules.values(), tvx::today());
+    // In the unit the vial's stock is counted in (a bottle in ml, a mixed vial in mg).
+    const std::optional<qint64> vial = db::optional_id(item.value(QStringLiteral("fridge_vial_id")));
+    const QString unit = vial ? vial_stock_unit(*vial) : QStringLiteral("mg");
+    return board_item_forecast(item, unit, m_schedules.values(), tvx::today());
+}
+
+QString slot_as_scheduled(const QString& slot, const QString& schedule_times) {
+    const QString wanted = db::_normalized_time(slot);
+    for (const QString& piece : db::_parse_schedule_dose_times(schedule_times)) {
+        if (db::_normalized_time(piece) == wanted)
+            return piece.trimmed();
+    }
+    const QTime time = QTime::fromString(wanted, QStringLiteral("HH:mm"));
+    return time.isValid() ? time.toString(QStringLiteral("h:mm AP")) : slot;
 }
 
 // --- Vial after a dose -------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "database/connection.h"
 #include "ui/common/run_out_forecast.h"
+#include "ui/common/refresh_gate.h"
 
 #include <QHash>
 #include <QPointer>
@@ -20,30 +21,22 @@ class HomeBoard : public QWidget {
 public:
     using QWidget::QWidget;
 
-    // Keeps the board from being rebuilt while a dialog opened from a card, a
-    // row or the header is open: a refresh asked for meanwhile (the timer, a tab
-    // change, the window coming back) runs once the last hold is released, so the
-    // dialog and the card that opened it outlive the dialog's own event loop.
-    class RefreshHold {
-    public:
-        RefreshHold() = default;
-        explicit RefreshHold(HomeBoard* board);
-        RefreshHold(RefreshHold&& other) noexcept;
-        RefreshHold(const RefreshHold&) = delete;
-        RefreshHold& operator=(const RefreshHold&) = delete;
-        RefreshHold& operator=(RefreshHold&&) = delete;
-        ~RefreshHold();
-
-    private:
-        QPointer<HomeBoard> m_board;
-    };
-    [[nodiscard]] RefreshHold hold_refresh() { return RefreshHold(this); }
-    bool refresh_held() const { return m_holds > 0; }
+    // Keeps the board standing while a dialog opened from a card, a row or the
+    // header is open: a refresh asked for meanwhile (the timer, a tab change, the
+    // window coming back) runs once the last hold is released, so the dialog and
+    // the card that opened it outlive the dialog's own event loop.
+    using RefreshHold = ui::RefreshHold;
+    static bool refresh_held() { return ui::refresh_must_wait(); }
 
     // The active schedule with this id as the last refresh read it, or null.
     const db::Record* schedule_record(qint64 schedule_id) const;
     // Its titration steps, or null when the last refresh did not read them.
     const db::Records* titration_steps(qint64 schedule_id) const;
+    // The unit the fridge vial's stock is counted in ("mg" or "ml"), as the
+    // last refresh read it; "mg" for a vial it did not read.
+    QString vial_stock_unit(qint64 vial_id) const;
+    const QHash<qint64, QString>& vial_stock_units() const { return m_vial_units; }
+
     // How long the stock an item's schedule draws from lasts at every active
     // schedule the last refresh read, or nothing.
     std::optional<RunOutForecast> run_out_forecast(const db::Record& item) const;
@@ -56,20 +49,23 @@ public Q_SLOTS:
     virtual void refresh() = 0;
 
 protected:
-    // True (and the refresh remembered for later) while a hold is in place.
+    // True (and the refresh remembered for later) while refreshes must wait.
     bool postpone_refresh();
     void set_schedules(const db::Records& schedules);
     void set_titration_steps(QHash<qint64, db::Records> steps);
+    void set_fridge_vials(const db::Records& vials);
 
 private:
-    void release_hold();
-
-    int m_holds = 0;
-    bool m_refresh_pending = false;
     QHash<qint64, db::Record> m_schedules;
     QHash<qint64, db::Records> m_steps;
     bool m_steps_loaded = false;
+    QHash<qint64, QString> m_vial_units;
 };
+
+// A taken slot (the store keeps it in 24-hour form) as the schedule's own
+// times write it ("20:00" of "8:00 AM, 8:00 PM" is "8:00 PM"); a slot the
+// schedule no longer has is written in the same 12-hour form.
+QString slot_as_scheduled(const QString& slot, const QString& schedule_times);
 
 // Why the vial an item draws from needs replacing right after a dose, or an
 // empty text when it can cover another full dose (or no vial is linked).

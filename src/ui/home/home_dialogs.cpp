@@ -160,14 +160,15 @@ ManualDoseDialog::ManualDoseDialog(QWidget* parent, const db::Record& schedule_i
     m_vial->setObjectName(QStringLiteral("VialCombo"));
     m_vial->addItem(QStringLiteral("No refrigerator vial / manual log"), QVariant());
     for (const db::Record& vial : db::get_fridge_vials()) {
+        const QString unit = ui::stock_unit(vial.value(QStringLiteral("requires_reconstitution")));
         QString label = vial.value(QStringLiteral("label")).toString().trimmed();
         if (label.isEmpty())
             label = vial.value(QStringLiteral("peptide_name")).toString() + QStringLiteral(" ") +
-                    ui::fmt_num(vial.value(QStringLiteral("original_strength_mg"))) + QStringLiteral("mg");
+                    ui::fmt_num(vial.value(QStringLiteral("original_strength_mg"))) + unit;
         const qint64 id = vial.value(QStringLiteral("id")).toLongLong();
-        m_vial->addItem(
-            QStringLiteral("%1  —  remaining %2mg").arg(label, ui::fmt_num(vial.value(QStringLiteral("remaining_mg")))),
-            id);
+        m_vial->addItem(QStringLiteral("%1  —  remaining %2%3")
+                            .arg(label, ui::fmt_num(vial.value(QStringLiteral("remaining_mg"))), unit),
+                        id);
         m_vial_peptide.insert(id, vial.value(QStringLiteral("peptide_id")).toLongLong());
     }
 

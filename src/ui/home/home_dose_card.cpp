@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "database/database.h"
 #include "ui/common/display.h"
+#include "ui/common/layout_parts.h"
 #include "ui/home/home_dialogs.h"
 #include "ui/home/home_syringe_ticker.h"
 #include "ui/home/home_board.h"
@@ -415,6 +416,7 @@ void DoseCard::build_due() {
 
 void DoseCard::add_vial_section(QVBoxLayout* layout) {
     QString icon = QStringLiteral("🧊");
+    QString unit = QStringLiteral("mg");
     QString label;
     double strength = 0.0;
     double remaining = 0.0;
@@ -424,6 +426,8 @@ void DoseCard::add_vial_section(QVBoxLayout* layout) {
             label = text_of(m_item, "peptide_name") + QStringLiteral(" vial");
         strength = ui::safe_float_home(m_item.value(QStringLiteral("original_strength_mg")));
         remaining = ui::safe_float_home(m_item.value(QStringLiteral("remaining_mg")));
+        if (m_board)
+            unit = m_board->vial_stock_unit(m_item.value(QStringLiteral("fridge_vial_id")).toLongLong());
     } else if (!is_empty_value(m_item.value(QStringLiteral("room_temp_item_id")))) {
         icon = QStringLiteral("🌡️");
         label = text_of(m_item, "room_temp_name").trimmed();
@@ -444,8 +448,8 @@ void DoseCard::add_vial_section(QVBoxLayout* layout) {
     const double percent = vial_percent_remaining(remaining, strength);
     auto* boxes = new QHBoxLayout;
     boxes->setSpacing(8);
-    boxes->addWidget(new MiniInfo(QStringLiteral("Remaining"), ui::fmt_num(remaining) + QStringLiteral(" mg"), this));
-    boxes->addWidget(new MiniInfo(QStringLiteral("Original"), ui::fmt_num(strength) + QStringLiteral(" mg"), this));
+    boxes->addWidget(new MiniInfo(QStringLiteral("Remaining"), ui::fmt_num(remaining) + QLatin1Char(' ') + unit, this));
+    boxes->addWidget(new MiniInfo(QStringLiteral("Original"), ui::fmt_num(strength) + QLatin1Char(' ') + unit, this));
     layout->addLayout(boxes);
 
     auto* bar = new QProgressBar(this);
@@ -481,14 +485,14 @@ void DoseCard::add_syringe_ticker(QVBoxLayout* layout, double strength_mg) {
                                     QStringLiteral("MutedText"), false, QStringLiteral("font-weight: bold;"));
     units_label->setObjectName(QStringLiteral("UnitsToDraw"));
     const bool has_site = !m_current_site.isEmpty();
-    QLabel* site_label =
-        add_label(row, QStringLiteral("📍 Injection site: ") + (has_site ? m_current_site : QStringLiteral("Not set")),
-                  QStringLiteral("InjectionSite"), true,
-                  has_site ? QStringLiteral("color: #00eaff; font-weight: bold;")
-                           : QStringLiteral("color: #ffb86c; font-weight: bold;"));
-    // The site may wrap: a long site name must not force the column (and with it
-    // the whole board) wider than the window.
-    row->setStretchFactor(site_label, 1);
+    // One line that elides: a long site name must not force the column (and with
+    // it the whole board) wider than the window.
+    auto* site_label = new ElidedLabel(
+        QStringLiteral("📍 Injection site: ") + (has_site ? m_current_site : QStringLiteral("Not set")), this);
+    site_label->setObjectName(QStringLiteral("InjectionSite"));
+    site_label->setStyleSheet(has_site ? QStringLiteral("color: #00eaff; font-weight: bold;")
+                                       : QStringLiteral("color: #ffb86c; font-weight: bold;"));
+    row->addWidget(site_label, 1);
     layout->addLayout(row);
 
     if (m_sites.size() > 1) {
@@ -526,7 +530,7 @@ void DoseCard::refresh_board() {
 void DoseCard::mark_taken_from_checkbox(bool checked) {
     if (!checked)
         return;
-    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const RefreshHold hold;
     const QString name = dose_name(QStringLiteral("this dose"));
     const QString slot = item_time_text(m_item).section(QLatin1Char(','), 0, 0).trimmed();
     QString next_date;
@@ -553,7 +557,7 @@ void DoseCard::mark_taken_from_checkbox(bool checked) {
 }
 
 void DoseCard::undo_taken() {
-    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const RefreshHold hold;
     const QString name = dose_name(QStringLiteral("this dose"));
     const QVariant log_id = m_item.value(QStringLiteral("log_id"));
     if (is_empty_value(log_id)) {
@@ -577,7 +581,7 @@ void DoseCard::undo_taken() {
 }
 
 void DoseCard::log_dose() {
-    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const RefreshHold hold;
     ManualDoseDialog dialog(this, m_item, m_viewed_day);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -588,7 +592,7 @@ void DoseCard::log_dose() {
 }
 
 void DoseCard::skip_dose() {
-    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const RefreshHold hold;
     const QString name = dose_name(QStringLiteral("this dose"));
     if (!prompts::question(this, QStringLiteral("Skip dose?"),
                            QStringLiteral("Skip %1 for %2 and move it to the next scheduled date?")
@@ -612,7 +616,7 @@ void DoseCard::skip_dose() {
 }
 
 void DoseCard::delete_schedule() {
-    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const RefreshHold hold;
     const QString name = dose_name(QStringLiteral("this schedule"));
     if (!prompts::question(this, QStringLiteral("Delete schedule?"),
                            QStringLiteral("Delete the %1 schedule for %2?\n\nThis does not delete dose history.")

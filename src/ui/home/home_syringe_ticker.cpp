@@ -3,6 +3,7 @@
 #include "ui/common/display.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 
@@ -106,8 +107,12 @@ void SyringeTicker::paintEvent(QPaintEvent* /*event*/) {
     label_font.setBold(true);
     painter.setFont(label_font);
     painter.setPen(cyan);
-    const int label_x = std::clamp(marker_x - 20, 0, std::max(0, width() - 40));
-    painter.drawText(QRectF(label_x, 2, 40, 12), Qt::AlignCenter, label_text());
+    // Beside the marker, never across it: to its right, or to its left near the full end.
+    const int label_width = QFontMetrics(label_font).horizontalAdvance(label_text()) + 2;
+    int label_x = marker_x + 5;
+    if (label_x + label_width > width())
+        label_x = std::max(0, marker_x - 5 - label_width);
+    painter.drawText(QRectF(label_x, 0, label_width, 13), Qt::AlignLeft | Qt::AlignVCenter, label_text());
 }
 
 } // namespace ui

@@ -3,17 +3,20 @@
 #include "clock.h"
 #include "database/database.h"
 #include "ui/common/display.h"
+#include "ui/common/layout_parts.h"
 #include "ui/home/home_dialogs.h"
 #include "ui/home/home_dose_card.h"
 #include "ui/common/prompts.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -51,6 +54,7 @@ QFrame#DoseCardWashout { background-color: #17102a; border: 1px solid #7a5fc9; b
 QFrame#MiniInfo { background-color: #0e1020; border: 1px solid #23284a; border-radius: 12px; }
 QFrame#CompactDoseRow { background: transparent; border: none; border-bottom: 1px solid #23284a; }
 QFrame#CompactDoseRow QLabel { border: none; }
+QFrame#CompactDoseRow QLabel#CardTitle { font-size: 14px; }
 QPushButton {
     background-color: #171b33; color: #f2f2f2; border: 1px solid #30385f; border-radius: 10px; padding: 8px 12px;
 }
@@ -63,9 +67,11 @@ QPushButton#SkipButton { background-color: #332b12; border: 1px solid #d3b122; }
 QPushButton#DeleteButton { background-color: #331212; border: 1px solid #d35b5b; }
 QPushButton#UndoButton { color: #ff9966; border: 1px solid #ff9966; padding: 4px 8px; font-size: 12px; }
 QPushButton#UndoButton:hover { background-color: #2a1510; }
-QPushButton#CompactUndoButton { padding: 4px 6px; font-size: 12px; }
+QPushButton#CompactUndoButton { padding: 3px 5px; font-size: 12px; }
 QCheckBox#TakenCheck { color: #f2f2f2; font-size: 16px; font-weight: bold; spacing: 10px; }
 QCheckBox#TakenCheck::indicator { width: 24px; height: 24px; }
+QFrame#CompactDoseRow QCheckBox#TakenCheck { font-size: 14px; spacing: 6px; }
+QFrame#CompactDoseRow QCheckBox#TakenCheck::indicator { width: 20px; height: 20px; }
 QProgressBar {
     background-color: #0b0d1a; border: 1px solid #30385f; border-radius: 8px; text-align: center;
     min-height: 16px; max-height: 16px;
@@ -82,19 +88,17 @@ QString item_time_text(const db::Record& item) {
     return times.isEmpty() ? text_of(item, "dose_time").trimmed() : times;
 }
 
+void set_text_if_changed(QLabel* label, const QString& text) {
+    if (label->text() != text)
+        label->setText(text);
+}
+
 QLabel* make_label(const QString& text, const QString& object_name, bool wrap, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     if (!object_name.isEmpty())
         label->setObjectName(object_name);
     label->setWordWrap(wrap);
     return label;
-}
-
-// A number written whole when it is whole, else as a plain decimal.
-QString plain_number(double value) {
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
-        return QString::number(static_cast<qlonglong>(value));
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 // To the nearest integer, an exact half going to the even neighbour (1 of 8 is 12%).
@@ -171,18 +175,23 @@ HomeWidget::HomeWidget(std::function<void()> open_setup_wizard, QWidget* parent)
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
 
-    // Header: title and subtitle at the left, the buttons at the right.
-    auto* header = new QHBoxLayout;
+    // Header: title and subtitle at the left, the buttons at the right, or on a
+    // line of their own below when the window is too narrow for both.
+    auto* header = new QGridLayout;
+    header->setHorizontalSpacing(12);
+    header->setVerticalSpacing(10);
+    m_header = header;
     auto* titles = new QVBoxLayout;
     m_title = make_label(QString(), QStringLiteral("AppTitle"), false, this);
     m_subtitle = make_label(QString(), QStringLiteral("Subtitle"), true, this);
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
-    header->addLayout(titles, 1);
+    header->addLayout(titles, 0, 0);
+    header->setColumnStretch(0, 1);
     auto make_button = [this](const QString& text, const QString& name) {
         auto* button = new QPushButton(text, this);
+        // The name is for styles and tests; a screen reader reads the button's text.
         button->setProperty("home_button", name);
-        button->setAccessibleName(name);
         return button;
     };
     m_yesterday = make_button(QStringLiteral("Yesterday"), QStringLiteral("YesterdayButton"));
@@ -192,12 +201,14 @@ HomeWidget::HomeWidget(std::function<void()> open_setup_wizard, QWidget* parent)
     m_glance->setCheckable(true);
     m_wizard = make_button(QStringLiteral("🚀 Setup Wizard"), QStringLiteral("SetupWizardButton"));
     m_log_dose = make_button(QStringLiteral("💉 Log Dose"), QStringLiteral("HeaderLogDoseButton"));
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    for (QPushButton* button : {m_yesterday, m_today, m_tomorrow, m_glance, m_wizard, m_log_dose})
-        buttons->addWidget(button);
-    header->addLayout(buttons);
-    header->setAlignment(buttons, Qt::AlignTop);
+    m_header_buttons = new QHBoxLayout;
+    m_header_buttons->setSpacing(8);
+    for (QPushButton* button : {m_yesterday, m_today, m_tomorrow, m_glance, m_wizard, m_log_dose}) {
+        // Never narrower than their text: the row moves down instead.
+        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        m_header_buttons->addWidget(button);
+    }
+    header->addLayout(m_header_buttons, 0, 1, Qt::AlignTop | Qt::AlignRight);
     layout->addLayout(header);
 
     connect(m_yesterday, &QPushButton::clicked, this, [this] { set_mode(QStringLiteral("yesterday")); });
@@ -320,11 +331,15 @@ void HomeWidget::update_progress_panel(const db::Records& items, const QString& 
     else if (due == 0)
         m_completion->setText(QStringLiteral("🎉 Congratulations — all scheduled doses are completed for the day!"));
     else
-        m_completion->setText(QStringLiteral("%1 dose(s) still due. You’ve got this. 💜").arg(due));
+        m_completion->setText(
+            QStringLiteral("%1 still due. You’ve got this. 💜").arg(ui::counted(due, QStringLiteral("dose"))));
 }
 
 void HomeWidget::update_alert_panel() {
-    ui::clear_layout(m_alert_rows);
+    show_alert_lines(read_alert_lines());
+}
+
+QStringList HomeWidget::read_alert_lines() const {
     QStringList alerts;
 
     // Freezer: whole vials left per peptide, over all of its lots.
@@ -340,9 +355,8 @@ void HomeWidget::update_alert_panel() {
         const double total = totals.value(name);
         if (total > 1.0)
             continue;
-        alerts.append(QStringLiteral("🧊 Freezer — %1: %2 %3")
-                          .arg(name, plain_number(total),
-                               total == 1.0 ? QStringLiteral("vial remaining") : QStringLiteral("vials remaining")));
+        alerts.append(
+            QStringLiteral("🧊 Freezer — %1: %2 remaining").arg(name, ui::counted(total, QStringLiteral("vial"))));
     }
 
     // Room temperature: at or below the reorder level, or out of stock.
@@ -354,14 +368,21 @@ void HomeWidget::update_alert_panel() {
         if (name.isEmpty())
             name = text_of(row, "name");
         if (reorder > 0.0 && quantity <= reorder)
-            alerts.append(QStringLiteral("🌡️ Room Temp — %1: %2 %3 remaining")
-                              .arg(name, plain_number(quantity), text_of(row, "unit")));
+            alerts.append(QStringLiteral("🌡️ Room Temp — %1: %2 remaining")
+                              .arg(name, ui::counted(quantity, text_of(row, "unit"))));
         else if (quantity == 0.0)
             alerts.append(QStringLiteral("🌡️ Room Temp — %1: out of stock").arg(name));
     }
     // Vials and items in use that run out within three days.
     alerts.append(run_out_alert_lines(db::get_fridge_vials(), room_items, db::get_schedules(false), tvx::today()));
 
+    return alerts;
+}
+
+void HomeWidget::show_alert_lines(const QStringList& alerts) {
+    if (alerts == alert_lines() && m_alert_panel->isHidden() == alerts.isEmpty())
+        return;
+    ui::clear_layout(m_alert_rows);
     for (const QString& alert : alerts) {
         QLabel* line = make_label(alert, QStringLiteral("MutedText"), true, m_alert_panel);
         line->setStyleSheet(QStringLiteral("color: #ffcc66;"));
@@ -408,48 +429,51 @@ void HomeWidget::refresh() {
     if (postpone_refresh())
         return;
     Q_EMIT refreshed();
+    // The board stays where the user scrolled it; only what changed is rebuilt.
+    const ScrollKeeper keep(m_scroll);
 
-    ui::clear_layout(m_board_row);
-    update_alert_panel();
+    show_alert_lines(read_alert_lines());
 
     const QString day = target_date();
-    const db::Records items = db::get_home_board_items_for_date(day);
+    db::Records items = db::get_home_board_items_for_date(day);
+    const db::Records schedules = db::get_schedules(false);
+    const db::Records people = db::get_people();
+    set_schedules(schedules);
+    set_fridge_vials(db::get_fridge_vials());
+    show_taken_slots_as_scheduled(items);
 
-    for (QPushButton* button : {m_yesterday, m_today, m_tomorrow}) {
-        const bool selected = (button == m_yesterday && m_mode == QStringLiteral("yesterday")) ||
-                              (button == m_today && m_mode == QStringLiteral("today")) ||
-                              (button == m_tomorrow && m_mode == QStringLiteral("tomorrow"));
-        button->setObjectName(selected ? QStringLiteral("SelectedToggle") : QString());
-    }
-    for (QPushButton* button : {m_yesterday, m_today, m_tomorrow, m_glance}) {
-        button->style()->unpolish(button);
-        button->style()->polish(button);
-        button->update();
+    if (m_shown_mode != m_mode) {
+        m_shown_mode = m_mode;
+        for (QPushButton* button : {m_yesterday, m_today, m_tomorrow}) {
+            const bool selected = (button == m_yesterday && m_mode == QStringLiteral("yesterday")) ||
+                                  (button == m_today && m_mode == QStringLiteral("today")) ||
+                                  (button == m_tomorrow && m_mode == QStringLiteral("tomorrow"));
+            button->setObjectName(selected ? QStringLiteral("SelectedToggle") : QString());
+        }
+        for (QPushButton* button : {m_yesterday, m_today, m_tomorrow, m_glance}) {
+            button->style()->unpolish(button);
+            button->style()->polish(button);
+            button->update();
+        }
     }
 
     const QString label = day_label();
-    m_title->setText(QStringLiteral("☀️ %1's Doses").arg(label));
-
-    const db::Records people = db::get_people();
     QStringList names;
     for (const db::Record& person : people)
         names.append(text_of(person, "name"));
-    m_subtitle->setText(
+    set_text_if_changed(m_title, QStringLiteral("☀️ %1's Doses").arg(label));
+    place_header_buttons();
+    set_text_if_changed(
+        m_subtitle,
         QStringLiteral("%1 checklist for %2. Check Taken to log and keep it visible until tomorrow.")
             .arg(label, names.isEmpty() ? QStringLiteral("everyone") : names.join(QStringLiteral(" and "))));
 
     update_progress_panel(items, label);
 
-    const db::Records schedules = db::get_schedules(false);
-    set_schedules(schedules);
-
-    if (schedules.isEmpty() && !people.isEmpty()) {
-        build_welcome_panel();
-        return;
-    }
+    const bool welcome = schedules.isEmpty() && !people.isEmpty();
 
     // The cards' titration lines need every schedule's steps: read them once.
-    if (!m_compact) {
+    if (!welcome && !m_compact) {
         const bool any_due = std::any_of(items.cbegin(), items.cend(), [](const db::Record& item) {
             return text_of(item, "home_status") != QStringLiteral("taken") &&
                    text_of(item, "home_status") != QStringLiteral("washout");
@@ -465,22 +489,71 @@ void HomeWidget::refresh() {
         }
     }
 
-    for (const db::Record& person : people) {
-        const QString name = text_of(person, "name");
-        db::Records own;
-        for (const db::Record& item : items) {
-            if (text_of(item, "person_name") == name)
-                own.append(item);
+    // Another day, view or set of people: every column anew.
+    const BoardShape shape{day, m_compact, welcome, names, vial_stock_units()};
+    if (!(shape == m_shape)) {
+        m_shape = shape;
+        ui::clear_layout(m_board_row);
+        m_columns.clear();
+        if (welcome) {
+            build_welcome_panel();
+            return;
         }
-        auto* column = new PersonColumn(name, own, this, day, m_compact);
-        m_board_row->addWidget(column, 1, Qt::AlignTop);
+    }
+    if (welcome)
+        return;
+
+    // Otherwise only the columns whose cards would differ.
+    for (int index = 0; index < names.size(); ++index) {
+        const QString& name = names.at(index);
+        ColumnInput input;
+        for (const db::Record& item : std::as_const(items)) {
+            if (text_of(item, "person_name") != name)
+                continue;
+            input.items.append(item);
+            const qint64 id = item.value(QStringLiteral("id")).toLongLong();
+            if (const db::Record* schedule = schedule_record(id))
+                input.schedules.append(*schedule);
+            const db::Records* steps = titration_steps(id);
+            input.steps.append(steps ? *steps : db::Records());
+            input.steps_read = steps != nullptr;
+        }
+        if (index < m_columns.size() && m_columns.at(index).widget && m_columns.at(index).input == input)
+            continue;
+        auto* column = new PersonColumn(name, input.items, this, day, m_compact);
+        if (index < m_columns.size()) {
+            QWidget* old = m_columns.at(index).widget;
+            const int position = old ? m_board_row->indexOf(old) : -1;
+            if (old) {
+                m_board_row->removeWidget(old);
+                old->hide();
+                old->deleteLater();
+            }
+            m_board_row->insertWidget(position < 0 ? index : position, column, 1, Qt::AlignTop);
+            m_columns[index] = {column, std::move(input)};
+        } else {
+            m_board_row->addWidget(column, 1, Qt::AlignTop);
+            m_columns.append({column, std::move(input)});
+        }
+    }
+}
+
+void HomeWidget::show_taken_slots_as_scheduled(db::Records& items) const {
+    for (db::Record& item : items) {
+        if (text_of(item, "home_status") != QStringLiteral("taken"))
+            continue;
+        const db::Record* schedule = schedule_record(item.value(QStringLiteral("id")).toLongLong());
+        const QString slot =
+            slot_as_scheduled(text_of(item, "dose_time"), schedule ? text_of(*schedule, "dose_time") : QString());
+        item.insert(QStringLiteral("dose_time"), slot);
+        item.insert(QStringLiteral("dose_times"), slot);
     }
 }
 
 void HomeWidget::build_welcome_panel() {
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("ProgressPanel"));
-    panel->setAccessibleName(QStringLiteral("WelcomePanel"));
+    panel->setAccessibleName(QStringLiteral("Welcome — let’s build your first schedule"));
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(30, 30, 30, 30);
     layout->setSpacing(14);
@@ -533,7 +606,7 @@ void HomeWidget::open_setup_wizard() {
 }
 
 void HomeWidget::log_any_dose() {
-    const RefreshHold hold = hold_refresh();
+    const RefreshHold hold;
     ManualDoseDialog dialog(this, {}, target_date());
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -541,6 +614,27 @@ void HomeWidget::log_any_dose() {
                        QStringLiteral("Dose was added to History and linked vial remaining mg was updated."), this);
     done.exec();
     refresh();
+}
+
+void HomeWidget::resizeEvent(QResizeEvent* event) {
+    HomeBoard::resizeEvent(event);
+    place_header_buttons();
+}
+
+void HomeWidget::place_header_buttons() {
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    const int wanted =
+        m_title->sizeHint().width() + m_header->horizontalSpacing() + m_header_buttons->sizeHint().width();
+    const bool below = wanted > room;
+    if (below == m_header_buttons_below)
+        return;
+    m_header_buttons_below = below;
+    m_header->removeItem(m_header_buttons);
+    if (below)
+        m_header->addLayout(m_header_buttons, 1, 0, 1, 2, Qt::AlignLeft);
+    else
+        m_header->addLayout(m_header_buttons, 0, 1, Qt::AlignTop | Qt::AlignRight);
 }
 
 void HomeWidget::showEvent(QShowEvent* event) {
@@ -631,16 +725,20 @@ CompactDoseRow::CompactDoseRow(const db::Record& item, HomeWidget* board, const 
     setObjectName(QStringLiteral("CompactDoseRow"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 7, 6, 7);
-    layout->setSpacing(10);
+    layout->setSpacing(6);
 
     const QString time = item_time_text(m_item);
     QLabel* time_label =
         make_label(time.isEmpty() ? QStringLiteral("Any time") : time, QStringLiteral("CardTitle"), false, this);
-    time_label->setFixedWidth(82);
+    // As wide as the widest time, so the names line up down the column.
+    time_label->ensurePolished();
+    time_label->setFixedWidth(time_label->fontMetrics().horizontalAdvance(QStringLiteral("12:00 PM")) + 2);
     layout->addWidget(time_label);
-    QLabel* name =
-        make_label(ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"),
-                   QStringLiteral("CardTitle"), true, this);
+    // The name takes the spare width and elides (full name in the tooltip)
+    // rather than breaking a syllable per line.
+    auto* name = new ElidedLabel(
+        ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"), this);
+    name->setObjectName(QStringLiteral("CardTitle"));
     layout->addWidget(name, 1);
 
     const QString status = text_of(m_item, "home_status");
@@ -654,18 +752,20 @@ CompactDoseRow::CompactDoseRow(const db::Record& item, HomeWidget* board, const 
         (ui::fmt_num(m_item.value(QStringLiteral("dose_amount"))) + QStringLiteral(" ") + text_of(m_item, "dose_unit"))
             .trimmed(),
         QStringLiteral("MutedText"), false, this);
-    dose->setMinimumWidth(80);
     dose->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(dose);
     if (status == QStringLiteral("taken")) {
+        // "Taken" over its Undo, so that three columns leave the name its room.
+        auto* taken = new QVBoxLayout;
+        taken->setSpacing(3);
         QLabel* done = make_label(QStringLiteral("✅ Taken"), QString(), false, this);
-        done->setStyleSheet(QStringLiteral("color: #5df0b8; font-weight: bold;"));
-        layout->addWidget(done);
+        done->setStyleSheet(QStringLiteral("color: #5df0b8; font-weight: bold; font-size: 13px;"));
+        taken->addWidget(done, 0, Qt::AlignRight);
         auto* undo = new QPushButton(QStringLiteral("↩ Undo"), this);
         undo->setObjectName(QStringLiteral("CompactUndoButton"));
-        undo->setFixedWidth(68);
         connect(undo, &QPushButton::clicked, this, &CompactDoseRow::undo_taken);
-        layout->addWidget(undo);
+        taken->addWidget(undo, 0, Qt::AlignRight);
+        layout->addLayout(taken);
     } else {
         m_check = new QCheckBox(QStringLiteral("Taken"), this);
         m_check->setObjectName(QStringLiteral("TakenCheck"));
@@ -677,7 +777,7 @@ CompactDoseRow::CompactDoseRow(const db::Record& item, HomeWidget* board, const 
 void CompactDoseRow::mark_taken(bool checked) {
     if (!checked)
         return;
-    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const RefreshHold hold;
     const QString slot = item_time_text(m_item).section(QLatin1Char(','), 0, 0).trimmed();
     try {
         db::mark_schedule_taken(m_item.value(QStringLiteral("id")).toLongLong(), m_viewed_day,
@@ -701,7 +801,7 @@ void CompactDoseRow::mark_taken(bool checked) {
 }
 
 void CompactDoseRow::undo_taken() {
-    const HomeBoard::RefreshHold hold = m_board ? m_board->hold_refresh() : HomeBoard::RefreshHold();
+    const RefreshHold hold;
     const QVariant log_id = m_item.value(QStringLiteral("log_id"));
     if (log_id.isNull() || log_id.toString().trimmed().isEmpty()) {
         prompts::warning(this, QStringLiteral("Cannot undo"), QStringLiteral("No dose log found to undo."));

@@ -12,11 +12,13 @@
 #include <functional>
 
 class QCheckBox;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QResizeEvent;
 class QShowEvent;
 class QTimer;
 class QVBoxLayout;
@@ -74,15 +76,49 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build_welcome_panel();
+    QStringList read_alert_lines() const;
+    void show_alert_lines(const QStringList& alerts);
+    void place_header_buttons();
+    void show_taken_slots_as_scheduled(db::Records& items) const;
     QString day_label() const;
 
+    // What the board's columns were last built from: a refresh that reads the
+    // same leaves them standing, and one after a dose action rebuilds only the
+    // column it changed.
+    struct BoardShape {
+        QString day;
+        bool compact = false;
+        bool welcome = false;
+        QStringList people;
+        QHash<qint64, QString> vial_units;
+        bool operator==(const BoardShape&) const = default;
+    };
+    struct ColumnInput {
+        db::Records items;
+        db::Records schedules;
+        QList<db::Records> steps;
+        bool steps_read = false;
+        bool operator==(const ColumnInput&) const = default;
+    };
+    struct ShownColumn {
+        QPointer<QWidget> widget;
+        ColumnInput input;
+    };
+
     std::function<void()> m_open_setup_wizard;
+    BoardShape m_shape;
+    QList<ShownColumn> m_columns;
+    QString m_shown_mode;
     QString m_mode = QStringLiteral("today");
     bool m_compact = false;
 
+    QGridLayout* m_header = nullptr;
+    QHBoxLayout* m_header_buttons = nullptr;
+    bool m_header_buttons_below = false;
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
     QPushButton* m_yesterday = nullptr;

@@ -7,7 +7,9 @@
 #include "ui/common/prompts.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QPalette>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -93,12 +95,22 @@ FreezerVialDialog::FreezerVialDialog(QWidget* parent, const db::Record& vial) : 
                                         : QStringLiteral("❄️ Add Freezer Inventory"),
                               this));
 
-    auto* form = new QFormLayout();
+    // With the theme's fields every row does not quite fit 540 pixels: the form scrolls.
+    QFormLayout* form = ui::scrolling_form(this, layout);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->setSpacing(10);
-    layout->addLayout(form);
 
     m_peptide = new QComboBox(this);
+    {
+        // The pop-up draws its separator from the palette: a line the theme's border colour.
+        QPalette palette = m_peptide->view()->palette();
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+            palette.setColor(role, QColor(QStringLiteral("#0e1020")));
+        for (QPalette::ColorRole role :
+             {QPalette::Mid, QPalette::Dark, QPalette::Shadow, QPalette::Light, QPalette::Midlight})
+            palette.setColor(role, QColor(QStringLiteral("#3a426d")));
+        m_peptide->view()->setPalette(palette);
+    }
     m_peptide->setObjectName(QStringLiteral("freezer_peptide"));
     form->addRow(QStringLiteral("Injectable"), m_peptide);
     m_strength = line_field(QStringLiteral("freezer_strength"), QStringLiteral("Example: 30"), this);
@@ -131,6 +143,7 @@ FreezerVialDialog::FreezerVialDialog(QWidget* parent, const db::Record& vial) : 
     auto* minus = new QPushButton(QStringLiteral("−"), this);
     minus->setObjectName(QStringLiteral("freezer_quantity_minus"));
     minus->setToolTip(QStringLiteral("Decrease quantity"));
+    minus->setAccessibleName(QStringLiteral("Decrease quantity"));
     minus->setFixedWidth(42);
     m_quantity = new QSpinBox(this);
     m_quantity->setObjectName(QStringLiteral("freezer_quantity"));
@@ -142,6 +155,7 @@ FreezerVialDialog::FreezerVialDialog(QWidget* parent, const db::Record& vial) : 
     auto* plus = new QPushButton(QStringLiteral("+"), this);
     plus->setObjectName(QStringLiteral("freezer_quantity_plus"));
     plus->setToolTip(QStringLiteral("Increase quantity"));
+    plus->setAccessibleName(QStringLiteral("Increase quantity"));
     plus->setFixedWidth(42);
     stepper->addWidget(minus);
     stepper->addWidget(m_quantity);

@@ -4,6 +4,7 @@
 #include "ui/common/display.h"
 #include "ui/inventory/freezer_dialogs.h"
 #include "ui/common/card_screen.h"
+#include "ui/common/layout_parts.h"
 #include "ui/common/prompts.h"
 
 #include <QGridLayout>
@@ -132,15 +133,20 @@ QList<FreezerCard*> FreezerWidget::cards() const {
 }
 
 void FreezerWidget::refresh() {
-    ui::reset_grid(m_grid);
-
     db::Records vials;
     try {
         vials = db::get_freezer_vials();
     } catch (const std::exception& error) {
+        m_shown.forget();
+        ui::reset_grid(m_grid);
         ui::show_grid_message(m_grid, QStringLiteral("Could not load the freezer: ") + QString::fromUtf8(error.what()));
         return;
     }
+
+    if (m_shown.unchanged({vials}))
+        return;
+    const ui::ScrollKeeper keep(m_grid->parentWidget());
+    ui::reset_grid(m_grid);
 
     QSet<qint64> compounds;
     double total = 0;

@@ -78,14 +78,20 @@ FridgeVialDialog::FridgeVialDialog(const db::Record& vial, QWidget* parent) : QD
     setStyleSheet(DIALOG_STYLE);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 18);
+    layout->setSpacing(10);
     layout->addWidget(heading_label(
         is_editing() ? QStringLiteral("🧊 Edit Fridge Item") : QStringLiteral("🧊 Add Fridge Item"), this));
     m_hint = ui::text_label(QString(), QStringLiteral("MutedText"), this);
     layout->addWidget(m_hint);
 
-    m_form = new QFormLayout();
+    // Every row would not fit the dialog's size in bottle mode: the form scrolls.
+    m_form = ui::scrolling_form(this, layout);
     m_compound = new ui::NoWheelComboBox(this);
     m_compound->setObjectName(QStringLiteral("CompoundCombo"));
+    // Long names and types must not widen the form past the dialog.
+    m_compound->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_compound->setMinimumContentsLength(16);
     m_form->addRow(QStringLiteral("Injectable / item"), m_compound);
 
     m_label = line_field(QStringLiteral("LabelEdit"),
@@ -124,7 +130,7 @@ FridgeVialDialog::FridgeVialDialog(const db::Record& vial, QWidget* parent) : QD
     m_form->addRow(QStringLiteral("Lot #"), m_lot);
     m_notes = notes_field(this, QStringLiteral("NotesEdit"), 85, QString());
     m_form->addRow(QStringLiteral("Notes"), m_notes);
-    layout->addLayout(m_form);
+    ui::align_form_labels(m_form);
 
     QPushButton* save_button = add_buttons(this, layout, QStringLiteral("Save"));
     connect(save_button, &QPushButton::clicked, this, &FridgeVialDialog::save);

@@ -4,6 +4,7 @@
 #include "ui/common/display.h"
 #include "ui/inventory/fridge_dialogs.h"
 #include "ui/common/card_screen.h"
+#include "ui/common/layout_parts.h"
 #include "ui/common/prompts.h"
 #include "ui/common/run_out_forecast.h"
 #include "clock.h"
@@ -144,7 +145,8 @@ FridgeCard::FridgeCard(const db::Record& vial, const db::Records& schedules, QWi
                           QStringLiteral("CardTitle"), this);
     layout->addWidget(m_amount);
 
-    m_bar = new QProgressBar(this);
+    // Dark text over the cyan fill, light over the rest.
+    m_bar = new ui::ClearTextProgressBar(this);
     m_bar->setRange(0, 100);
     m_bar->setValue(f.shown_percent);
     m_bar->setFormat(QStringLiteral("%1%").arg(f.shown_percent));
@@ -210,12 +212,12 @@ void FridgeWidget::show_grid_message(const QString& text) {
 }
 
 void FridgeWidget::refresh() {
-    ui::reset_grid(m_grid);
-
     db::Records vials;
     try {
         vials = db::get_fridge_vials();
     } catch (const std::exception& error) {
+        m_shown.forget();
+        ui::reset_grid(m_grid);
         // A refresh runs on every window activation, so a failing read is shown in
         // place rather than in a message box that would reappear each time.
         for (ui::SummaryCard* card : {m_count_card, m_injectable_card, m_supply_card, m_low_card})
@@ -223,6 +225,11 @@ void FridgeWidget::refresh() {
         show_grid_message(QStringLiteral("Could not load the fridge: ") + QString::fromUtf8(error.what()));
         return;
     }
+
+    if (m_shown.unchanged({vials}))
+        return;
+    const ui::ScrollKeeper keep(m_grid->parentWidget());
+    ui::reset_grid(m_grid);
 
     double injectable_mg = 0.0;
     double supply_ml = 0.0;

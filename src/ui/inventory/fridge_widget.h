@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
+#include "ui/common/card_screen.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -89,6 +90,7 @@ private:
     ui::SummaryCard* m_supply_card = nullptr;
     ui::SummaryCard* m_low_card = nullptr;
     QGridLayout* m_grid = nullptr;
+    ui::ShownData m_shown;
 };
 
 } // namespace ui

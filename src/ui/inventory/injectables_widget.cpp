@@ -4,6 +4,7 @@
 #include "ui/common/display.h"
 #include "ui/inventory/injectables_dialog.h"
 #include "ui/common/card_screen.h"
+#include "ui/common/layout_parts.h"
 #include "ui/common/prompts.h"
 #include "ui/library/peptide_library_dialog.h"
 
@@ -97,10 +98,11 @@ InjectableCard::InjectableCard(const db::Record& injectable, QWidget* parent)
                                      ? count_value.toLongLong()
                                      : records_of(injectable.value(key("components"))).size();
     const QString not_set = QStringLiteral("Not set");
-    m_details = muted(QStringLiteral("%1 • %2 • %3 component(s)\nVial Size: %4 • Concentration: %5")
+    m_details = muted(QStringLiteral("%1 • %2 • %3\nVial Size: %4 • Concentration: %5")
                           .arg(text_or(injectable.value(key("category")), QStringLiteral("Injectable")),
                                dry ? QStringLiteral("Dry powder / reconstitute") : QStringLiteral("Ready mixed"),
-                               QString::number(components), text_or(injectable.value(key("vial_size")), not_set),
+                               ui::counted(static_cast<double>(components), QStringLiteral("component")),
+                               text_or(injectable.value(key("vial_size")), not_set),
                                text_or(injectable.value(key("concentration")), not_set)),
                       this);
     layout->addWidget(m_details);
@@ -184,15 +186,20 @@ QList<InjectableCard*> InjectablesWidget::cards() const {
 }
 
 void InjectablesWidget::refresh() {
-    ui::reset_grid(m_grid);
-
     db::Records injectables;
     try {
         injectables = db::get_injectable_medications();
     } catch (const std::exception& error) {
+        m_shown.forget();
+        ui::reset_grid(m_grid);
         ui::show_grid_message(m_grid, QStringLiteral("Could not load injectables: ") + QString::fromUtf8(error.what()));
         return;
     }
+
+    if (m_shown.unchanged({injectables}))
+        return;
+    const ui::ScrollKeeper keep(m_grid->parentWidget());
+    ui::reset_grid(m_grid);
 
     int low = 0;
     for (const db::Record& injectable : injectables) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
+#include "ui/common/card_screen.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -79,6 +80,7 @@ private:
     ui::SummaryCard* m_count_card = nullptr;
     ui::SummaryCard* m_low_card = nullptr;
     QGridLayout* m_grid = nullptr;
+    ui::ShownData m_shown;
     QPushButton* m_add_button = nullptr;
     QPushButton* m_browse_button = nullptr;
 };

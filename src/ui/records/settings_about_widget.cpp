@@ -30,7 +30,7 @@ namespace {
 
 const QString SETTINGS_STYLE = QStringLiteral(R"(
 QWidget#SettingsBody, QWidget#ProfileRow { background: transparent; }
-QPushButton#RemoveProfileButton { padding: 6px 8px; }
+QPushButton#RemoveProfileButton { padding: 6px 4px; }
 QLabel, QCheckBox { background: transparent; }
 QLineEdit#ReadOnlyField { color: #cfe7ff; }
 )") + form_field_style({QStringLiteral("QLineEdit"), QStringLiteral("QComboBox")});

@@ -3,6 +3,7 @@
 #include "database/database.h"
 #include "ui/common/display.h"
 #include "ui/common/card_screen.h"
+#include "ui/common/layout_parts.h"
 #include "ui/common/prompts.h"
 #include "ui/tools/schedule_dialog.h"
 
@@ -25,69 +26,10 @@ namespace {
 
 const QString CYCLES_STYLE = card_screen_style(QStringLiteral("CycleCard")) + QStringLiteral(R"(
 QScrollArea#ScheduleScroll, QWidget#ScheduleGrid { background: transparent; }
+QFrame#CycleCard QPushButton { padding: 6px 6px; font-size: 12px; }
 )");
 
 const QString SEPARATOR = QStringLiteral("   •   ");
-
-// Lays the card's buttons out left to right and wraps them onto a second line
-// when three or more people share the width, instead of forcing a sideways scroll.
-class ButtonRow : public QLayout {
-public:
-    explicit ButtonRow(int spacing) { setSpacing(spacing); }
-    ~ButtonRow() override {
-        while (QLayoutItem* item = takeAt(0))
-            delete item;
-    }
-
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return static_cast<int>(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override {
-        QSize size;
-        for (const QLayoutItem* item : m_items)
-            size = QSize(size.width() + item->sizeHint().width() + spacing(),
-                         std::max(size.height(), item->sizeHint().height()));
-        return size;
-    }
-    QSize minimumSize() const override {
-        QSize size;
-        for (const QLayoutItem* item : m_items)
-            size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-
-private:
-    int arrange(const QRect& rect, bool apply) const {
-        int x = rect.x();
-        int y = rect.y();
-        int line_height = 0;
-        for (QLayoutItem* item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += line_height + spacing();
-                line_height = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + spacing();
-            line_height = std::max(line_height, hint.height());
-        }
-        return y + line_height - rect.y();
-    }
-
-    QList<QLayoutItem*> m_items;
-};
 
 QString text_of(const db::Record& row, const char* key) {
     return row.value(QLatin1String(key)).toString();
@@ -173,11 +115,13 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
             vial_label = QStringLiteral("Active refrigerator vial");
         const double liquid = safe_float(schedule.value(QStringLiteral("vial_bac_ml"))) +
                               safe_float(schedule.value(QStringLiteral("vial_acetic_ml")));
+        const QString unit = board->vial_stock_unit(schedule.value(QStringLiteral("fridge_vial_id")).toLongLong());
         vial_text = QStringLiteral("🧊 ") + vial_label + QLatin1Char('\n') + QStringLiteral("Remaining: ") +
-                    fmt_num(schedule.value(QStringLiteral("vial_remaining_mg"))) + QStringLiteral(" mg / ") +
-                    fmt_num(schedule.value(QStringLiteral("vial_original_strength_mg"))) + QStringLiteral(" mg") +
-                    SEPARATOR + QStringLiteral("Liquid: ") + fmt_num(liquid) + QStringLiteral(" ml") + SEPARATOR +
-                    QStringLiteral("Discard: ") + pretty_date(schedule.value(QStringLiteral("vial_discard_date")));
+                    fmt_num(schedule.value(QStringLiteral("vial_remaining_mg"))) + QLatin1Char(' ') + unit +
+                    QStringLiteral(" / ") + fmt_num(schedule.value(QStringLiteral("vial_original_strength_mg"))) +
+                    QLatin1Char(' ') + unit + SEPARATOR + QStringLiteral("Liquid: ") + fmt_num(liquid) +
+                    QStringLiteral(" ml") + SEPARATOR + QStringLiteral("Discard: ") +
+                    pretty_date(schedule.value(QStringLiteral("vial_discard_date")));
     }
     layout->addWidget(text_label(vial_text, QStringLiteral("MutedText"), this));
 
@@ -194,7 +138,7 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
     layout->addWidget(text_label(titration_text, QStringLiteral("MutedText"), this));
     layout->addStretch(1);
 
-    auto* buttons = new ButtonRow(8);
+    auto* buttons = new FlowRow(6);
     auto* toggle = card_button(active ? QStringLiteral("Pause") : QStringLiteral("Activate"),
                                QStringLiteral("ToggleActiveButton"), this);
     auto* copy = card_button(QStringLiteral("📋 Duplicate"), QStringLiteral("DuplicateButton"), this);
@@ -278,11 +222,25 @@ void CyclesWidget::open_schedule_dialog(const db::Record& schedule, bool duplica
 void CyclesWidget::refresh() {
     db::Records schedules;
     db::Records people;
+    db::Records vials;
+    QHash<qint64, db::Records> steps;
     if (!run_or_warn(this, QStringLiteral("Could not load schedules"), [&] {
             schedules = db::get_schedules(true);
             people = db::get_people();
-        }))
+            vials = db::get_fridge_vials();
+            // Every schedule's titration steps in one read.
+            steps = db::get_titration_steps_by_schedule();
+        })) {
+        m_shown.forget();
         return;
+    }
+    db::Records all_steps;
+    for (const db::Record& schedule : std::as_const(schedules))
+        all_steps.append(steps.value(schedule.value(QStringLiteral("id")).toLongLong()));
+    if (m_shown.unchanged({schedules, people, vials, all_steps}))
+        return;
+    m_vial_units = vial_stock_units(vials);
+    const ScrollKeeper keep(m_grid->parentWidget());
 
     clear_layout(m_counters);
     reset_grid(m_grid, true);
@@ -356,11 +314,6 @@ void CyclesWidget::refresh() {
         const int folded = a.compare(b, Qt::CaseInsensitive);
         return folded != 0 ? folded < 0 : a < b;
     });
-
-    // Every schedule's titration steps in one read.
-    QHash<qint64, db::Records> steps;
-    run_or_warn(this, QStringLiteral("Could not load schedules"),
-                [&] { steps = db::get_titration_steps_by_schedule(); });
 
     for (int column = 0; column < columns.size(); ++column) {
         m_grid->addWidget(column_header(columns[column], per_person.value(columns[column])), 0, column);

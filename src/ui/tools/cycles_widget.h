@@ -1,8 +1,10 @@
 #pragma once
 
 #include "database/connection.h"
+#include "ui/common/card_screen.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QWidget>
 
 class QGridLayout;
@@ -43,6 +45,8 @@ public:
     void open_schedule_dialog(const db::Record& schedule = {}, bool duplicate = false);
 
     QGridLayout* grid() const { return m_grid; }
+    // The linked fridge vial's stock unit as the last refresh read it ("mg" when unknown).
+    QString vial_stock_unit(qint64 vial_id) const { return m_vial_units.value(vial_id, QStringLiteral("mg")); }
 
 public Q_SLOTS:
     void refresh();
@@ -50,6 +54,8 @@ public Q_SLOTS:
 private:
     QHBoxLayout* m_counters = nullptr;
     QGridLayout* m_grid = nullptr;
+    QHash<qint64, QString> m_vial_units;
+    ShownData m_shown;
 };
 
 } // namespace ui

@@ -52,7 +52,7 @@ QSpinBox::up-button, QSpinBox::down-button, QTimeEdit::up-button, QTimeEdit::dow
 )") + dialog_button_style() + QStringLiteral(R"(
 QPushButton:disabled { color: #5c617d; border: 1px solid #23284a; }
 QPushButton#DayButton { padding: 8px 6px; }
-QPushButton#ClearTimeButton, QPushButton#RemoveTimeButton, QPushButton#StepRemoveButton { padding: 7px 2px; }
+QPushButton#ClearTimeButton, QPushButton#RemoveTimeButton, QPushButton#StepRemoveButton { padding: 7px 8px; }
 QPushButton#DayButton:checked {
     background-color: #123327;
     border: 1px solid #22d38f;
@@ -524,7 +524,8 @@ TitrationRow ScheduleDialog::add_titration_row(const QString& weeks, const QStri
     layout->addWidget(row.note, 1);
     row.remove = new QPushButton(QStringLiteral("🗑️"), row.frame);
     row.remove->setObjectName(QStringLiteral("StepRemoveButton"));
-    row.remove->setMaximumWidth(44);
+    row.remove->setToolTip(QStringLiteral("Remove titration step"));
+    row.remove->setAccessibleName(QStringLiteral("Remove titration step"));
     QFrame* frame = row.frame;
     connect(row.remove, &QPushButton::clicked, this, [this, frame] { remove_titration_row(frame); });
     layout->addWidget(row.remove);

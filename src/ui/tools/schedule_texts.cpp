@@ -12,10 +12,11 @@
 namespace ui {
 
 const QList<WeekdayOption> WEEKDAY_OPTIONS = {
-    {QStringLiteral("MON"), QStringLiteral("M")}, {QStringLiteral("TUE"), QStringLiteral("T")},
-    {QStringLiteral("WED"), QStringLiteral("W")}, {QStringLiteral("THU"), QStringLiteral("TH")},
-    {QStringLiteral("FRI"), QStringLiteral("F")}, {QStringLiteral("SAT"), QStringLiteral("S")},
-    {QStringLiteral("SUN"), QStringLiteral("S")},
+    // Two letters each: one letter leaves Tuesday and Thursday, Saturday and Sunday alike.
+    {QStringLiteral("MON"), QStringLiteral("Mo")}, {QStringLiteral("TUE"), QStringLiteral("Tu")},
+    {QStringLiteral("WED"), QStringLiteral("We")}, {QStringLiteral("THU"), QStringLiteral("Th")},
+    {QStringLiteral("FRI"), QStringLiteral("Fr")}, {QStringLiteral("SAT"), QStringLiteral("Sa")},
+    {QStringLiteral("SUN"), QStringLiteral("Su")},
 };
 
 const QStringList DOSE_UNITS = {QStringLiteral("mcg"), QStringLiteral("mg"), QStringLiteral("units")};

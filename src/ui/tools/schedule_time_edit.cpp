@@ -59,7 +59,6 @@ QTimeEdit* MultiTimeEdit::add_time_row(std::optional<QTime> time) {
 
     auto* clear = new QPushButton(QStringLiteral("Clear"), row);
     clear->setObjectName(QStringLiteral("ClearTimeButton"));
-    clear->setMaximumWidth(62);
     connect(clear, &QPushButton::clicked, edit, [edit] {
         const QSignalBlocker block(edit);
         edit->setTime(QTime(0, 0));
@@ -68,7 +67,6 @@ QTimeEdit* MultiTimeEdit::add_time_row(std::optional<QTime> time) {
 
     auto* remove = new QPushButton(QStringLiteral("Remove"), row);
     remove->setObjectName(QStringLiteral("RemoveTimeButton"));
-    remove->setMaximumWidth(72);
     connect(remove, &QPushButton::clicked, this, [this, row] { remove_row(row); });
 
     layout->addWidget(edit);

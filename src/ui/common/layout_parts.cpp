@@ -1,0 +1,205 @@
+#include "ui/common/layout_parts.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyleOptionProgressBar>
+#include <QStylePainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace ui {
+
+// --- ElidedLabel ----------------------------------------------------------------
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setWordWrap(false);
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+bool ElidedLabel::is_elided() const {
+    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    return {fontMetrics().horizontalAdvance(QStringLiteral("W…")), QLabel::minimumSizeHint().height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(area, static_cast<int>(alignment()) | Qt::TextSingleLine,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    setToolTip(is_elided() ? text() : QString());
+}
+
+// --- FlowRow ----------------------------------------------------------------------
+
+FlowRow::FlowRow(int spacing, QWidget* parent) : QLayout(parent) {
+    setContentsMargins(0, 0, 0, 0);
+    setSpacing(spacing);
+}
+
+FlowRow::~FlowRow() {
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+void FlowRow::addItem(QLayoutItem* item) {
+    m_items.append(item);
+}
+
+int FlowRow::count() const {
+    return static_cast<int>(m_items.size());
+}
+
+QLayoutItem* FlowRow::itemAt(int index) const {
+    return m_items.value(index);
+}
+
+QLayoutItem* FlowRow::takeAt(int index) {
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+int FlowRow::heightForWidth(int width) const {
+    return arrange(QRect(0, 0, width, 0), false);
+}
+
+void FlowRow::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+QSize FlowRow::sizeHint() const {
+    QSize size;
+    for (const QLayoutItem* item : m_items) {
+        if (item->isEmpty())
+            continue;
+        const int gap = size.isEmpty() ? 0 : spacing();
+        size = QSize(size.width() + gap + item->sizeHint().width(), std::max(size.height(), item->sizeHint().height()));
+    }
+    return size;
+}
+
+QSize FlowRow::minimumSize() const {
+    QSize size;
+    for (const QLayoutItem* item : m_items) {
+        if (!item->isEmpty())
+            size = size.expandedTo(item->minimumSize());
+    }
+    return size;
+}
+
+int FlowRow::arrange(const QRect& rect, bool apply) const {
+    int x = rect.x();
+    int y = rect.y();
+    int line_height = 0;
+    for (QLayoutItem* item : m_items) {
+        if (item->isEmpty())
+            continue;
+        const QSize hint = item->sizeHint();
+        if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+            x = rect.x();
+            y += line_height + spacing();
+            line_height = 0;
+        }
+        if (apply)
+            item->setGeometry(QRect(QPoint(x, y), hint));
+        x += hint.width() + spacing();
+        line_height = std::max(line_height, hint.height());
+    }
+    return y + line_height - rect.y();
+}
+
+// --- ClearTextProgressBar ---------------------------------------------------------
+
+void ClearTextProgressBar::paintEvent(QPaintEvent*) {
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    option.textVisible = false;
+    QStylePainter painter(this);
+    painter.drawControl(QStyle::CE_ProgressBar, option);
+    if (!isTextVisible())
+        return;
+    const int span = maximum() - minimum();
+    const double fraction = span > 0 ? std::clamp(double(value() - minimum()) / span, 0.0, 1.0) : 0.0;
+    const QRect area = rect();
+    const int split = area.left() + static_cast<int>(area.width() * fraction);
+    const QString shown = text();
+    painter.setClipRect(QRect(area.left(), area.top(), split - area.left(), area.height()));
+    painter.setPen(QColor(QStringLiteral("#05060a")));
+    painter.drawText(area, Qt::AlignCenter, shown);
+    painter.setClipRect(QRect(split, area.top(), area.right() - split + 1, area.height()));
+    painter.setPen(QColor(QStringLiteral("#f2f2f2")));
+    painter.drawText(area, Qt::AlignCenter, shown);
+}
+
+// --- ScrollKeeper -----------------------------------------------------------------
+
+namespace {
+// How long a kept position follows changes of the scroll range after a refresh.
+constexpr int FOLLOW_MS = 300;
+} // namespace
+
+ScrollKeeper::ScrollKeeper(QScrollArea* area) : m_area(area) {
+    if (!area)
+        return;
+    // Only the latest keeper of an area may put a position back later on.
+    m_generation = area->property("scroll_keeper").toInt() + 1;
+    area->setProperty("scroll_keeper", m_generation);
+    m_horizontal = area->horizontalScrollBar()->value();
+    m_vertical = area->verticalScrollBar()->value();
+}
+
+namespace {
+QScrollArea* scroll_area_of(QWidget* widget) {
+    for (QWidget* up = widget; up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up))
+            return area;
+    }
+    return nullptr;
+}
+} // namespace
+
+ScrollKeeper::ScrollKeeper(QWidget* content) : ScrollKeeper(scroll_area_of(content)) {}
+
+ScrollKeeper::~ScrollKeeper() {
+    if (!m_area)
+        return;
+    auto restore = [area = m_area, horizontal = m_horizontal, vertical = m_vertical, generation = m_generation] {
+        if (!area || area->property("scroll_keeper").toInt() != generation)
+            return;
+        area->horizontalScrollBar()->setValue(horizontal);
+        area->verticalScrollBar()->setValue(vertical);
+    };
+    // The new content's size is known only once its layout ran: settle it now,
+    // and put the position back again after the posted layout requests.
+    if (QWidget* content = m_area->widget()) {
+        if (content->layout())
+            content->layout()->activate();
+        if (m_area->widgetResizable())
+            content->resize(content->size().expandedTo(content->minimumSizeHint()));
+    }
+    restore();
+    QTimer::singleShot(0, m_area, restore);
+    // Deleting the old content lays the area out again later, which can pull
+    // the range in for a moment: follow the range until that has passed.
+    auto follow = std::make_shared<QList<QMetaObject::Connection>>();
+    for (QScrollBar* bar : {m_area->horizontalScrollBar(), m_area->verticalScrollBar()})
+        follow->append(QObject::connect(bar, &QScrollBar::rangeChanged, m_area, restore));
+    QTimer::singleShot(FOLLOW_MS, m_area, [follow] {
+        for (const QMetaObject::Connection& connection : std::as_const(*follow))
+            QObject::disconnect(connection);
+    });
+}
+
+} // namespace ui
