@@ -76,42 +76,4 @@ ScrollColumn scroll_column(QWidget* parent, int spacing, const QString& scroll_n
 // "{icon}  {name}", the category and the benefit tag, one under the other.
 QVBoxLayout* entry_text_column(const tvx::LibraryEntry& entry, const QString& icon, QWidget* parent);
 
-// Keeps a screen from being rebuilt while a dialog or question it opened is
-// open: a refresh asked for meanwhile runs once the last hold is released.
-class RefreshGuard {
-public:
-    explicit RefreshGuard(std::function<void()> run) : m_run(std::move(run)) {}
-
-    class Hold {
-    public:
-        explicit Hold(RefreshGuard* guard) : m_guard(guard) { ++m_guard->m_holds; }
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-        ~Hold() { m_guard->release(); }
-
-    private:
-        RefreshGuard* m_guard;
-    };
-    [[nodiscard]] Hold hold() { return Hold(this); }
-
-    // True, and the refresh remembered for later, while a hold is in place.
-    bool postpone() {
-        if (m_holds > 0)
-            m_pending = true;
-        return m_holds > 0;
-    }
-
-private:
-    void release() {
-        if (--m_holds == 0 && m_pending) {
-            m_pending = false;
-            m_run();
-        }
-    }
-
-    std::function<void()> m_run;
-    int m_holds = 0;
-    bool m_pending = false;
-};
-
 } // namespace ui

@@ -143,7 +143,7 @@ void PeptidesCatalogWidget::filter_items() {
 void PeptidesCatalogWidget::handle_add(const tvx::LibraryEntry& entry) {
     std::optional<QString> result;
     {
-        const RefreshGuard::Hold hold = m_guard.hold();
+        const RefreshGate::Hold hold = m_guard.hold();
         result = prompt_add_peptide(entry.name, this, entry);
     }
     if (result == INVENTORY)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "peptide_library.h"
+#include "ui/common/refresh_hold.h"
 #include "ui/library/library_common.h"
 
 #include <QFrame>
@@ -64,7 +65,7 @@ private:
     LibraryFilter m_filter;
     QLabel* m_count = nullptr;
     QLabel* m_read_error = nullptr;
-    RefreshGuard m_guard{[this] { refresh(); }};
+    RefreshGate m_guard{[this] { refresh(); }};
     // What the last refresh read; an equal read changes nothing.
     bool m_read = false;
     QSet<QString> m_inventory_names;

@@ -152,7 +152,7 @@ void WatchlistWidget::remove(const db::Record& row) {
     if (!row.value(key("note")).toString().trimmed().isEmpty())
         question += QStringLiteral(" Its note will be deleted too.");
     {
-        const RefreshGuard::Hold hold = m_guard.hold();
+        const RefreshGate::Hold hold = m_guard.hold();
         if (!prompts::question(this, QStringLiteral("Remove from Watchlist?"), question))
             return;
         run_or_warn(this, WATCHLIST_FAILURE, [&row] { db::remove_from_watchlist(row.value(key("id")).toLongLong()); });
@@ -163,7 +163,7 @@ void WatchlistWidget::remove(const db::Record& row) {
 void WatchlistWidget::move_to_inventory(const db::Record& row) {
     const QString name = row_name(row);
     {
-        const RefreshGuard::Hold hold = m_guard.hold();
+        const RefreshGate::Hold hold = m_guard.hold();
         InjectableDialog dialog(this);
         dialog.set_name(name);
         if (dialog.exec() != QDialog::Accepted)

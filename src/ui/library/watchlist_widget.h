@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
+#include "ui/common/refresh_hold.h"
 #include "ui/library/library_common.h"
 
 #include <QFrame>
@@ -62,7 +63,7 @@ private:
 
     QScrollArea* m_scroll = nullptr;
     QGridLayout* m_grid = nullptr;
-    RefreshGuard m_guard{[this] { refresh(); }};
+    RefreshGate m_guard{[this] { refresh(); }};
     // What the last refresh read; an equal read changes nothing.
     bool m_read = false;
     db::Records m_rows;
