@@ -344,9 +344,12 @@ QString installer_file_name(const QUrl& url, const QString& version) {
         if (ascii_alnum || c == u'-' || (c == u'.' && !reduced.isEmpty() && !reduced.endsWith(u'.')))
             reduced.append(c);
     }
+    // Cut to length before the trailing dots go, or the cut could leave one
+    // before ".exe" ("v1..exe", which is no plain name).
+    reduced.truncate(40);
     while (reduced.endsWith(u'.'))
         reduced.chop(1);
-    return QStringLiteral("Tressvane_Setup_v") + reduced.left(40) + QStringLiteral(".exe");
+    return QStringLiteral("Tressvane_Setup_v") + reduced + QStringLiteral(".exe");
 }
 
 std::optional<int> download_percentage(qint64 received, qint64 total) {

@@ -266,6 +266,9 @@ private Q_SLOTS:
         QTest::newRow("version reduced") << "https://h/download"
                                          << "1.2.0/../../x y"
                                          << "Tressvane_Setup_v1.2.0.xy.exe";
+        QTest::newRow("long version cut just before a dot")
+            << "https://h/download" << QStringLiteral("123456789012345678901234567890123456789.1")
+            << "Tressvane_Setup_v123456789012345678901234567890123456789.exe";
         QTest::newRow("version without usable characters") << "https://h/download"
                                                            << "../.."
                                                            << "Tressvane_Setup_v.exe";
