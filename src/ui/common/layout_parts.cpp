@@ -13,6 +13,47 @@
 
 namespace ui {
 
+// --- WrapLabel ------------------------------------------------------------------
+
+WrapLabel::WrapLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setWordWrap(true);
+}
+
+int WrapLabel::heightForWidth(int width) const {
+    // Until polished, its style sheet's font and padding are not applied yet.
+    if (!testAttribute(Qt::WA_WState_Polished))
+        return QLabel::heightForWidth(width);
+    // The text can change without a virtual call (setText): check it here.
+    if (text() != m_measured_text || contentsMargins() != m_measured_margins) {
+        m_heights.clear();
+        m_measured_text = text();
+        m_measured_margins = contentsMargins();
+    }
+    const auto found = m_heights.constFind(width);
+    if (found != m_heights.constEnd())
+        return *found;
+    const int height = QLabel::heightForWidth(width);
+    // A handful of widths is all a settled layout asks about.
+    if (m_heights.size() > 16)
+        m_heights.clear();
+    m_heights.insert(width, height);
+    return height;
+}
+
+void WrapLabel::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::PolishRequest:
+    case QEvent::LayoutDirectionChange:
+        m_heights.clear();
+        break;
+    default:
+        break;
+    }
+    QLabel::changeEvent(event);
+}
+
 // --- ElidedLabel ----------------------------------------------------------------
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {

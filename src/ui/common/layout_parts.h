@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QProgressBar>
@@ -26,6 +27,25 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+};
+
+// A word-wrapped label that remembers its height for each width it was asked
+// about. Layouts ask again and again while they settle, and each answer lays
+// the text out anew; with colour emoji that means decoding their bitmaps.
+class WrapLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit WrapLabel(const QString& text = QString(), QWidget* parent = nullptr);
+
+    int heightForWidth(int width) const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    mutable QString m_measured_text;
+    mutable QMargins m_measured_margins;
+    mutable QHash<int, int> m_heights;
 };
 
 // Lays its items out left to right and starts a new line when the next one no

@@ -94,7 +94,7 @@ void set_text_if_changed(QLabel* label, const QString& text) {
 }
 
 QLabel* make_label(const QString& text, const QString& object_name, bool wrap, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = wrap ? new WrapLabel(text, parent) : new QLabel(text, parent);
     if (!object_name.isEmpty())
         label->setObjectName(object_name);
     label->setWordWrap(wrap);
@@ -379,9 +379,9 @@ QStringList HomeWidget::read_alert_lines() const {
     return alerts;
 }
 
-void HomeWidget::show_alert_lines(const QStringList& alerts) {
+bool HomeWidget::show_alert_lines(const QStringList& alerts) {
     if (alerts == alert_lines() && m_alert_panel->isHidden() == alerts.isEmpty())
-        return;
+        return false;
     ui::clear_layout(m_alert_rows);
     for (const QString& alert : alerts) {
         QLabel* line = make_label(alert, QStringLiteral("MutedText"), true, m_alert_panel);
@@ -389,6 +389,7 @@ void HomeWidget::show_alert_lines(const QStringList& alerts) {
         m_alert_rows->addWidget(line);
     }
     m_alert_panel->setVisible(!alerts.isEmpty());
+    return true;
 }
 
 QString HomeWidget::title_text() const {

@@ -81,7 +81,8 @@ protected:
 private:
     void build_welcome_panel();
     QStringList read_alert_lines() const;
-    void show_alert_lines(const QStringList& alerts);
+    // False when the panel already showed these lines (nothing touched).
+    bool show_alert_lines(const QStringList& alerts);
     void place_header_buttons();
     void show_taken_slots_as_scheduled(db::Records& items) const;
     QString day_label() const;
