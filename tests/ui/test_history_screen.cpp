@@ -362,6 +362,28 @@ private Q_SLOTS:
 
     // --- The dose dialog ------------------------------------------------------------
 
+    // A ready-made bottle counts in ml, a mixed vial in mg, as on every other screen.
+    void dialog_lists_vials_in_their_own_unit() {
+        person(QStringLiteral("Ann"));
+        const qint64 water = compound(QStringLiteral("Water"));
+        const qint64 alpha = compound(QStringLiteral("Alpha"));
+        tvx_test::exec(QStringLiteral("UPDATE peptides SET requires_reconstitution = 0 WHERE id = ?"), {water});
+        tvx_test::exec(QStringLiteral("UPDATE peptides SET requires_reconstitution = 1 WHERE id = ?"), {alpha});
+        db::add_fridge_vial({{QStringLiteral("peptide_id"), water},
+                             {QStringLiteral("original_strength_mg"), 30.0},
+                             {QStringLiteral("remaining_mg"), 18.0}});
+        db::add_fridge_vial({{QStringLiteral("peptide_id"), alpha},
+                             {QStringLiteral("original_strength_mg"), 5.0},
+                             {QStringLiteral("remaining_mg"), 4.0}});
+        DoseLogDialog dialog;
+        auto* vials = field<QComboBox>(&dialog, "VialCombo");
+        QStringList texts;
+        for (int i = 0; i < vials->count(); ++i)
+            texts.append(vials->itemText(i));
+        QVERIFY2(texts.contains(QStringLiteral("Water 30ml  —  remaining 18ml")), qPrintable(texts.join(" | ")));
+        QVERIFY2(texts.contains(QStringLiteral("Alpha 5mg  —  remaining 4mg")), qPrintable(texts.join(" | ")));
+    }
+
     void dialog_refuses_bad_syringe_units() {
         person(QStringLiteral("Ann"));
         compound(QStringLiteral("Alpha"));

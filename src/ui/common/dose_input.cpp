@@ -1,6 +1,6 @@
 #include "ui/common/dose_input.h"
 
-#include "database/connection.h"
+#include "database/database.h"
 #include "ui/common/display.h"
 #include "ui/common/prompts.h"
 
@@ -49,6 +49,27 @@ std::optional<DoseInput> read_dose_input(QWidget* parent, const QComboBox* perso
         }
     }
     return input;
+}
+
+void fill_person_choices(QComboBox* combo) {
+    for (const db::Record& person : db::get_people())
+        combo->addItem(person.value(QStringLiteral("name")).toString(), person.value(QStringLiteral("id")));
+}
+
+db::Records fill_fridge_vial_choices(QComboBox* combo) {
+    combo->addItem(QStringLiteral("No refrigerator vial / manual log"), QVariant());
+    const db::Records vials = db::get_fridge_vials();
+    for (const db::Record& vial : vials) {
+        const QString unit = stock_unit(vial.value(QStringLiteral("requires_reconstitution")));
+        QString label = vial.value(QStringLiteral("label")).toString().trimmed();
+        if (label.isEmpty())
+            label = vial.value(QStringLiteral("peptide_name")).toString() + QLatin1Char(' ') +
+                    fmt_num(vial.value(QStringLiteral("original_strength_mg"))) + unit;
+        combo->addItem(QStringLiteral("%1  —  remaining %2%3")
+                           .arg(label, fmt_num(vial.value(QStringLiteral("remaining_mg"))), unit),
+                       vial.value(QStringLiteral("id")));
+    }
+    return vials;
 }
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/connection.h"
+
 #include <QString>
 
 #include <optional>
@@ -24,5 +26,12 @@ struct DoseInput {
 // blank or a finite number of at least 0, never silently 0 for text.
 std::optional<DoseInput> read_dose_input(QWidget* parent, const QComboBox* person, const QComboBox* peptide,
                                          const QString& dose_text, const QString& units_text);
+
+// The lists every hand-logged dose dialog starts from: the profiles (item
+// data: id), and "No refrigerator vial / manual log" then each fridge vial as
+// "{label}  —  remaining {n}{unit}" in the vial's own stock unit (item data:
+// id). Returns the vials read, so a dialog can keep what else it needs of them.
+void fill_person_choices(QComboBox* combo);
+db::Records fill_fridge_vial_choices(QComboBox* combo);
 
 } // namespace ui

@@ -153,24 +153,13 @@ ManualDoseDialog::ManualDoseDialog(QWidget* parent, const db::Record& schedule_i
     auto* form = new QFormLayout;
     m_person = new QComboBox(this);
     m_person->setObjectName(QStringLiteral("PersonCombo"));
-    for (const db::Record& person : db::get_people())
-        m_person->addItem(person.value(QStringLiteral("name")).toString(), person.value(QStringLiteral("id")));
+    fill_person_choices(m_person);
 
     m_vial = new QComboBox(this);
     m_vial->setObjectName(QStringLiteral("VialCombo"));
-    m_vial->addItem(QStringLiteral("No refrigerator vial / manual log"), QVariant());
-    for (const db::Record& vial : db::get_fridge_vials()) {
-        const QString unit = ui::stock_unit(vial.value(QStringLiteral("requires_reconstitution")));
-        QString label = vial.value(QStringLiteral("label")).toString().trimmed();
-        if (label.isEmpty())
-            label = vial.value(QStringLiteral("peptide_name")).toString() + QStringLiteral(" ") +
-                    ui::fmt_num(vial.value(QStringLiteral("original_strength_mg"))) + unit;
-        const qint64 id = vial.value(QStringLiteral("id")).toLongLong();
-        m_vial->addItem(QStringLiteral("%1  —  remaining %2%3")
-                            .arg(label, ui::fmt_num(vial.value(QStringLiteral("remaining_mg"))), unit),
-                        id);
-        m_vial_peptide.insert(id, vial.value(QStringLiteral("peptide_id")).toLongLong());
-    }
+    for (const db::Record& vial : fill_fridge_vial_choices(m_vial))
+        m_vial_peptide.insert(vial.value(QStringLiteral("id")).toLongLong(),
+                              vial.value(QStringLiteral("peptide_id")).toLongLong());
 
     m_peptide = new QComboBox(this);
     m_peptide->setObjectName(QStringLiteral("PeptideCombo"));

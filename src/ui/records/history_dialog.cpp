@@ -53,19 +53,13 @@ DoseLogDialog::DoseLogDialog(QWidget* parent, const db::Record& log) : QDialog(p
     auto* form = new QFormLayout();
     m_person = new NoWheelComboBox(this);
     m_person->setObjectName(QStringLiteral("PersonCombo"));
-    for (const db::Record& person : db::get_people())
-        m_person->addItem(person.value(QStringLiteral("name")).toString(), person.value(QStringLiteral("id")));
+    fill_person_choices(m_person);
 
     m_vial = new NoWheelComboBox(this);
     m_vial->setObjectName(QStringLiteral("VialCombo"));
-    m_vial->addItem(QStringLiteral("No refrigerator vial / manual log"), QVariant());
-    for (const db::Record& vial : db::get_fridge_vials()) {
-        m_vial->addItem(vial_text(vial.value(QStringLiteral("label")), vial.value(QStringLiteral("peptide_name")),
-                                  vial.value(QStringLiteral("original_strength_mg")),
-                                  vial.value(QStringLiteral("remaining_mg"))),
-                        vial.value(QStringLiteral("id")));
-        m_vial->setItemData(m_vial->count() - 1, vial.value(QStringLiteral("peptide_id")), PEPTIDE_ROLE);
-    }
+    const db::Records vials = fill_fridge_vial_choices(m_vial);
+    for (int i = 0; i < vials.size(); ++i)
+        m_vial->setItemData(i + 1, vials.at(i).value(QStringLiteral("peptide_id")), PEPTIDE_ROLE);
 
     m_peptide = new NoWheelComboBox(this);
     m_peptide->setObjectName(QStringLiteral("PeptideCombo"));
