@@ -1,4 +1,5 @@
 #include "ui/common/card_screen.h"
+#include "ui/common/layout_parts.h"
 
 #include "database/database.h"
 #include "ui/common/prompts.h"
@@ -42,7 +43,8 @@ QHash<qint64, QString> vial_stock_units(const db::Records& fridge_vials) {
 }
 
 QLabel* text_label(const QString& text, const QString& object_name, QWidget* parent, bool wrap) {
-    auto* label = new QLabel(text, parent);
+    // Cards are rebuilt with the same texts again and again: measure them once.
+    auto* label = new TextLabel(text, parent);
     label->setObjectName(object_name);
     label->setWordWrap(wrap);
     return label;

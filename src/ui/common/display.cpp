@@ -1,4 +1,5 @@
 #include "ui/common/display.h"
+#include "ui/common/layout_parts.h"
 
 #include "clock.h"
 
@@ -237,10 +238,10 @@ SummaryCard::SummaryCard(const QString& title, const QVariant& value, QWidget* p
     layout->setContentsMargins(14, 12, 14, 12);
     if (!default_spacing)
         layout->setSpacing(4);
-    m_value = new QLabel(value.toString(), this);
+    m_value = new TextLabel(value.toString(), this);
     m_value->setObjectName(QStringLiteral("SectionTitle"));
     m_value->setAlignment(Qt::AlignCenter);
-    auto* caption = new QLabel(title, this);
+    auto* caption = new TextLabel(title, this);
     caption->setObjectName(QStringLiteral("MutedText"));
     caption->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_value);

@@ -13,45 +13,100 @@
 
 namespace ui {
 
+// --- TextLabel ------------------------------------------------------------------
+
+namespace {
+
+struct MeasureCache {
+    QHash<QString, QSize> sizes;
+    int hits = 0;
+    int misses = 0;
+};
+
+MeasureCache& measure_cache() {
+    static MeasureCache cache;
+    return cache;
+}
+
+// A household's texts in a few widths each; past that the cache starts over.
+constexpr qsizetype MEASURE_CACHE_LIMIT = 40000;
+
+template <typename Measure> QSize cached_size(const QString& key, Measure measure) {
+    MeasureCache& cache = measure_cache();
+    const auto found = cache.sizes.constFind(key);
+    if (found != cache.sizes.constEnd()) {
+        ++cache.hits;
+        return *found;
+    }
+    ++cache.misses;
+    const QSize size = measure();
+    if (cache.sizes.size() >= MEASURE_CACHE_LIMIT)
+        cache.sizes.clear();
+    cache.sizes.insert(key, size);
+    return size;
+}
+
+} // namespace
+
+TextLabel::TextLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+int TextLabel::cache_hits() {
+    return measure_cache().hits;
+}
+
+int TextLabel::cache_misses() {
+    return measure_cache().misses;
+}
+
+QString TextLabel::measure_key(char what, int width) const {
+    const QMargins m = contentsMargins();
+    QString key;
+    key.reserve(text().size() + 96);
+    key += QLatin1Char(what);
+    for (const int number : {width, static_cast<int>(alignment()), static_cast<int>(textFormat()),
+                             wordWrap() ? 1 : 0, margin(), indent(), frameWidth(), m.left(), m.top(), m.right(),
+                             m.bottom(), maximumWidth(), static_cast<int>(textInteractionFlags()), logicalDpiY(),
+                             static_cast<int>(layoutDirection())}) {
+        key += QString::number(number);
+        key += QLatin1Char(',');
+    }
+    key += font().key();
+    key += QChar(0x1f);
+    key += text();
+    return key;
+}
+
+namespace {
+// Before polishing, the style sheet's font and padding are not applied yet;
+// a label showing a picture or a film measures that instead of text.
+bool measured_by_text(const QLabel* label) {
+    return label->testAttribute(Qt::WA_WState_Polished) && label->pixmap().isNull() && !label->movie();
+}
+} // namespace
+
+QSize TextLabel::sizeHint() const {
+    if (!measured_by_text(this))
+        return QLabel::sizeHint();
+    return cached_size(measure_key('s', -1), [this] { return QLabel::sizeHint(); });
+}
+
+QSize TextLabel::minimumSizeHint() const {
+    if (!measured_by_text(this))
+        return QLabel::minimumSizeHint();
+    return cached_size(measure_key('m', -1), [this] { return QLabel::minimumSizeHint(); });
+}
+
+int TextLabel::heightForWidth(int width) const {
+    if (!measured_by_text(this))
+        return QLabel::heightForWidth(width);
+    return cached_size(measure_key('h', width), [this, width] { return QSize(0, QLabel::heightForWidth(width)); })
+        .height();
+}
+
 // --- WrapLabel ------------------------------------------------------------------
 
-WrapLabel::WrapLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+WrapLabel::WrapLabel(const QString& text, QWidget* parent) : TextLabel(text, parent) {
     setWordWrap(true);
-}
-
-int WrapLabel::heightForWidth(int width) const {
-    // Until polished, its style sheet's font and padding are not applied yet.
-    if (!testAttribute(Qt::WA_WState_Polished))
-        return QLabel::heightForWidth(width);
-    // The text can change without a virtual call (setText): check it here.
-    if (text() != m_measured_text || contentsMargins() != m_measured_margins) {
-        m_heights.clear();
-        m_measured_text = text();
-        m_measured_margins = contentsMargins();
-    }
-    const auto found = m_heights.constFind(width);
-    if (found != m_heights.constEnd())
-        return *found;
-    const int height = QLabel::heightForWidth(width);
-    // A handful of widths is all a settled layout asks about.
-    if (m_heights.size() > 16)
-        m_heights.clear();
-    m_heights.insert(width, height);
-    return height;
-}
-
-void WrapLabel::changeEvent(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::FontChange:
-    case QEvent::StyleChange:
-    case QEvent::PolishRequest:
-    case QEvent::LayoutDirectionChange:
-        m_heights.clear();
-        break;
-    default:
-        break;
-    }
-    QLabel::changeEvent(event);
 }
 
 // --- ElidedLabel ----------------------------------------------------------------

@@ -29,23 +29,35 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
-// A word-wrapped label that remembers its height for each width it was asked
-// about. Layouts ask again and again while they settle, and each answer lays
-// the text out anew; with colour emoji that means decoding their bitmaps.
-class WrapLabel : public QLabel {
+// A label whose sizes come from one cache shared by every label: a layout
+// asks again and again while it settles, and a rebuilt card asks the same
+// questions about the same texts as the card it replaced. Each answer
+// otherwise lays the text out anew, and with colour emoji that means decoding
+// their bitmaps every time. The cache is keyed by everything the answer
+// depends on (text, font, wrapping, alignment, margins, indent, frame), so a
+// label never needs telling that its text or style changed.
+class TextLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TextLabel(const QString& text = QString(), QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+    // How many answers came from the cache and how many were worked out (for tests).
+    static int cache_hits();
+    static int cache_misses();
+
+private:
+    QString measure_key(char what, int width) const;
+};
+
+// A word-wrapped TextLabel.
+class WrapLabel : public TextLabel {
     Q_OBJECT
 public:
     explicit WrapLabel(const QString& text = QString(), QWidget* parent = nullptr);
-
-    int heightForWidth(int width) const override;
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    mutable QString m_measured_text;
-    mutable QMargins m_measured_margins;
-    mutable QHash<int, int> m_heights;
 };
 
 // Lays its items out left to right and starts a new line when the next one no

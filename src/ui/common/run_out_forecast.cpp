@@ -1,4 +1,5 @@
 #include "ui/common/run_out_forecast.h"
+#include "ui/common/layout_parts.h"
 
 #include "database/database.h"
 #include "ui/common/display.h"
@@ -185,7 +186,7 @@ QString forecast_text(const RunOutForecast& forecast) {
 QLabel* forecast_label(const std::optional<RunOutForecast>& forecast, QWidget* parent) {
     if (!forecast)
         return nullptr;
-    auto* label = new QLabel(forecast_text(*forecast), parent);
+    auto* label = new TextLabel(forecast_text(*forecast), parent);
     label->setObjectName(QStringLiteral("MutedText"));
     label->setWordWrap(true);
     if (forecast->is_short())

@@ -101,8 +101,8 @@ QString item_time_text(const db::Record& item) {
 
 QLabel* add_label(QLayout* layout, const QString& text, const QString& object_name, bool wrap = true,
                   const QString& style = QString()) {
-    // Wrapped text remembers its heights (see WrapLabel).
-    QLabel* label = wrap ? new WrapLabel(text) : new QLabel(text);
+    // Sizes come from the labels' shared cache (see TextLabel).
+    QLabel* label = new TextLabel(text);
     if (!object_name.isEmpty())
         label->setObjectName(object_name);
     label->setWordWrap(wrap);

@@ -94,7 +94,7 @@ void set_text_if_changed(QLabel* label, const QString& text) {
 }
 
 QLabel* make_label(const QString& text, const QString& object_name, bool wrap, QWidget* parent) {
-    QLabel* label = wrap ? new WrapLabel(text, parent) : new QLabel(text, parent);
+    QLabel* label = new TextLabel(text, parent);
     if (!object_name.isEmpty())
         label->setObjectName(object_name);
     label->setWordWrap(wrap);

@@ -1,0 +1,129 @@
+// One screen scenario at a time, for a profiler: `bench_profile <scenario> <file> [runs]`
+// builds the household file when it is missing, then repeats the scenario.
+// Each measured step runs inside profiled_step(), so
+//   valgrind --tool=callgrind --toggle-collect='*profiled_step*' bench_profile ...
+// collects only those. Scenarios: home-same, home-dose, home-day, cycles-same,
+// cycles-changed, start.
+
+#include "household.h"
+
+#include "main_window.h"
+#include "startup.h"
+#include "ui/home/home_widget.h"
+#include "ui/tools/cycles_widget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+void to_frame(const std::function<void()>& step) {
+    step();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::processEvents();
+}
+
+__attribute__((noinline)) void profiled_step(const std::function<void()>& step) {
+    to_frame(step);
+}
+
+// The first TVX_PROFILE_WARM runs fill the caches outside the profile.
+int warm_runs = 0;
+int run_number = 0;
+
+void step(const std::function<void()>& what) {
+    if (run_number++ < warm_runs)
+        to_frame(what);
+    else
+        profiled_step(what);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_profile <scenario> <file> [runs]\n");
+        return 2;
+    }
+    const QByteArray scenario = argv[1];
+    const QString file = QString::fromLocal8Bit(argv[2]);
+    const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
+    qputenv("TVX_TEST_DB", file.toUtf8());
+    QApplication app(argc, argv);
+    tvx::configure_application(app);
+    qint64 mark = 0;
+    try {
+        if (!QFileInfo::exists(file))
+            mark = bench::build_household().mark_schedule;
+        else
+            db::initialize_database();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "household failed: %s\n", e.what());
+        return 1;
+    }
+    if (mark == 0)
+        mark = qEnvironmentVariableIntValue("TVX_MARK_SCHEDULE");
+
+    warm_runs = qEnvironmentVariableIntValue("TVX_PROFILE_WARM");
+    QElapsedTimer timer;
+    timer.start();
+    if (scenario == "start") {
+        for (int i = 0; i < runs; ++i) {
+            step([] {
+                MainWindow window;
+                window.show();
+                QCoreApplication::processEvents();
+                window.repaint();
+            });
+        }
+    } else if (scenario.startsWith("home")) {
+        QWidget window;
+        window.resize(1180, 760);
+        auto* board = new ui::HomeWidget({}, &window);
+        board->resize(window.size());
+        window.show();
+        QCoreApplication::processEvents();
+        timer.restart();
+        for (int i = 0; i < runs; ++i) {
+            if (scenario == "home-same") {
+                step([&] { board->refresh(); });
+            } else if (scenario == "home-dose") {
+                if (i % 2 == 0)
+                    db::mark_schedule_taken(mark, tvx::today_iso(), QStringLiteral("bench"), QString());
+                else
+                    db::Connection().exec(QStringLiteral("DELETE FROM dose_logs WHERE notes = 'bench'"));
+                step([&] { board->refresh(); });
+            } else {
+                step([&] {
+                    board->set_mode(i % 2 == 0 ? QStringLiteral("tomorrow") : QStringLiteral("today"));
+                });
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    } else {
+        QWidget window;
+        window.resize(1180, 760);
+        auto* board = new ui::CyclesWidget(&window);
+        board->resize(window.size());
+        window.show();
+        QCoreApplication::processEvents();
+        timer.restart();
+        for (int i = 0; i < runs; ++i) {
+            if (scenario == "cycles-changed")
+                db::Connection().exec(QStringLiteral("UPDATE schedules SET notes = ? WHERE id = ?"),
+                                      {QStringLiteral("bench %1").arg(i), mark});
+            step([&] { board->refresh(); });
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    std::printf("%s: %.1f ms per run (mark schedule %lld)\n", scenario.constData(),
+                double(timer.nsecsElapsed()) / 1e6 / runs, static_cast<long long>(mark));
+    return 0;
+}
