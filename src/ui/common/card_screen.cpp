@@ -196,7 +196,7 @@ QVBoxLayout* card_layout(QFrame* card, const QString& object_name, int minimum_h
 }
 
 QPushButton* card_button(const QString& text, const QString& object_name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new TextButton(text, parent);
     button->setObjectName(object_name);
     return button;
 }

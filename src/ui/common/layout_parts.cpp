@@ -1,6 +1,8 @@
 #include "ui/common/layout_parts.h"
 
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QStyleOptionButton>
 #include <QPainter>
 #include <QStyleOptionProgressBar>
 #include <QStylePainter>
@@ -9,16 +11,36 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace ui {
 
-// --- TextLabel ------------------------------------------------------------------
+// --- Measuring through a cache ----------------------------------------------------
 
 namespace {
 
+// Everything a measured size depends on besides the widget's own numbers.
+struct MeasureKey {
+    char what = 0;
+    QFont font;
+    QString text;
+    std::array<int, 18> numbers{};
+
+    bool operator==(const MeasureKey& other) const {
+        return what == other.what && numbers == other.numbers && text == other.text && font == other.font;
+    }
+};
+
+size_t qHash(const MeasureKey& key, size_t seed = 0) {
+    size_t h = qHashMulti(seed, key.what, key.text, key.font);
+    for (const int number : key.numbers)
+        h = qHashMulti(h, number);
+    return h;
+}
+
 struct MeasureCache {
-    QHash<QString, QSize> sizes;
+    QHash<MeasureKey, QSize> sizes;
     int hits = 0;
     int misses = 0;
 };
@@ -31,7 +53,7 @@ MeasureCache& measure_cache() {
 // A household's texts in a few widths each; past that the cache starts over.
 constexpr qsizetype MEASURE_CACHE_LIMIT = 40000;
 
-template <typename Measure> QSize cached_size(const QString& key, Measure measure) {
+template <typename Measure> QSize cached_size(const MeasureKey& key, Measure measure) {
     MeasureCache& cache = measure_cache();
     const auto found = cache.sizes.constFind(key);
     if (found != cache.sizes.constEnd()) {
@@ -46,6 +68,48 @@ template <typename Measure> QSize cached_size(const QString& key, Measure measur
     return size;
 }
 
+MeasureKey text_key(char what, const QWidget* widget, int flags, const QString& text) {
+    MeasureKey key{what, widget->font(), text, {}};
+    key.numbers[0] = flags;
+    key.numbers[1] = widget->logicalDpiY();
+    return key;
+}
+
+} // namespace
+
+QSize cached_text_size(const QWidget* widget, int flags, const QString& text) {
+    return cached_size(text_key('t', widget, flags, text),
+                       [&] { return widget->fontMetrics().size(flags, text); });
+}
+
+int cached_text_advance(const QWidget* widget, const QString& text) {
+    return cached_size(text_key('a', widget, 0, text),
+                       [&] { return QSize(widget->fontMetrics().horizontalAdvance(text), 0); })
+        .width();
+}
+
+// --- TextLabel ------------------------------------------------------------------
+
+namespace {
+
+MeasureKey label_key(char what, const QLabel* label, int width) {
+    const QMargins m = label->contentsMargins();
+    return {what,
+            label->font(),
+            label->text(),
+            {width, static_cast<int>(label->alignment()), static_cast<int>(label->textFormat()),
+             label->wordWrap() ? 1 : 0, label->margin(), label->indent(), label->frameWidth(), m.left(), m.top(),
+             m.right(), m.bottom(), label->maximumWidth(), static_cast<int>(label->textInteractionFlags()),
+             label->minimumWidth(), label->minimumHeight(), label->logicalDpiY(),
+             static_cast<int>(label->layoutDirection())}};
+}
+
+// Before polishing, the style sheet's font and padding are not applied yet;
+// a label showing a picture or a film measures that instead of text.
+bool measured_by_text(const QLabel* label) {
+    return label->testAttribute(Qt::WA_WState_Polished) && label->pixmap().isNull() && !label->movie();
+}
+
 } // namespace
 
 TextLabel::TextLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
@@ -58,49 +122,64 @@ int TextLabel::cache_misses() {
     return measure_cache().misses;
 }
 
-QString TextLabel::measure_key(char what, int width) const {
-    const QMargins m = contentsMargins();
-    QString key;
-    key.reserve(text().size() + 96);
-    key += QLatin1Char(what);
-    for (const int number : {width, static_cast<int>(alignment()), static_cast<int>(textFormat()),
-                             wordWrap() ? 1 : 0, margin(), indent(), frameWidth(), m.left(), m.top(), m.right(),
-                             m.bottom(), maximumWidth(), static_cast<int>(textInteractionFlags()), logicalDpiY(),
-                             static_cast<int>(layoutDirection())}) {
-        key += QString::number(number);
-        key += QLatin1Char(',');
-    }
-    key += font().key();
-    key += QChar(0x1f);
-    key += text();
-    return key;
-}
-
-namespace {
-// Before polishing, the style sheet's font and padding are not applied yet;
-// a label showing a picture or a film measures that instead of text.
-bool measured_by_text(const QLabel* label) {
-    return label->testAttribute(Qt::WA_WState_Polished) && label->pixmap().isNull() && !label->movie();
-}
-} // namespace
-
 QSize TextLabel::sizeHint() const {
     if (!measured_by_text(this))
         return QLabel::sizeHint();
-    return cached_size(measure_key('s', -1), [this] { return QLabel::sizeHint(); });
+    return cached_size(label_key('s', this, -1), [this] { return QLabel::sizeHint(); });
 }
 
 QSize TextLabel::minimumSizeHint() const {
     if (!measured_by_text(this))
         return QLabel::minimumSizeHint();
-    return cached_size(measure_key('m', -1), [this] { return QLabel::minimumSizeHint(); });
+    return cached_size(label_key('m', this, -1), [this] { return QLabel::minimumSizeHint(); });
 }
 
 int TextLabel::heightForWidth(int width) const {
     if (!measured_by_text(this))
         return QLabel::heightForWidth(width);
-    return cached_size(measure_key('h', width), [this, width] { return QSize(0, QLabel::heightForWidth(width)); })
+    return cached_size(label_key('h', this, width), [this, width] { return QSize(0, QLabel::heightForWidth(width)); })
         .height();
+}
+
+// --- TextButton -----------------------------------------------------------------
+
+TextButton::TextButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+QSize TextButton::sizeHint() const {
+    // What QPushButton::sizeHint() works out, with the text measured through the cache.
+    if (!icon().isNull() || menu() || qobject_cast<const QDialogButtonBox*>(parentWidget()))
+        return QPushButton::sizeHint();
+    const QString shown = text();
+    if (m_hint.isValid() && m_hint_text == shown && m_hint_default == autoDefault())
+        return m_hint;
+    ensurePolished();
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QSize text_size =
+        cached_text_size(this, Qt::TextShowMnemonic, shown.isEmpty() ? QStringLiteral("XXXX") : shown);
+    option.rect.setSize(text_size);
+    m_hint = style()->sizeFromContents(QStyle::CT_PushButton, &option, text_size, this);
+    m_hint_text = shown;
+    m_hint_default = autoDefault();
+    return m_hint;
+}
+
+QSize TextButton::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void TextButton::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::PolishRequest:
+    case QEvent::LayoutDirectionChange:
+        m_hint = QSize();
+        break;
+    default:
+        break;
+    }
+    QPushButton::changeEvent(event);
 }
 
 // --- WrapLabel ------------------------------------------------------------------
@@ -111,18 +190,18 @@ WrapLabel::WrapLabel(const QString& text, QWidget* parent) : TextLabel(text, par
 
 // --- ElidedLabel ----------------------------------------------------------------
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : TextLabel(text, parent) {
     setWordWrap(false);
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 bool ElidedLabel::is_elided() const {
-    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+    return cached_text_advance(this, text()) > contentsRect().width();
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
-    return {fontMetrics().horizontalAdvance(QStringLiteral("W…")), QLabel::minimumSizeHint().height()};
+    return {cached_text_advance(this, QStringLiteral("W…")), TextLabel::minimumSizeHint().height()};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
@@ -134,7 +213,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
-    QLabel::resizeEvent(event);
+    TextLabel::resizeEvent(event);
     setToolTip(is_elided() ? text() : QString());
 }
 

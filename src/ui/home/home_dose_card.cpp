@@ -315,7 +315,7 @@ void DoseCard::build_taken() {
     add_label(layout, summary, QStringLiteral("MutedText"));
     layout->setStretch(1, 1);
 
-    auto* undo = new QPushButton(QStringLiteral("↩ Undo"), this);
+    auto* undo = new TextButton(QStringLiteral("↩ Undo"), this);
     undo->setObjectName(QStringLiteral("UndoButton"));
     undo->setFixedWidth(70);
     connect(undo, &QPushButton::clicked, this, &DoseCard::undo_taken);
@@ -400,11 +400,11 @@ void DoseCard::build_due() {
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    auto* log = new QPushButton(QStringLiteral("💉 Log Dose"), this);
+    auto* log = new TextButton(QStringLiteral("💉 Log Dose"), this);
     log->setObjectName(QStringLiteral("LogDoseButton"));
-    auto* skip = new QPushButton(QStringLiteral("⏭ Skip"), this);
+    auto* skip = new TextButton(QStringLiteral("⏭ Skip"), this);
     skip->setObjectName(QStringLiteral("SkipButton"));
-    auto* remove = new QPushButton(QStringLiteral("🗑 Delete"), this);
+    auto* remove = new TextButton(QStringLiteral("🗑 Delete"), this);
     remove->setObjectName(QStringLiteral("DeleteButton"));
     connect(log, &QPushButton::clicked, this, &DoseCard::log_dose);
     connect(skip, &QPushButton::clicked, this, &DoseCard::skip_dose);

@@ -762,7 +762,7 @@ CompactDoseRow::CompactDoseRow(const db::Record& item, HomeWidget* board, const 
         QLabel* done = make_label(QStringLiteral("✅ Taken"), QString(), false, this);
         done->setStyleSheet(QStringLiteral("color: #5df0b8; font-weight: bold; font-size: 13px;"));
         taken->addWidget(done, 0, Qt::AlignRight);
-        auto* undo = new QPushButton(QStringLiteral("↩ Undo"), this);
+        auto* undo = new TextButton(QStringLiteral("↩ Undo"), this);
         undo->setObjectName(QStringLiteral("CompactUndoButton"));
         connect(undo, &QPushButton::clicked, this, &CompactDoseRow::undo_taken);
         taken->addWidget(undo, 0, Qt::AlignRight);

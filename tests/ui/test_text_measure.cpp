@@ -1,0 +1,194 @@
+#include "styles.h"
+#include "ui/common/layout_parts.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ui;
+
+// Labels and buttons that measure through the shared cache give exactly the
+// sizes Qt's own widgets give, under the program's theme, and keep doing so
+// when their text or looks change.
+namespace {
+
+// A card like the Home board's: its own sheet on top of the application's.
+const QString CARD_STYLE = QStringLiteral(R"(
+QFrame#Card QLabel#Padded { padding: 6px 10px; border: 1px solid #30385f; }
+QFrame#Card QPushButton { padding: 8px 8px; }
+QPushButton#SkipButton { border: 3px solid #d3b122; padding: 2px 20px; font-size: 17px; }
+)");
+
+struct Pair {
+    std::unique_ptr<QFrame> card = std::make_unique<QFrame>();
+    QLabel* plain = nullptr;
+    QLabel* measured = nullptr;
+};
+
+Pair label_pair(const QString& text, const QString& object_name, bool wrap, Qt::Alignment align) {
+    Pair pair;
+    pair.card->setObjectName(QStringLiteral("Card"));
+    pair.card->setStyleSheet(CARD_STYLE);
+    auto* layout = new QVBoxLayout(pair.card.get());
+    pair.plain = new QLabel(text);
+    pair.measured = new TextLabel(text);
+    for (QLabel* label : {pair.plain, pair.measured}) {
+        label->setObjectName(object_name);
+        label->setWordWrap(wrap);
+        label->setAlignment(align);
+        layout->addWidget(label);
+    }
+    pair.card->ensurePolished();
+    pair.plain->ensurePolished();
+    pair.measured->ensurePolished();
+    return pair;
+}
+
+void expect_same_sizes(const QLabel* plain, const QLabel* measured) {
+    QCOMPARE(measured->sizeHint(), plain->sizeHint());
+    QCOMPARE(measured->minimumSizeHint(), plain->minimumSizeHint());
+    for (const int width : {0, 60, 150, 333, 900})
+        QCOMPARE(measured->heightForWidth(width), plain->heightForWidth(width));
+}
+
+} // namespace
+
+class TestTextMeasure : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qApp->setStyleSheet(application_style_sheet()); }
+
+    void label_sizes_match_qlabel_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("object_name");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<int>("align");
+        const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("emoji title") << QStringLiteral("💉 BPC-157") << QStringLiteral("SectionTitle") << true << left;
+        QTest::newRow("long wrapped note")
+            << QStringLiteral("📝 Nothing is due for this peptide today because it's currently on a scheduled "
+                              "washout break, not because anything is wrong. Dosing resumes in 3 day(s).")
+            << QStringLiteral("MutedText") << true << left;
+        QTest::newRow("centred, not wrapped") << QStringLiteral("2.5 mg") << QStringLiteral("CardTitle") << false
+                                              << int(Qt::AlignCenter);
+        QTest::newRow("two lines") << QStringLiteral("🧊 Freezer — A: 1 vial remaining\n🌡️ Room Temp — B: out of stock")
+                                   << QStringLiteral("MutedText") << true << left;
+        QTest::newRow("padded and bordered by the sheet")
+            << QStringLiteral("📍 Injection site: Left abdomen") << QStringLiteral("Padded") << true << left;
+        QTest::newRow("empty") << QString() << QStringLiteral("MutedText") << true << left;
+        QTest::newRow("rich text") << QStringLiteral("<b>Bold</b> and <i>more</i> words to wrap around")
+                                   << QStringLiteral("MutedText") << true << left;
+    }
+
+    void label_sizes_match_qlabel() {
+        QFETCH(QString, text);
+        QFETCH(QString, object_name);
+        QFETCH(bool, wrap);
+        QFETCH(int, align);
+        const Pair pair = label_pair(text, object_name, wrap, Qt::Alignment(align));
+        expect_same_sizes(pair.plain, pair.measured);
+    }
+
+    // The cache is keyed by what the size depends on, so changes made after the
+    // first measurement are seen without telling the label.
+    void label_follows_changes() {
+        const Pair pair = label_pair(QStringLiteral("💉 Short"), QStringLiteral("MutedText"), true,
+                                     Qt::AlignLeft | Qt::AlignVCenter);
+        expect_same_sizes(pair.plain, pair.measured);
+        const QList<std::function<void(QLabel*)>> changes = {
+            [](QLabel* l) { l->setText(QStringLiteral("💉 A much longer text that now has to wrap over lines")); },
+            [](QLabel* l) { l->setWordWrap(false); },
+            [](QLabel* l) { l->setAlignment(Qt::AlignRight); },
+            [](QLabel* l) { l->setIndent(12); },
+            [](QLabel* l) { l->setMargin(5); },
+            [](QLabel* l) { l->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;")); },
+            [](QLabel* l) { l->setObjectName(QStringLiteral("SectionTitle")); l->setStyleSheet(QString()); },
+            [](QLabel* l) { l->setContentsMargins(3, 4, 9, 2); },
+            [](QLabel* l) { l->setMinimumSize(420, 90); },
+            [](QLabel* l) {
+                l->setFrameStyle(QFrame::Box | QFrame::Plain);
+                l->setLineWidth(3);
+            },
+        };
+        for (const auto& change : changes) {
+            change(pair.plain);
+            change(pair.measured);
+            pair.plain->ensurePolished();
+            pair.measured->ensurePolished();
+            expect_same_sizes(pair.plain, pair.measured);
+        }
+    }
+
+    // A second card with the same texts is measured from the cache.
+    void rebuilt_label_is_measured_once() {
+        const QString text = QStringLiteral("🔄 Rotation: Left arm  →  Right arm (%1)").arg(QDateTime::currentMSecsSinceEpoch());
+        {
+            const Pair first = label_pair(text, QStringLiteral("MutedText"), true, Qt::AlignLeft);
+            (void)first.measured->heightForWidth(250);
+            (void)first.measured->sizeHint();
+        }
+        const int misses = TextLabel::cache_misses();
+        const int hits = TextLabel::cache_hits();
+        const Pair second = label_pair(text, QStringLiteral("MutedText"), true, Qt::AlignLeft);
+        QCOMPARE(second.measured->heightForWidth(250), second.plain->heightForWidth(250));
+        QCOMPARE(second.measured->sizeHint(), second.plain->sizeHint());
+        QCOMPARE(TextLabel::cache_misses(), misses);
+        QVERIFY(TextLabel::cache_hits() >= hits + 2);
+    }
+
+    void button_sizes_match_qpushbutton_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("object_name");
+        QTest::newRow("emoji") << QStringLiteral("💉 Log Dose") << QString();
+        QTest::newRow("own rule") << QStringLiteral("⏭ Skip") << QStringLiteral("SkipButton");
+        QTest::newRow("mnemonic") << QStringLiteral("&Save && close") << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void button_sizes_match_qpushbutton() {
+        QFETCH(QString, text);
+        QFETCH(QString, object_name);
+        QFrame card;
+        card.setObjectName(QStringLiteral("Card"));
+        card.setStyleSheet(CARD_STYLE);
+        auto* layout = new QVBoxLayout(&card);
+        QPushButton* plain = new QPushButton(text);
+        QPushButton* measured = new TextButton(text);
+        for (QPushButton* button : {plain, measured}) {
+            button->setObjectName(object_name);
+            layout->addWidget(button);
+        }
+        QCOMPARE(measured->sizeHint(), plain->sizeHint());
+        QCOMPARE(measured->minimumSizeHint(), plain->minimumSizeHint());
+        for (QPushButton* button : {plain, measured})
+            button->setText(text + QStringLiteral(" and more"));
+        QCOMPARE(measured->sizeHint(), plain->sizeHint());
+        for (QPushButton* button : {plain, measured})
+            button->setStyleSheet(QStringLiteral("padding: 1px 30px; font-size: 20px;"));
+        QCOMPARE(measured->sizeHint(), plain->sizeHint());
+        for (QPushButton* button : {plain, measured})
+            button->setIcon(QIcon(QPixmap(16, 16)));
+        QCOMPARE(measured->sizeHint(), plain->sizeHint());
+    }
+
+    void elided_label_width_follows_text() {
+        QFrame card;
+        auto* layout = new QVBoxLayout(&card);
+        auto* label = new ElidedLabel(QStringLiteral("📍 Injection site: Left abdomen, two inches from the navel"));
+        layout->addWidget(label);
+        card.resize(140, 60);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QVERIFY(label->is_elided());
+        QCOMPARE(label->toolTip(), label->text());
+        label->setText(QStringLiteral("OK"));
+        QVERIFY(!label->is_elided());
+    }
+};
+
+QTEST_MAIN(TestTextMeasure)
+#include "test_text_measure.moc"
