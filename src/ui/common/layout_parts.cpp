@@ -333,6 +333,14 @@ ScrollKeeper::ScrollKeeper(QScrollArea* area) : m_area(area) {
     area->setProperty("scroll_keeper", m_generation);
     m_horizontal = area->horizontalScrollBar()->value();
     m_vertical = area->verticalScrollBar()->value();
+    // At the top left whatever the new content is: nothing to put back, and
+    // no reason to lay the content out before its time.
+    if (m_horizontal == 0 && m_vertical == 0)
+        m_area = nullptr;
+}
+
+void ScrollKeeper::nothing_replaced() {
+    m_area = nullptr;
 }
 
 namespace {

@@ -131,6 +131,10 @@ public:
     ScrollKeeper& operator=(const ScrollKeeper&) = delete;
     ~ScrollKeeper();
 
+    // The refresh replaced nothing: the position is still where it was, and
+    // the keeper need not lay the content out to put it back.
+    void nothing_replaced();
+
 private:
     QPointer<QScrollArea> m_area;
     int m_horizontal = 0;

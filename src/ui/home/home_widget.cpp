@@ -431,9 +431,9 @@ void HomeWidget::refresh() {
         return;
     Q_EMIT refreshed();
     // The board stays where the user scrolled it; only what changed is rebuilt.
-    const ScrollKeeper keep(m_scroll);
+    ScrollKeeper keep(m_scroll);
 
-    show_alert_lines(read_alert_lines());
+    bool replaced = show_alert_lines(read_alert_lines());
 
     const QString day = target_date();
     db::Records items = db::get_home_board_items_for_date(day);
@@ -494,6 +494,7 @@ void HomeWidget::refresh() {
     const BoardShape shape{day, m_compact, welcome, names, vial_stock_units()};
     if (!(shape == m_shape)) {
         m_shape = shape;
+        replaced = true;
         ui::clear_layout(m_board_row);
         m_columns.clear();
         if (welcome) {
@@ -521,6 +522,7 @@ void HomeWidget::refresh() {
         }
         if (index < m_columns.size() && m_columns.at(index).widget && m_columns.at(index).input == input)
             continue;
+        replaced = true;
         auto* column = new PersonColumn(name, input.items, this, day, m_compact);
         if (index < m_columns.size()) {
             QWidget* old = m_columns.at(index).widget;
@@ -537,6 +539,8 @@ void HomeWidget::refresh() {
             m_columns.append({column, std::move(input)});
         }
     }
+    if (!replaced)
+        keep.nothing_replaced();
 }
 
 void HomeWidget::show_taken_slots_as_scheduled(db::Records& items) const {
