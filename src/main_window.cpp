@@ -178,7 +178,9 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
 {
     Q_UNUSED(window);  // Home will take [window] { window->open_setup_wizard(); }
     switch (which) {
-    case Screen::Home:            return new ui::HomeWidget([window] { window->open_setup_wizard(); });
+    case Screen::Home:
+        return new ui::HomeWidget([window] { window->open_setup_wizard(); }, nullptr,
+                                  ui::HomeWidget::FirstBuild::FirstScreenFirst);
     case Screen::PeptidesCatalog: return new ui::PeptidesCatalogWidget();
     case Screen::PeptidesByGoals: return new ui::PeptidesByGoalsWidget();
     case Screen::Watchlist:       return new ui::WatchlistWidget();

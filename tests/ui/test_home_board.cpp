@@ -542,6 +542,51 @@ private Q_SLOTS:
         QVERIFY(!bob_column);
     }
 
+    // At the program's start the first cards of each column come at once and
+    // the rest as the event loop runs; the finished board is the same board.
+    void first_screen_first_board_ends_up_complete() {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        const qint64 bo = person(QStringLiteral("Bo"));
+        const QStringList times = {QStringLiteral("8:00 AM"), QStringLiteral("1:00 PM"), QStringLiteral("9:00 PM"),
+                                   QString()};
+        for (int i = 0; i < 14; ++i)
+            schedule(i % 3 == 0 ? bo : ana, peptide(QStringLiteral("P%1").arg(i)), 1 + i, QStringLiteral("mg"),
+                     times.at(i % times.size()));
+        // Each column's widgets in layout order: cards by schedule and slot, other rows by their text.
+        auto layout_order = [](HomeWidget& board) {
+            QStringList order;
+            for (PersonColumn* column : live<PersonColumn>(&board)) {
+                order.append(QStringLiteral("column ") + column->accessibleName());
+                for (int i = 0; i < column->layout()->count(); ++i) {
+                    QWidget* widget = column->layout()->itemAt(i)->widget();
+                    if (auto* card = qobject_cast<DoseCard*>(widget))
+                        order.append(QStringLiteral("card %1 %2 %3")
+                                         .arg(card->property("section_key").toString(),
+                                              card->item().value(QStringLiteral("id")).toString(),
+                                              card->item().value(QStringLiteral("dose_time")).toString()));
+                    else if (auto* label = qobject_cast<QLabel*>(widget))
+                        order.append(label->text());
+                }
+            }
+            return order;
+        };
+        HomeWidget all;
+        QCOMPARE(all.cards_still_to_build(), 0);
+        const QStringList expected = layout_order(all);
+        QCOMPARE(expected.filter(QStringLiteral("card ")).size(), 14);
+
+        HomeWidget quick({}, nullptr, HomeWidget::FirstBuild::FirstScreenFirst);
+        QVERIFY(quick.cards_still_to_build() > 0);
+        QVERIFY(cards(quick).size() < 14);
+        QTRY_COMPARE(quick.cards_still_to_build(), 0);
+        QCOMPARE(layout_order(quick), expected);
+        // Later refreshes build every card at once.
+        tvx_test::exec(QStringLiteral("UPDATE schedules SET dose_amount = dose_amount + 1"));
+        quick.refresh();
+        QCOMPARE(quick.cards_still_to_build(), 0);
+        QCOMPARE(cards(quick).size(), 14);
+    }
+
     void refresh_keeps_the_scroll_position() {
         const qint64 ana = person(QStringLiteral("Ana"));
         for (int i = 0; i < 12; ++i)

@@ -80,6 +80,20 @@ private slots:
         QTest::newRow("padded and bordered by the sheet")
             << QStringLiteral("📍 Injection site: Left abdomen") << QStringLiteral("Padded") << true << left;
         QTest::newRow("empty") << QString() << QStringLiteral("MutedText") << true << left;
+        QTest::newRow("right and bottom, wrapped")
+            << QStringLiteral("🎉 Congratulations — all scheduled doses are completed for the day!")
+            << QStringLiteral("CardTitle") << true << int(Qt::AlignRight | Qt::AlignBottom);
+        QTest::newRow("centred, wrapped")
+            << QStringLiteral("Welcome — let’s build your first schedule. It takes a minute or two.")
+            << QStringLiteral("SectionTitle") << true << int(Qt::AlignCenter);
+        QTest::newRow("trailing spaces, one line") << QStringLiteral("⏳ Washout   ") << QStringLiteral("MutedText")
+                                                   << false << left;
+        QTest::newRow("a word longer than the line")
+            << QStringLiteral("Supercalifragilisticexpialidocious-peptide-blend-number-seven 💊")
+            << QStringLiteral("MutedText") << true << left;
+        QTest::newRow("tab") << QStringLiteral("Dose\t2 mg") << QStringLiteral("MutedText") << false << left;
+        QTest::newRow("blank lines") << QStringLiteral("First\n\n\nLast 🌙") << QStringLiteral("MutedText") << true
+                                     << left;
         QTest::newRow("rich text") << QStringLiteral("<b>Bold</b> and <i>more</i> words to wrap around")
                                    << QStringLiteral("MutedText") << true << left;
     }
@@ -108,7 +122,11 @@ private slots:
             [](QLabel* l) { l->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;")); },
             [](QLabel* l) { l->setObjectName(QStringLiteral("SectionTitle")); l->setStyleSheet(QString()); },
             [](QLabel* l) { l->setContentsMargins(3, 4, 9, 2); },
-            [](QLabel* l) { l->setMinimumSize(420, 90); },
+            // (QLabel keeps its own size hint past a new minimum size until something else changes.)
+            [](QLabel* l) {
+                l->setMinimumSize(420, 90);
+                l->setContentsMargins(2, 2, 2, 2);
+            },
             [](QLabel* l) {
                 l->setFrameStyle(QFrame::Box | QFrame::Plain);
                 l->setLineWidth(3);
@@ -147,6 +165,8 @@ private slots:
         QTest::newRow("own rule") << QStringLiteral("⏭ Skip") << QStringLiteral("SkipButton");
         QTest::newRow("mnemonic") << QStringLiteral("&Save && close") << QString();
         QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("two lines") << QStringLiteral("🚀 Open\nSetup Wizard") << QString();
+        QTest::newRow("trailing blank") << QStringLiteral("↩ Undo ") << QStringLiteral("SkipButton");
     }
 
     void button_sizes_match_qpushbutton() {

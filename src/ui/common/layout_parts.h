@@ -1,72 +1,19 @@
 #pragma once
 
+#include "ui/common/text_measure.h"
+
 #include <QLabel>
 #include <QLayout>
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QProgressBar>
-#include <QPushButton>
 
 class QScrollArea;
 
 // Small layout pieces the screens share: a one-line label that elides, a row
 // that wraps its items, and the scroll position kept across a refresh.
 namespace ui {
-
-// The size of a text in a font as QFontMetrics::size() gives it, from a cache
-// shared by every widget. Laying out text with colour emoji decodes their
-// bitmaps each time (Qt 6.4 keeps no metrics for colour glyphs), and card
-// screens measure the same few texts over and over.
-QSize cached_text_size(const QWidget* widget, int flags, const QString& text);
-// The width of a text as QFontMetrics::horizontalAdvance() gives it, cached the same way.
-int cached_text_advance(const QWidget* widget, const QString& text);
-
-// A label whose sizes come from one cache shared by every label: a layout
-// asks again and again while it settles, and a rebuilt card asks the same
-// questions about the same texts as the card it replaced. The cache is keyed
-// by everything the answer depends on (text, font, wrapping, alignment,
-// margins, indent, frame), so a label never needs telling that its text or
-// style changed.
-class TextLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit TextLabel(const QString& text = QString(), QWidget* parent = nullptr);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    int heightForWidth(int width) const override;
-
-    // How many sizes came from the cache and how many were worked out (for tests).
-    static int cache_hits();
-    static int cache_misses();
-};
-
-// A push button whose text is measured through cached_text_size(); otherwise
-// exactly a QPushButton (one with an icon or a menu measures as QPushButton does).
-class TextButton : public QPushButton {
-    Q_OBJECT
-public:
-    explicit TextButton(const QString& text = QString(), QWidget* parent = nullptr);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    mutable QSize m_hint;
-    mutable QString m_hint_text;
-    mutable bool m_hint_default = false;
-};
-
-// A word-wrapped TextLabel.
-class WrapLabel : public TextLabel {
-    Q_OBJECT
-public:
-    explicit WrapLabel(const QString& text = QString(), QWidget* parent = nullptr);
-};
 
 // One line of text that takes what width it gets and paints the rest elided
 // with "…"; the full text stays its text() and is then its tooltip. It never

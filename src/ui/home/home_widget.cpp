@@ -39,6 +39,9 @@ namespace {
 
 constexpr int NO_TIME = 9999;
 constexpr int REFRESH_INTERVAL_MS = 120000;
+// Cards of a column that fill the first screen below the header and the alerts
+// at the window's opening size (and a little more).
+constexpr int FIRST_SCREEN_CARDS = 2;
 
 // The Home board's own looks; the dose cards live inside it and use it too.
 const QString HOME_STYLE = QStringLiteral(R"(
@@ -166,8 +169,9 @@ QString dose_time_section(const db::Record& item) {
 
 // --- HomeWidget ------------------------------------------------------------------
 
-HomeWidget::HomeWidget(std::function<void()> open_setup_wizard, QWidget* parent)
-    : HomeBoard(parent), m_open_setup_wizard(std::move(open_setup_wizard)) {
+HomeWidget::HomeWidget(std::function<void()> open_setup_wizard, QWidget* parent, FirstBuild first_build)
+    : HomeBoard(parent), m_open_setup_wizard(std::move(open_setup_wizard)),
+      m_cards_at_once(first_build == FirstBuild::FirstScreenFirst ? FIRST_SCREEN_CARDS : -1) {
     setObjectName(QStringLiteral("HomeWidget"));
     setStyleSheet(HOME_STYLE);
 
@@ -523,7 +527,7 @@ void HomeWidget::refresh() {
         if (index < m_columns.size() && m_columns.at(index).widget && m_columns.at(index).input == input)
             continue;
         replaced = true;
-        auto* column = new PersonColumn(name, input.items, this, day, m_compact);
+        auto* column = new PersonColumn(name, input.items, this, day, m_compact, nullptr, m_cards_at_once);
         if (index < m_columns.size()) {
             QWidget* old = m_columns.at(index).widget;
             const int position = old ? m_board_row->indexOf(old) : -1;
@@ -541,6 +545,16 @@ void HomeWidget::refresh() {
     }
     if (!replaced)
         keep.nothing_replaced();
+    m_cards_at_once = -1;
+}
+
+int HomeWidget::cards_still_to_build() const {
+    int count = 0;
+    for (const ShownColumn& column : m_columns) {
+        if (auto* built = qobject_cast<PersonColumn*>(column.widget.data()))
+            count += built->cards_still_to_build();
+    }
+    return count;
 }
 
 void HomeWidget::show_taken_slots_as_scheduled(db::Records& items) const {
@@ -677,8 +691,8 @@ db::Records PersonColumn::ordered_section_items(const db::Records& items, const 
 }
 
 PersonColumn::PersonColumn(const QString& name, const db::Records& items, HomeWidget* board, const QString& viewed_day,
-                           bool compact, QWidget* parent)
-    : QFrame(parent) {
+                           bool compact, QWidget* parent, int build_now)
+    : QFrame(parent), m_board(board), m_viewed_day(viewed_day), m_compact(compact) {
     setObjectName(QStringLiteral("PersonColumn"));
     setAccessibleName(name);
     auto* layout = new QVBoxLayout(this);
@@ -698,9 +712,15 @@ PersonColumn::PersonColumn(const QString& name, const db::Records& items, HomeWi
     layout->addWidget(
         make_label(QStringLiteral("%1 due  •  %2 taken").arg(due).arg(taken), QStringLiteral("MutedText"), true, this));
 
+    int built = 0;
+    // Cards left for later wait for the next section's header to go before.
+    QList<int> waiting_for_header;
     for (const HomeSection& section : HOME_SECTIONS) {
         QLabel* header = make_label(section.title, QStringLiteral("CardTitle"), false, this);
         header->setProperty("section_key", section.key);
+        for (const int index : std::as_const(waiting_for_header))
+            m_pending[index].before = header;
+        waiting_for_header.clear();
         header->setStyleSheet(QStringLiteral("color: #b8c7ff; font-weight: bold; padding: 10px 2px 5px 2px; "
                                              "border-bottom: 1px solid #3a426d;"));
         layout->addWidget(header);
@@ -714,13 +734,39 @@ PersonColumn::PersonColumn(const QString& name, const db::Records& items, HomeWi
             continue;
         }
         for (const db::Record& item : ordered) {
-            QWidget* widget = compact ? static_cast<QWidget*>(new CompactDoseRow(item, board, viewed_day, this))
-                                      : static_cast<QWidget*>(new DoseCard(item, board, viewed_day, this));
-            widget->setProperty("section_key", section.key);
-            layout->addWidget(widget);
+            if (build_now < 0 || built < build_now) {
+                layout->addWidget(make_card(item, section.key));
+                ++built;
+            } else {
+                m_pending.append({item, section.key, nullptr});
+                waiting_for_header.append(static_cast<int>(m_pending.size()) - 1);
+            }
         }
     }
     layout->addStretch(1);
+    if (!m_pending.isEmpty())
+        QTimer::singleShot(0, this, &PersonColumn::build_pending);
+}
+
+QWidget* PersonColumn::make_card(const db::Record& item, const QString& section_key) {
+    QWidget* widget = m_compact ? static_cast<QWidget*>(new CompactDoseRow(item, m_board, m_viewed_day, this))
+                                : static_cast<QWidget*>(new DoseCard(item, m_board, m_viewed_day, this));
+    widget->setProperty("section_key", section_key);
+    return widget;
+}
+
+void PersonColumn::build_pending() {
+    // A few cards per pass keeps each pass within a frame.
+    constexpr int CARDS_PER_PASS = 1;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    for (int i = 0; i < CARDS_PER_PASS && !m_pending.isEmpty(); ++i) {
+        const Pending next = m_pending.takeFirst();
+        const int before = next.before ? column->indexOf(next.before) : -1;
+        // Before the next section's header, or before the closing stretch.
+        column->insertWidget(before >= 0 ? before : column->count() - 1, make_card(next.item, next.section_key));
+    }
+    if (!m_pending.isEmpty())
+        QTimer::singleShot(0, this, &PersonColumn::build_pending);
 }
 
 // --- CompactDoseRow --------------------------------------------------------------

@@ -42,8 +42,17 @@ QString dose_time_section(const db::Record& item);
 class HomeWidget : public HomeBoard {
     Q_OBJECT
 public:
-    explicit HomeWidget(std::function<void()> open_setup_wizard = {}, QWidget* parent = nullptr);
+    // How the first refresh builds the cards: all before it returns, or those
+    // of the first screen at once and the rest a few at a time as the event
+    // loop runs (the program's start, which should show its window quickly).
+    enum class FirstBuild { AllCards, FirstScreenFirst };
+
+    explicit HomeWidget(std::function<void()> open_setup_wizard = {}, QWidget* parent = nullptr,
+                        FirstBuild first_build = FirstBuild::AllCards);
     ~HomeWidget() override;
+
+    // Cards of the first refresh not built yet (FirstScreenFirst).
+    int cards_still_to_build() const;
 
     // "today", "yesterday" or "tomorrow".
     QString mode() const { return m_mode; }
@@ -115,6 +124,8 @@ private:
     QList<ShownColumn> m_columns;
     QString m_shown_mode;
     QString m_mode = QStringLiteral("today");
+    // Cards per column the next refresh builds at once (-1: all of them).
+    int m_cards_at_once = -1;
     bool m_compact = false;
 
     QGridLayout* m_header = nullptr;
@@ -143,11 +154,31 @@ private:
 class PersonColumn : public QFrame {
     Q_OBJECT
 public:
+    // Builds the first `build_now` cards (all when negative) and the rest a few
+    // at a time from the event loop.
     PersonColumn(const QString& name, const db::Records& items, HomeWidget* board, const QString& viewed_day,
-                 bool compact, QWidget* parent = nullptr);
+                 bool compact, QWidget* parent = nullptr, int build_now = -1);
 
     // Items of one section in display order.
     static db::Records ordered_section_items(const db::Records& items, const QString& section_key);
+
+    int cards_still_to_build() const { return static_cast<int>(m_pending.size()); }
+
+private:
+    struct Pending {
+        db::Record item;
+        QString section_key;
+        // What the card goes before: the next section's header (or the end).
+        QPointer<QWidget> before;
+    };
+
+    QWidget* make_card(const db::Record& item, const QString& section_key);
+    void build_pending();
+
+    HomeWidget* m_board = nullptr;
+    QString m_viewed_day;
+    bool m_compact = false;
+    QList<Pending> m_pending;
 };
 
 // One line of the At a Glance view.

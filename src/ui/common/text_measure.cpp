@@ -1,0 +1,282 @@
+#include "ui/common/text_measure.h"
+
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QHash>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <array>
+
+namespace ui {
+
+// --- Measuring through a cache ----------------------------------------------------
+
+namespace {
+
+// Everything a measured size depends on besides the widget's own numbers.
+struct MeasureKey {
+    char what = 0;
+    QFont font;
+    QString text;
+    std::array<int, 18> numbers{};
+
+    bool operator==(const MeasureKey& other) const {
+        return what == other.what && numbers == other.numbers && text == other.text && font == other.font;
+    }
+};
+
+size_t qHash(const MeasureKey& key, size_t seed = 0) {
+    size_t h = qHashMulti(seed, key.what, key.text, key.font);
+    for (const int number : key.numbers)
+        h = qHashMulti(h, number);
+    return h;
+}
+
+struct MeasureCache {
+    QHash<MeasureKey, QSize> sizes;
+    int hits = 0;
+    int misses = 0;
+};
+
+MeasureCache& measure_cache() {
+    static MeasureCache cache;
+    return cache;
+}
+
+// A household's texts in a few widths each; past that the cache starts over.
+constexpr qsizetype MEASURE_CACHE_LIMIT = 40000;
+
+template <typename Measure> QSize cached_size(const MeasureKey& key, Measure measure) {
+    MeasureCache& cache = measure_cache();
+    const auto found = cache.sizes.constFind(key);
+    if (found != cache.sizes.constEnd()) {
+        ++cache.hits;
+        return *found;
+    }
+    ++cache.misses;
+    const QSize size = measure();
+    if (cache.sizes.size() >= MEASURE_CACHE_LIMIT)
+        cache.sizes.clear();
+    cache.sizes.insert(key, size);
+    return size;
+}
+
+MeasureKey text_key(char what, const QWidget* widget, int flags, const QString& text) {
+    MeasureKey key{what, widget->font(), text, {}};
+    key.numbers[0] = flags;
+    key.numbers[1] = widget->logicalDpiY();
+    return key;
+}
+
+// --- Text measured once per font ----------------------------------------------
+//
+// QFontMetrics::boundingRect() lays its text out anew on every call. Laid out
+// on one unbounded line per paragraph it gives the text's natural size; any
+// wrapping width wider than that breaks no line, so the answer is the same
+// and needs no new layout. Only narrower widths are measured again.
+
+QSize text_size_for_width(const QWidget* widget, int width, int flags, const QString& text) {
+    // Centring moves the rectangle by half pixels, and forced justification
+    // stretches every line to the width: measured as asked.
+    if (flags & (Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextJustificationForced))
+        return widget->fontMetrics().boundingRect(QRect(0, 0, width, 2000), flags, text).size();
+    constexpr int unbounded = 1 << 24;
+    const QSize natural = cached_size(text_key('n', widget, flags, text), [&] {
+        return widget->fontMetrics().boundingRect(QRect(0, 0, unbounded, 2000), flags, text).size();
+    });
+    const bool wraps = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
+    if (!wraps || width > natural.width())
+        return natural;
+    MeasureKey key = text_key('w', widget, flags, text);
+    key.numbers[2] = width;
+    return cached_size(key, [&] {
+        return widget->fontMetrics().boundingRect(QRect(0, 0, width, 2000), flags, text).size();
+    });
+}
+
+// What QLabel works out for a plain-text label at `width` (-1: the width it
+// would like), from the kept layouts.
+QSize label_size_for_width(const QLabel* label, int width) {
+    if (label->minimumWidth() > 0)
+        width = qMax(width, label->minimumWidth());
+    const QMargins margins = label->contentsMargins();
+    const QSize contents_margin(margins.left() + margins.right(), margins.top() + margins.bottom());
+    int h_extra = 2 * label->margin();
+    int v_extra = h_extra;
+    const QFontMetrics metrics = label->fontMetrics();
+    int align = int(QStyle::visualAlignment(Qt::LeftToRight, label->alignment()));
+    if (label->wordWrap())
+        align |= Qt::TextWordWrap;
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth())
+        indent = metrics.horizontalAdvance(QLatin1Char('x')) - label->margin() * 2;
+    if (indent > 0) {
+        if ((align & Qt::AlignLeft) || (align & Qt::AlignRight))
+            h_extra += indent;
+        if ((align & Qt::AlignTop) || (align & Qt::AlignBottom))
+            v_extra += indent;
+    }
+    // Centring is left out: all that is wanted is the size.
+    const int flags = align & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+    const bool try_width = width < 0 && (align & Qt::TextWordWrap);
+    if (try_width)
+        width = qMin(metrics.averageCharWidth() * 80, label->maximumSize().width());
+    else if (width < 0)
+        width = 2000;
+    width -= h_extra + contents_margin.width();
+    const QString text = label->text();
+    QSize bounds = text_size_for_width(label, width, flags, text);
+    if (try_width && bounds.height() < 4 * metrics.lineSpacing() && bounds.width() > width / 2)
+        bounds = text_size_for_width(label, width / 2, flags, text);
+    if (try_width && bounds.height() < 2 * metrics.lineSpacing() && bounds.width() > width / 4)
+        bounds = text_size_for_width(label, width / 4, flags, text);
+    const QSize contents(bounds.width() + h_extra, bounds.height() + v_extra);
+    return (contents + contents_margin).expandedTo(label->minimumSize());
+}
+
+} // namespace
+
+QSize cached_text_size(const QWidget* widget, int flags, const QString& text) {
+    return cached_size(text_key('t', widget, flags, text),
+                       [&] { return text_size_for_width(widget, 0, flags | Qt::TextLongestVariant, text); });
+}
+
+int cached_text_advance(const QWidget* widget, const QString& text) {
+    return cached_size(text_key('a', widget, 0, text),
+                       [&] { return QSize(widget->fontMetrics().horizontalAdvance(text), 0); })
+        .width();
+}
+
+// --- TextLabel ------------------------------------------------------------------
+
+namespace {
+
+MeasureKey label_key(char what, const QLabel* label, int width) {
+    const QMargins m = label->contentsMargins();
+    return {what,
+            label->font(),
+            label->text(),
+            {width, static_cast<int>(label->alignment()), static_cast<int>(label->textFormat()),
+             label->wordWrap() ? 1 : 0, label->margin(), label->indent(), label->frameWidth(), m.left(), m.top(),
+             m.right(), m.bottom(), label->maximumWidth(), static_cast<int>(label->textInteractionFlags()),
+             label->minimumWidth(), label->minimumHeight(), label->logicalDpiY(),
+             static_cast<int>(label->layoutDirection())}};
+}
+
+// Before polishing, the style sheet's font and padding are not applied yet;
+// a label showing a picture or a film measures that instead of text.
+bool measured_by_text(const QLabel* label) {
+    return label->testAttribute(Qt::WA_WState_Polished) && label->pixmap().isNull() && !label->movie();
+}
+
+// Plain text QLabel lays out itself, without a text document: no rich text,
+// no selectable text, no mnemonic for a buddy (and an empty label is left to it).
+bool plain_text_label(const QLabel* label) {
+    const QString text = label->text();
+    if (text.isEmpty() || label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+        return false;
+    if (label->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))
+        return false;
+    if (label->buddy() && text.contains(QLatin1Char('&')))
+        return false;
+    // QLabel expands tabs its own way.
+    if (text.contains(QLatin1Char('\t')))
+        return false;
+    return label->layoutDirection() == Qt::LeftToRight;
+}
+
+} // namespace
+
+TextLabel::TextLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+int TextLabel::cache_hits() {
+    return measure_cache().hits;
+}
+
+int TextLabel::cache_misses() {
+    return measure_cache().misses;
+}
+
+QSize TextLabel::sizeHint() const {
+    if (!measured_by_text(this))
+        return QLabel::sizeHint();
+    return cached_size(label_key('s', this, -1), [this] {
+        return plain_text_label(this) ? label_size_for_width(this, -1) : QLabel::sizeHint();
+    });
+}
+
+QSize TextLabel::minimumSizeHint() const {
+    if (!measured_by_text(this))
+        return QLabel::minimumSizeHint();
+    return cached_size(label_key('m', this, -1), [this] {
+        if (!plain_text_label(this))
+            return QLabel::minimumSizeHint();
+        // As QLabel: one line's height, the widest word's width, never taller than it would like.
+        const QSize wanted = label_size_for_width(this, -1);
+        QSize least(label_size_for_width(this, 0).width(), label_size_for_width(this, QWIDGETSIZE_MAX).height());
+        if (wanted.height() < least.height())
+            least.setHeight(wanted.height());
+        return least;
+    });
+}
+
+int TextLabel::heightForWidth(int width) const {
+    if (!measured_by_text(this))
+        return QLabel::heightForWidth(width);
+    return cached_size(label_key('h', this, width), [this, width] {
+               return QSize(0, plain_text_label(this) ? label_size_for_width(this, width).height()
+                                                      : QLabel::heightForWidth(width));
+           })
+        .height();
+}
+
+// --- TextButton -----------------------------------------------------------------
+
+TextButton::TextButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+QSize TextButton::sizeHint() const {
+    // What QPushButton::sizeHint() works out, with the text measured through the cache.
+    if (!icon().isNull() || menu() || qobject_cast<const QDialogButtonBox*>(parentWidget()))
+        return QPushButton::sizeHint();
+    const QString shown = text();
+    if (m_hint.isValid() && m_hint_text == shown && m_hint_default == autoDefault())
+        return m_hint;
+    ensurePolished();
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QSize text_size =
+        cached_text_size(this, Qt::TextShowMnemonic, shown.isEmpty() ? QStringLiteral("XXXX") : shown);
+    option.rect.setSize(text_size);
+    m_hint = style()->sizeFromContents(QStyle::CT_PushButton, &option, text_size, this);
+    m_hint_text = shown;
+    m_hint_default = autoDefault();
+    return m_hint;
+}
+
+QSize TextButton::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void TextButton::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::PolishRequest:
+    case QEvent::LayoutDirectionChange:
+        m_hint = QSize();
+        break;
+    default:
+        break;
+    }
+    QPushButton::changeEvent(event);
+}
+
+// --- WrapLabel ------------------------------------------------------------------
+
+WrapLabel::WrapLabel(const QString& text, QWidget* parent) : TextLabel(text, parent) {
+    setWordWrap(true);
+}
+
+} // namespace ui
