@@ -493,11 +493,13 @@ private Q_SLOTS:
     }
 
     // The timer and every return to the window refresh the board: with nothing
-    // changed no widget changes; after a dose only that person's column is rebuilt.
+    // changed no widget changes; after a dose only that card is rebuilt, in
+    // place in its column.
     void refresh_rebuilds_only_what_changed() {
         const qint64 ana = person(QStringLiteral("Ana"));
         const qint64 bob = person(QStringLiteral("Bob"));
         schedule(ana, peptide(QStringLiteral("BPC-157")), 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"));
+        schedule(ana, peptide(QStringLiteral("Semax")), 1, QStringLiteral("mg"), QStringLiteral("1:00 PM"));
         schedule(bob, peptide(QStringLiteral("TB-500")), 2, QStringLiteral("mg"), QStringLiteral("8:00 PM"));
         HomeWidget board;
         const QList<PersonColumn*> columns = live<PersonColumn>(&board);
@@ -505,7 +507,9 @@ private Q_SLOTS:
         QPointer<PersonColumn> ana_column = columns[0];
         QPointer<PersonColumn> bob_column = columns[1];
         QPointer<DoseCard> bob_card = cards(board, QStringLiteral("night")).value(0);
-        QVERIFY(bob_card);
+        QPointer<DoseCard> ana_morning = cards(board, QStringLiteral("morning")).value(0);
+        QPointer<DoseCard> ana_midday = cards(board, QStringLiteral("midday")).value(0);
+        QVERIFY(bob_card && ana_morning && ana_midday);
         const int widgets = board.findChildren<QWidget*>().size();
 
         board.refresh();
@@ -520,9 +524,15 @@ private Q_SLOTS:
             ->findChild<QCheckBox*>(QStringLiteral("TakenCheck"))
             ->setChecked(true);
         settle();
-        QVERIFY(!ana_column);
+        QVERIFY(!ana_morning);
+        QVERIFY(ana_column && ana_midday);
         QVERIFY(bob_column && bob_card);
         QCOMPARE(cards(board, QStringLiteral("morning")).value(0)->status(), QStringLiteral("taken"));
+        QStringList ana_lines;
+        for (QLabel* label : live<QLabel>(ana_column))
+            ana_lines.append(label->text());
+        QVERIFY(ana_lines.contains(QStringLiteral("1 due  •  1 taken")));
+        QVERIFY(!ana_lines.contains(QStringLiteral("2 due  •  0 taken")));
         // Still in person order.
         const QList<PersonColumn*> after = live<PersonColumn>(&board);
         QCOMPARE(after.size(), 2);
@@ -585,6 +595,14 @@ private Q_SLOTS:
         quick.refresh();
         QCOMPARE(quick.cards_still_to_build(), 0);
         QCOMPARE(cards(quick).size(), 14);
+        // A dose taken: the column keeps its other cards, and its order is a fresh board's.
+        const Record first = cards(quick, QStringLiteral("morning")).value(0)->item();
+        db::mark_schedule_taken(first.value(QStringLiteral("id")).toLongLong(), tvx::today_iso(), QString(),
+                                first.value(QStringLiteral("dose_time")).toString());
+        quick.refresh();
+        settle();
+        HomeWidget fresh;
+        QCOMPARE(layout_order(quick), layout_order(fresh));
     }
 
     void refresh_keeps_the_scroll_position() {

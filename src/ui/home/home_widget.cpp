@@ -527,6 +527,14 @@ void HomeWidget::refresh() {
         if (index < m_columns.size() && m_columns.at(index).widget && m_columns.at(index).input == input)
             continue;
         replaced = true;
+        // The same column with other cards: only the cards that differ are built.
+        if (index < m_columns.size()) {
+            if (auto* shown = qobject_cast<PersonColumn*>(m_columns.at(index).widget.data());
+                shown && shown->update_items(input.items)) {
+                m_columns[index].input = std::move(input);
+                continue;
+            }
+        }
         auto* column = new PersonColumn(name, input.items, this, day, m_compact, nullptr, m_cards_at_once);
         if (index < m_columns.size()) {
             QWidget* old = m_columns.at(index).widget;
@@ -698,6 +706,62 @@ PersonColumn::PersonColumn(const QString& name, const db::Records& items, HomeWi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(10);
+    layout->addWidget(make_label(QStringLiteral("👤 ") + name, QStringLiteral("SectionTitle"), true, this));
+    m_summary = make_label(QString(), QStringLiteral("MutedText"), true, this);
+    layout->addWidget(m_summary);
+    for (const HomeSection& section : HOME_SECTIONS) {
+        QLabel* header = make_label(section.title, QStringLiteral("CardTitle"), false, this);
+        header->setProperty("section_key", section.key);
+        header->setStyleSheet(QStringLiteral("color: #b8c7ff; font-weight: bold; padding: 10px 2px 5px 2px; "
+                                             "border-bottom: 1px solid #3a426d;"));
+        m_headers.append(header);
+        m_empty.append(nullptr);
+    }
+    fill(items, build_now);
+}
+
+bool PersonColumn::update_items(const db::Records& items) {
+    if (!m_pending.isEmpty())
+        return false;
+    fill(items, -1);
+    return true;
+}
+
+PersonColumn::CardInput PersonColumn::card_input(const db::Record& item) const {
+    CardInput input;
+    input.item = item;
+    const qint64 id = item.value(QStringLiteral("id")).toLongLong();
+    if (m_board) {
+        if (const db::Record* schedule = m_board->schedule_record(id))
+            input.schedule = *schedule;
+        if (const db::Records* steps = m_board->titration_steps(id)) {
+            input.steps = *steps;
+            input.steps_read = true;
+        }
+    }
+    return input;
+}
+
+void PersonColumn::fill(const db::Records& items, int build_now) {
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    // Out of the layout, not deleted: the name, the headers and the cards that stay go back in.
+    QWidget* title = layout->count() > 0 ? layout->itemAt(0)->widget() : nullptr;
+    while (QLayoutItem* item = layout->takeAt(0))
+        delete item;
+    if (title)
+        layout->addWidget(title);
+    layout->addWidget(m_summary);
+
+    // The cards shown so far, found by schedule and slot.
+    QList<ShownCard> old = std::move(m_cards);
+    m_cards.clear();
+    QMultiHash<QString, int> old_by_slot;
+    auto slot_of = [](const db::Record& item) {
+        return text_of(item, "id") + QLatin1Char('|') + text_of(item, "dose_time") + QLatin1Char('|') +
+               text_of(item, "home_status");
+    };
+    for (int i = 0; i < old.size(); ++i)
+        old_by_slot.insert(slot_of(old.at(i).input.item), i);
 
     int due = 0;
     int taken = 0;
@@ -708,42 +772,67 @@ PersonColumn::PersonColumn(const QString& name, const db::Records& items, HomeWi
         else if (status != QStringLiteral("washout"))
             ++due;
     }
-    layout->addWidget(make_label(QStringLiteral("👤 ") + name, QStringLiteral("SectionTitle"), true, this));
-    layout->addWidget(
-        make_label(QStringLiteral("%1 due  •  %2 taken").arg(due).arg(taken), QStringLiteral("MutedText"), true, this));
+    set_text_if_changed(m_summary, QStringLiteral("%1 due  •  %2 taken").arg(due).arg(taken));
 
     int built = 0;
     // Cards left for later wait for the next section's header to go before.
     QList<int> waiting_for_header;
-    for (const HomeSection& section : HOME_SECTIONS) {
-        QLabel* header = make_label(section.title, QStringLiteral("CardTitle"), false, this);
-        header->setProperty("section_key", section.key);
-        for (const int index : std::as_const(waiting_for_header))
-            m_pending[index].before = header;
-        waiting_for_header.clear();
-        header->setStyleSheet(QStringLiteral("color: #b8c7ff; font-weight: bold; padding: 10px 2px 5px 2px; "
-                                             "border-bottom: 1px solid #3a426d;"));
+    for (int index = 0; index < HOME_SECTIONS.size(); ++index) {
+        const HomeSection& section = HOME_SECTIONS.at(index);
+        QLabel* header = m_headers.at(index);
         layout->addWidget(header);
+        for (const int waiting : std::as_const(waiting_for_header))
+            m_pending[waiting].before = header;
+        waiting_for_header.clear();
         const db::Records ordered = ordered_section_items(items, section.key);
         if (ordered.isEmpty()) {
-            QLabel* empty = make_label(QStringLiteral("Nothing scheduled in this section."),
-                                       QStringLiteral("MutedText"), true, this);
-            empty->setProperty("section_key", section.key);
-            empty->setStyleSheet(QStringLiteral("color: #687095; padding: 4px 8px 8px 8px;"));
-            layout->addWidget(empty);
+            if (!m_empty.at(index)) {
+                QLabel* empty = make_label(QStringLiteral("Nothing scheduled in this section."),
+                                           QStringLiteral("MutedText"), true, this);
+                empty->setProperty("section_key", section.key);
+                empty->setStyleSheet(QStringLiteral("color: #687095; padding: 4px 8px 8px 8px;"));
+                m_empty[index] = empty;
+            }
+            layout->addWidget(m_empty.at(index));
             continue;
         }
+        if (QLabel* empty = m_empty.at(index)) {
+            empty->hide();
+            empty->deleteLater();
+            m_empty[index] = nullptr;
+        }
         for (const db::Record& item : ordered) {
-            if (build_now < 0 || built < build_now) {
-                layout->addWidget(make_card(item, section.key));
-                ++built;
-            } else {
+            CardInput input = card_input(item);
+            QWidget* card = nullptr;
+            const QString slot = slot_of(item);
+            for (auto found = old_by_slot.find(slot); found != old_by_slot.end() && found.key() == slot; ++found) {
+                ShownCard& candidate = old[found.value()];
+                if (candidate.widget && candidate.input == input) {
+                    card = candidate.widget;
+                    candidate.widget = nullptr;
+                    break;
+                }
+            }
+            if (!card && build_now >= 0 && built >= build_now) {
                 m_pending.append({item, section.key, nullptr});
                 waiting_for_header.append(static_cast<int>(m_pending.size()) - 1);
+                continue;
             }
+            if (!card) {
+                card = make_card(item, section.key);
+                ++built;
+            }
+            layout->addWidget(card);
+            m_cards.append({std::move(input), card});
         }
     }
     layout->addStretch(1);
+    for (const ShownCard& gone : std::as_const(old)) {
+        if (gone.widget) {
+            gone.widget->hide();
+            gone.widget->deleteLater();
+        }
+    }
     if (!m_pending.isEmpty())
         QTimer::singleShot(0, this, &PersonColumn::build_pending);
 }
@@ -763,7 +852,9 @@ void PersonColumn::build_pending() {
         const Pending next = m_pending.takeFirst();
         const int before = next.before ? column->indexOf(next.before) : -1;
         // Before the next section's header, or before the closing stretch.
-        column->insertWidget(before >= 0 ? before : column->count() - 1, make_card(next.item, next.section_key));
+        QWidget* card = make_card(next.item, next.section_key);
+        column->insertWidget(before >= 0 ? before : column->count() - 1, card);
+        m_cards.append({card_input(next.item), card});
     }
     if (!m_pending.isEmpty())
         QTimer::singleShot(0, this, &PersonColumn::build_pending);

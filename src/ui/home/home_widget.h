@@ -159,12 +159,29 @@ public:
     PersonColumn(const QString& name, const db::Records& items, HomeWidget* board, const QString& viewed_day,
                  bool compact, QWidget* parent = nullptr, int build_now = -1);
 
+    // Shows `items` instead, keeping every card whose item, schedule and
+    // titration steps are what it was built from; false (and nothing changed)
+    // while cards of the first build are still to come.
+    bool update_items(const db::Records& items);
+
     // Items of one section in display order.
     static db::Records ordered_section_items(const db::Records& items, const QString& section_key);
 
     int cards_still_to_build() const { return static_cast<int>(m_pending.size()); }
 
 private:
+    // What a card shows comes from these.
+    struct CardInput {
+        db::Record item;
+        db::Record schedule;
+        db::Records steps;
+        bool steps_read = false;
+        bool operator==(const CardInput&) const = default;
+    };
+    struct ShownCard {
+        CardInput input;
+        QPointer<QWidget> widget;
+    };
     struct Pending {
         db::Record item;
         QString section_key;
@@ -172,12 +189,18 @@ private:
         QPointer<QWidget> before;
     };
 
+    void fill(const db::Records& items, int build_now);
+    CardInput card_input(const db::Record& item) const;
     QWidget* make_card(const db::Record& item, const QString& section_key);
     void build_pending();
 
     HomeWidget* m_board = nullptr;
     QString m_viewed_day;
     bool m_compact = false;
+    QLabel* m_summary = nullptr;
+    QList<QLabel*> m_headers;
+    QList<QPointer<QLabel>> m_empty;
+    QList<ShownCard> m_cards;
     QList<Pending> m_pending;
 };
 
