@@ -1,9 +1,10 @@
 #include "ui/common/run_out_forecast.h"
-#include "ui/common/layout_parts.h"
 
 #include "database/database.h"
 #include "ui/common/display.h"
+#include "ui/common/layout_parts.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QSet>
 
@@ -202,13 +203,25 @@ QStringList run_out_alert_lines(const db::Records& fridge_vials, const db::Recor
             lines.append(QStringLiteral("⏳ %1 — %2: runs out in %3 (until %4)")
                              .arg(place, name, days_text(f->days_left), pretty_date(f->until.toString(Qt::ISODate))));
     };
+    // The schedules of each vial and item, sorted out once rather than once per vial.
+    QHash<qint64, db::Records> by_vial;
+    QHash<qint64, db::Records> by_item;
+    for (const db::Record& schedule : schedules) {
+        if (!is_active(schedule))
+            continue;
+        if (const qint64 vial = link(schedule, "fridge_vial_id"); vial != 0)
+            by_vial[vial].append(schedule);
+        else if (const qint64 item = link(schedule, "room_temp_item_id"); item != 0)
+            by_item[item].append(schedule);
+    }
     for (const db::Record& vial : fridge_vials)
-        add(QStringLiteral("Fridge"), text(vial, "peptide_name"), fridge_vial_forecast(vial, schedules, today));
+        add(QStringLiteral("Fridge"), text(vial, "peptide_name"),
+            fridge_vial_forecast(vial, by_vial.value(link(vial, "id")), today));
     for (const db::Record& item : room_items) {
         QString name = text(item, "display_name");
         if (name.isEmpty())
             name = text(item, "name");
-        add(QStringLiteral("Room Temp"), name, room_temp_forecast(item, schedules, today));
+        add(QStringLiteral("Room Temp"), name, room_temp_forecast(item, by_item.value(link(item, "id")), today));
     }
     return lines;
 }

@@ -344,6 +344,10 @@ void HomeWidget::update_alert_panel() {
 }
 
 QStringList HomeWidget::read_alert_lines() const {
+    return read_alert_lines(db::get_fridge_vials(), db::get_schedules(false));
+}
+
+QStringList HomeWidget::read_alert_lines(const db::Records& fridge_vials, const db::Records& schedules) const {
     QStringList alerts;
 
     // Freezer: whole vials left per peptide, over all of its lots.
@@ -378,7 +382,7 @@ QStringList HomeWidget::read_alert_lines() const {
             alerts.append(QStringLiteral("🌡️ Room Temp — %1: out of stock").arg(name));
     }
     // Vials and items in use that run out within three days.
-    alerts.append(run_out_alert_lines(db::get_fridge_vials(), room_items, db::get_schedules(false), tvx::today()));
+    alerts.append(run_out_alert_lines(fridge_vials, room_items, schedules, tvx::today()));
 
     return alerts;
 }
@@ -437,14 +441,15 @@ void HomeWidget::refresh() {
     // The board stays where the user scrolled it; only what changed is rebuilt.
     ScrollKeeper keep(m_scroll);
 
-    bool replaced = show_alert_lines(read_alert_lines());
+    const db::Records schedules = db::get_schedules(false);
+    const db::Records fridge_vials = db::get_fridge_vials();
+    bool replaced = show_alert_lines(read_alert_lines(fridge_vials, schedules));
 
     const QString day = target_date();
     db::Records items = db::get_home_board_items_for_date(day);
-    const db::Records schedules = db::get_schedules(false);
     const db::Records people = db::get_people();
     set_schedules(schedules);
-    set_fridge_vials(db::get_fridge_vials());
+    set_fridge_vials(fridge_vials);
     show_taken_slots_as_scheduled(items);
 
     if (m_shown_mode != m_mode) {

@@ -90,6 +90,7 @@ protected:
 private:
     void build_welcome_panel();
     QStringList read_alert_lines() const;
+    QStringList read_alert_lines(const db::Records& fridge_vials, const db::Records& schedules) const;
     // False when the panel already showed these lines (nothing touched).
     bool show_alert_lines(const QStringList& alerts);
     void place_header_buttons();
