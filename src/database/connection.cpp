@@ -132,6 +132,7 @@ struct Handle {
     bool pooled = false;
     int users = 0; // Connections and Queries holding it
     quint64 generation = 0;
+    quint64 opening = 0; // which opening of a file this is, counted over the process
     QHash<QString, Statement*> statements;
     QHash<QString, Stamp> steps;
 };
@@ -198,6 +199,8 @@ void open_handle(Handle* h) {
     h->db = db;
     h->identity = identity_of(h->native_path);
     h->generation = registry().generation.load();
+    static std::atomic<quint64> openings{0};
+    h->opening = ++openings;
 }
 
 struct ThreadSlot {
@@ -808,6 +811,16 @@ detail::Stamp current_stamp(Connection& conn, bool with_data) {
 }
 
 } // namespace
+
+StoreVersion Connection::version() {
+    const detail::Stamp stamp = current_stamp(*this, true);
+    return {m_handle->opening, stamp.schema, stamp.data, stamp.changes};
+}
+
+StoreVersion store_version() {
+    Connection conn;
+    return conn.version();
+}
 
 bool Connection::step_due(const QString& key, bool with_data) {
     const auto found = m_handle->steps.constFind(key);

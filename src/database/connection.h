@@ -109,6 +109,18 @@ private:
     int m_changes = 0;
 };
 
+// Where a connection's view of the file stands. It moves with every commit
+// (of this connection, or of any other in this process or another), every
+// change of the schema and every reopening of the file: two equal versions
+// read the same rows.
+struct StoreVersion {
+    quint64 opening = 0;
+    qint64 schema = -1;
+    qint64 data = -1;
+    qint64 changes = -1;
+    bool operator==(const StoreVersion&) const = default;
+};
+
 class Connection {
 public:
     Connection();                             // the thread's connection to db_file()
@@ -147,6 +159,8 @@ public:
     }
     // Forgets which ensure steps ran (a rolled-back transaction may have undone them).
     void forget_steps();
+
+    StoreVersion version();
 
 private:
     friend class Transaction;
@@ -192,5 +206,9 @@ std::optional<qint64> optional_id(const QVariant& value);
 QVariant null_value();
 // A bound text that is stored as empty text rather than NULL when it is empty.
 QString empty_text_if_null(const QString& text);
+
+// The version of the thread's connection: a screen that read everything at
+// one version need not read again while it stays the same (and the day does).
+StoreVersion store_version();
 
 } // namespace db

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 using namespace db;
 
 namespace {
@@ -126,6 +128,34 @@ private Q_SLOTS:
 
     // A file removed or replaced under the kept connection is not written into
     // the old one: the next operation opens the file at the path.
+    // The version a screen compares to skip a read moves with every way the
+    // rows can change, and with nothing else.
+    void store_version_moves_with_every_change() {
+        add_person(QStringLiteral("Ana"));
+        StoreVersion seen = store_version();
+        get_people();
+        get_schedules(false);
+        QCOMPARE(store_version(), seen);
+        const QList<std::pair<const char*, std::function<void()>>> changes = {
+            {"own write", [] { add_person(QStringLiteral("Bo")); }},
+            {"another connection's write",
+             [] {
+                 Connection other{db_file()};
+                 other.exec(QStringLiteral("UPDATE people SET name = 'Bea' WHERE name = 'Bo'"));
+             }},
+            {"the test driver's write", [] { tvx_test::exec(QStringLiteral("DELETE FROM people WHERE name = 'Bea'")); }},
+            {"schema change", [] { Connection().exec(QStringLiteral("CREATE TABLE extra (x INTEGER)")); }},
+            {"file reopened", [] { close_all_connections(); }},
+        };
+        for (const auto& [what, change] : changes) {
+            change();
+            const StoreVersion now = store_version();
+            QVERIFY2(!(now == seen), what);
+            QCOMPARE(store_version(), now);
+            seen = now;
+        }
+    }
+
     void file_removed_or_closed_is_opened_afresh() {
         add_person(QStringLiteral("Ana"));
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})

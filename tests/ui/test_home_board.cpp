@@ -552,6 +552,34 @@ private Q_SLOTS:
         QVERIFY(!bob_column);
     }
 
+    // A refresh that finds the store where it was reads nothing again, yet the
+    // time of day, the day itself and every kind of write still show.
+    void unchanged_store_skips_the_read_but_not_the_clock() {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        const qint64 bpc = peptide(QStringLiteral("BPC-157"));
+        schedule(ana, bpc, 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"));
+        HomeWidget board;
+        QPointer<DoseCard> card = cards(board).value(0);
+        QVERIFY(card);
+        tvx::pin_clock(QDateTime(QDate(2026, 3, 10), QTime(19, 0)));
+        board.refresh();
+        QCOMPARE(board.greeting_line(), QStringLiteral("🌙 Good Evening, Ana"));
+        QVERIFY(card);
+        // Written by another connection (the test driver's own): read again.
+        tvx_test::exec(QStringLiteral("UPDATE schedules SET dose_amount = 300"));
+        board.refresh();
+        settle();
+        QVERIFY(!card);
+        QVERIFY(cards(board).value(0)->findChild<QLabel*>(QStringLiteral("CardTitle"))->text().contains(
+            QStringLiteral("300 mcg")));
+        // Past midnight the board is another day's.
+        card = cards(board).value(0);
+        tvx::pin_clock(QDateTime(QDate(2026, 3, 11), QTime(0, 5)));
+        board.refresh();
+        settle();
+        QVERIFY(!card);
+    }
+
     // At the program's start the first cards of each column come at once and
     // the rest as the event loop runs; the finished board is the same board.
     void first_screen_first_board_ends_up_complete() {

@@ -439,6 +439,15 @@ void HomeWidget::refresh() {
         return;
     Q_EMIT refreshed();
     // The board stays where the user scrolled it; only what changed is rebuilt.
+    // Nothing the board reads has moved since the last read: only the time of
+    // day can change what it shows.
+    const ReadPoint point{db::store_version(), target_date(), tvx::today_iso(), m_mode, m_compact};
+    if (m_last_read && *m_last_read == point) {
+        set_text_if_changed(m_greeting, greeting_text());
+        place_header_buttons();
+        return;
+    }
+    m_last_read.reset();
     ScrollKeeper keep(m_scroll);
 
     const db::Records schedules = db::get_schedules(false);
@@ -481,6 +490,8 @@ void HomeWidget::refresh() {
     update_progress_panel(items, label);
 
     const bool welcome = schedules.isEmpty() && !people.isEmpty();
+    // Everything is read (a failed read threw before here, and is read again next time).
+    m_last_read = point;
 
     // The cards' titration lines need every schedule's steps: read them once.
     if (!welcome && !m_compact) {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QGridLayout;
@@ -125,6 +126,16 @@ private:
     QList<ShownColumn> m_columns;
     QString m_shown_mode;
     QString m_mode = QStringLiteral("today");
+    // What the last complete read saw: the store's version, the days and the view.
+    struct ReadPoint {
+        db::StoreVersion version;
+        QString day;
+        QString today;
+        QString mode;
+        bool compact = false;
+        bool operator==(const ReadPoint&) const = default;
+    };
+    std::optional<ReadPoint> m_last_read;
     // Cards per column the next refresh builds at once (-1: all of them).
     int m_cards_at_once = -1;
     bool m_compact = false;

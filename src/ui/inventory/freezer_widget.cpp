@@ -133,6 +133,9 @@ QList<FreezerCard*> FreezerWidget::cards() const {
 }
 
 void FreezerWidget::refresh() {
+    // Nothing moved in the store since the cards were read: nothing to do.
+    if (m_shown.store_unmoved())
+        return;
     db::Records vials;
     try {
         vials = db::get_freezer_vials();

@@ -212,6 +212,9 @@ void FridgeWidget::show_grid_message(const QString& text) {
 }
 
 void FridgeWidget::refresh() {
+    // Nothing moved in the store since the cards were read: nothing to do.
+    if (m_shown.store_unmoved())
+        return;
     db::Records vials;
     try {
         vials = db::get_fridge_vials();

@@ -186,6 +186,9 @@ QList<InjectableCard*> InjectablesWidget::cards() const {
 }
 
 void InjectablesWidget::refresh() {
+    // Nothing moved in the store since the cards were read: nothing to do.
+    if (m_shown.store_unmoved())
+        return;
     db::Records injectables;
     try {
         injectables = db::get_injectable_medications();

@@ -220,6 +220,9 @@ void CyclesWidget::open_schedule_dialog(const db::Record& schedule, bool duplica
 }
 
 void CyclesWidget::refresh() {
+    // Nothing moved in the store since the cards were read: nothing to do.
+    if (m_shown.store_unmoved())
+        return;
     db::Records schedules;
     db::Records people;
     db::Records vials;
