@@ -23,9 +23,14 @@ namespace {
 
 void to_frame(const std::function<void()>& step) {
     step();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A big board's layout settles over a few passes (a scroll area's content
+    // resized asks for another): each is part of this frame, not the next.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+    }
 }
 
 __attribute__((noinline)) void profiled_step(const std::function<void()>& step) {

@@ -36,20 +36,24 @@ Figures figures(std::vector<double> samples) {
     return {samples.front(), samples[samples.size() / 2]};
 }
 
-// From the call to the frame: the refresh, the layout it asks for, one paint.
+// From the call to the settled frame: the refresh, the widgets it threw away,
+// the layout both ask for, one paint. (Deleting old widgets lays the board out
+// again; counted here, with the refresh that caused it, not with the next one.)
 double to_frame(QWidget& window, const std::function<void()>& refresh) {
     QElapsedTimer timer;
     timer.start();
     refresh();
-    // The frame paints what the refresh changed, as the window system would ask.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    QCoreApplication::processEvents();
-    (void)window;
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    // What the refresh threw away goes outside the measured time.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return ms;
+    // The frame paints what the refresh changed, as the window system would ask.
+    // A big board's layout settles over a few passes (a scroll area's content
+    // resized asks for another): each is part of this frame, not the next.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+    }
+    (void)window;
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 void report(const char* what, const std::vector<double>& samples, const char* goal) {
