@@ -163,6 +163,47 @@ private Q_SLOTS:
         QCOMPARE(cards_in(cell(board, 1, 1)).size(), 1);
     }
 
+    // A changed schedule rebuilds its own cell; the other cards stay, and the
+    // board reads as a fresh one. New compounds or people lay the grid out anew.
+    void refresh_rebuilds_only_the_changed_cell() {
+        const qint64 ana = person_id(QStringLiteral("Ana"));
+        const qint64 ben = person_id(QStringLiteral("Ben"));
+        const qint64 bpc = make_schedule(ana, QStringLiteral("BPC-157"));
+        const qint64 kpv = make_schedule(ben, QStringLiteral("KPV"));
+        CyclesWidget board;
+        QPointer<CycleCard> bpc_card = card_of(board, bpc);
+        QPointer<CycleCard> kpv_card = card_of(board, kpv);
+        QVERIFY(bpc_card && kpv_card);
+        tvx_test::exec(QStringLiteral("UPDATE schedules SET dose_amount = 7 WHERE id = ?"), {kpv});
+        board.refresh();
+        settle();
+        QVERIFY(bpc_card);
+        QVERIFY(!kpv_card);
+        QVERIFY(label_texts(card_of(board, kpv)).join(QLatin1Char(' ')).contains(QStringLiteral("7")));
+        auto layout = [](const CyclesWidget& shown) {
+            QStringList cells;
+            for (int row = 0; row < 4; ++row) {
+                for (int column = 0; column < 3; ++column) {
+                    QWidget* here = cell(shown, row, column);
+                    cells.append(here ? label_texts(here).join(QLatin1Char('|')) : QStringLiteral("-"));
+                }
+            }
+            return cells;
+        };
+        {
+            CyclesWidget fresh;
+            QCOMPARE(layout(board), layout(fresh));
+        }
+        // Another person's first schedule of a new compound: a new row and column.
+        add_peptide({{QStringLiteral("name"), QStringLiteral("Zeta")}});
+        make_schedule(person_id(QStringLiteral("Cleo")), QStringLiteral("Zeta"));
+        board.refresh();
+        settle();
+        QVERIFY(!bpc_card);
+        CyclesWidget fresh;
+        QCOMPARE(layout(board), layout(fresh));
+    }
+
     void single_schedule_header_is_singular() {
         make_schedule(person_id(QStringLiteral("Ana")), QStringLiteral("BPC-157"));
         CyclesWidget board;

@@ -1,5 +1,7 @@
 #include "ui/tools/cycles_widget.h"
 
+#include "clock.h"
+
 #include "database/database.h"
 #include "ui/common/display.h"
 #include "ui/common/card_screen.h"
@@ -219,6 +221,12 @@ void CyclesWidget::open_schedule_dialog(const db::Record& schedule, bool duplica
         refresh();
 }
 
+void CyclesWidget::forget_grid() {
+    reset_grid(m_grid, true);
+    m_shape.reset();
+    m_cells.clear();
+}
+
 void CyclesWidget::refresh() {
     // Nothing moved in the store since the cards were read: nothing to do.
     if (m_shown.store_unmoved())
@@ -246,7 +254,6 @@ void CyclesWidget::refresh() {
     const ScrollKeeper keep(m_grid->parentWidget());
 
     clear_layout(m_counters);
-    reset_grid(m_grid, true);
 
     int active = 0;
     int linked = 0;
@@ -263,6 +270,7 @@ void CyclesWidget::refresh() {
     m_counters->addStretch(1);
 
     auto message = [this](const QString& text) {
+        forget_grid();
         show_grid_message(m_grid, text, 1);
         m_grid->setColumnStretch(0, 1);
     };
@@ -318,19 +326,46 @@ void CyclesWidget::refresh() {
         return folded != 0 ? folded < 0 : a < b;
     });
 
+    // The same people and compounds on the same day: only the cells whose
+    // cards would differ are built again.
+    const GridShape shape{columns, peptides, tvx::today_iso()};
+    if (!m_shape || !(*m_shape == shape)) {
+        forget_grid();
+        m_shape = shape;
+    }
     for (int column = 0; column < columns.size(); ++column) {
+        if (QLayoutItem* old = m_grid->itemAtPosition(0, column); old && old->widget()) {
+            QWidget* header = old->widget();
+            m_grid->removeWidget(header);
+            header->hide();
+            header->deleteLater();
+        }
         m_grid->addWidget(column_header(columns[column], per_person.value(columns[column])), 0, column);
         m_grid->setColumnStretch(column, 1);
     }
     for (int row = 0; row < peptides.size(); ++row) {
         for (int column = 0; column < columns.size(); ++column) {
+            const db::Records cards = groups.value(columns[column]).value(peptides[row]);
+            QList<CardInput> input;
+            for (const db::Record& schedule : cards) {
+                const qint64 id = schedule.value(QStringLiteral("id")).toLongLong();
+                input.append({schedule, steps.value(id),
+                              vial_stock_unit(schedule.value(QStringLiteral("fridge_vial_id")).toLongLong())});
+            }
+            Cell& shown = m_cells[{row, column}];
+            if (shown.widget && shown.cards == input)
+                continue;
+            if (shown.widget) {
+                m_grid->removeWidget(shown.widget);
+                shown.widget->hide();
+                shown.widget->deleteLater();
+            }
             auto* cell = new QWidget;
             cell->setProperty("peptide", peptides[row]);
             cell->setProperty("person", columns[column]);
             auto* stack = new QVBoxLayout(cell);
             stack->setContentsMargins(0, 0, 0, 0);
             stack->setSpacing(10);
-            const db::Records cards = groups.value(columns[column]).value(peptides[row]);
             if (cards.isEmpty()) {
                 stack->addWidget(blank_card());
             } else {
@@ -342,6 +377,7 @@ void CyclesWidget::refresh() {
             // Cards keep their natural height when a neighbouring cell is taller.
             stack->addStretch(1);
             m_grid->addWidget(cell, row + 1, column);
+            shown = {std::move(input), cell};
         }
     }
     m_grid->setRowStretch(peptides.size() + 1, 1);

@@ -5,7 +5,11 @@
 
 #include <QFrame>
 #include <QHash>
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QGridLayout;
 class QHBoxLayout;
@@ -52,10 +56,32 @@ public Q_SLOTS:
     void refresh();
 
 private:
+    // The grid as laid out: a column per person, a row per compound, on a day.
+    struct GridShape {
+        QStringList people;
+        QStringList peptides;
+        QString today;
+        bool operator==(const GridShape&) const = default;
+    };
+    // What one card of a cell is built from.
+    struct CardInput {
+        db::Record schedule;
+        db::Records steps;
+        QString unit;
+        bool operator==(const CardInput&) const = default;
+    };
+    struct Cell {
+        QList<CardInput> cards;
+        QPointer<QWidget> widget;
+    };
+    void forget_grid();
+
     QHBoxLayout* m_counters = nullptr;
     QGridLayout* m_grid = nullptr;
     QHash<qint64, QString> m_vial_units;
     ShownData m_shown;
+    std::optional<GridShape> m_shape;
+    QHash<QPair<int, int>, Cell> m_cells;
 };
 
 } // namespace ui
