@@ -100,10 +100,17 @@ int main(int argc, char** argv) {
             if (scenario == "home-same") {
                 step([&] { board->refresh(); });
             } else if (scenario == "home-dose") {
-                if (i % 2 == 0)
+                if (i % 2 == 0) {
                     db::mark_schedule_taken(mark, tvx::today_iso(), QStringLiteral("bench"), QString());
-                else
-                    db::Connection().exec(QStringLiteral("DELETE FROM dose_logs WHERE notes = 'bench'"));
+                } else {
+                    // Undone as the card's Undo does it: the schedule goes back to due.
+                    const QVariant log = db::Connection().scalar(
+                        QStringLiteral("SELECT id FROM dose_logs WHERE schedule_id = ? AND notes LIKE 'bench%' "
+                                       "ORDER BY id DESC LIMIT 1"),
+                        {mark});
+                    if (!log.isNull())
+                        db::delete_dose_log(log.toLongLong(), mark, tvx::today_iso());
+                }
                 step([&] { board->refresh(); });
             } else {
                 step([&] {

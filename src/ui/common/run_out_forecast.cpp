@@ -195,6 +195,25 @@ QLabel* forecast_label(const std::optional<RunOutForecast>& forecast, QWidget* p
     return label;
 }
 
+SchedulesByStock schedules_by_stock(const db::Records& schedules) {
+    SchedulesByStock sorted;
+    for (const db::Record& schedule : schedules) {
+        if (!is_active(schedule))
+            continue;
+        if (const qint64 vial = link(schedule, "fridge_vial_id"); vial != 0)
+            sorted.by_vial[vial].append(schedule);
+        else if (const qint64 item = link(schedule, "room_temp_item_id"); item != 0)
+            sorted.by_item[item].append(schedule);
+    }
+    return sorted;
+}
+
+db::Records SchedulesByStock::drawing_like(const db::Record& board_item) const {
+    if (const qint64 vial = link(board_item, "fridge_vial_id"); vial > 0)
+        return by_vial.value(vial);
+    return by_item.value(link(board_item, "room_temp_item_id"));
+}
+
 QStringList run_out_alert_lines(const db::Records& fridge_vials, const db::Records& room_items,
                                 const db::Records& schedules, const QDate& today) {
     QStringList lines;
@@ -204,16 +223,9 @@ QStringList run_out_alert_lines(const db::Records& fridge_vials, const db::Recor
                              .arg(place, name, days_text(f->days_left), pretty_date(f->until.toString(Qt::ISODate))));
     };
     // The schedules of each vial and item, sorted out once rather than once per vial.
-    QHash<qint64, db::Records> by_vial;
-    QHash<qint64, db::Records> by_item;
-    for (const db::Record& schedule : schedules) {
-        if (!is_active(schedule))
-            continue;
-        if (const qint64 vial = link(schedule, "fridge_vial_id"); vial != 0)
-            by_vial[vial].append(schedule);
-        else if (const qint64 item = link(schedule, "room_temp_item_id"); item != 0)
-            by_item[item].append(schedule);
-    }
+    const SchedulesByStock sorted = schedules_by_stock(schedules);
+    const QHash<qint64, db::Records>& by_vial = sorted.by_vial;
+    const QHash<qint64, db::Records>& by_item = sorted.by_item;
     for (const db::Record& vial : fridge_vials)
         add(QStringLiteral("Fridge"), text(vial, "peptide_name"),
             fridge_vial_forecast(vial, by_vial.value(link(vial, "id")), today));

@@ -3,6 +3,7 @@
 #include "database/connection.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -65,6 +66,17 @@ std::optional<RunOutForecast> board_item_forecast(const db::Record& item, const 
 QString forecast_text(const RunOutForecast& forecast);
 // That line as a muted label, amber under a week; null without a forecast.
 QLabel* forecast_label(const std::optional<RunOutForecast>& forecast, QWidget* parent);
+
+// Active schedules by the fridge vial they draw from, and (those with no vial)
+// by the room-temperature item: a forecast needs only the schedules of its
+// own stock, and picking them out of every schedule for every vial costs.
+struct SchedulesByStock {
+    QHash<qint64, db::Records> by_vial;
+    QHash<qint64, db::Records> by_item;
+    // The schedules that can draw from what a Home board item draws from.
+    db::Records drawing_like(const db::Record& board_item) const;
+};
+SchedulesByStock schedules_by_stock(const db::Records& schedules);
 
 // Home alert lines for the vials and items in use that run out within three
 // days: "⏳ Fridge — {name}: runs out in about {n} days (until {date})".

@@ -199,18 +199,58 @@ int TextLabel::cache_misses() {
     return measure_cache().misses;
 }
 
+void TextLabel::check_memo() const {
+    const QString shown = text();
+    const QMargins m = contentsMargins();
+    const State now{shown.constData(),
+                    shown.size(),
+                    {static_cast<int>(alignment()), wordWrap() ? 1 : 0, margin(), indent(), frameWidth(),
+                     minimumWidth(), minimumHeight(), maximumWidth(), static_cast<int>(textInteractionFlags()),
+                     static_cast<int>(textFormat()), m.left() + (m.right() << 8), m.top() + (m.bottom() << 8)}};
+    if (now == m_state)
+        return;
+    m_state = now;
+    m_memo_hint = QSize();
+    m_memo_minimum = QSize();
+    m_memo_heights.fill({-1, -1});
+}
+
+void TextLabel::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::PolishRequest:
+    case QEvent::Polish:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::ContentsRectChange:
+    case QEvent::ScreenChangeInternal:
+        m_state = State();
+        break;
+    default:
+        break;
+    }
+    QLabel::changeEvent(event);
+}
+
 QSize TextLabel::sizeHint() const {
+    check_memo();
+    if (m_memo_hint.isValid())
+        return m_memo_hint;
     if (!measured_by_text(this))
         return QLabel::sizeHint();
-    return cached_size(label_key('s', this, -1), [this] {
-        return plain_text_label(this) ? label_size_for_width(this, -1) : QLabel::sizeHint();
-    });
+    m_memo_hint = cached_size(label_key('s', this, -1), [this] {
+            return plain_text_label(this) ? label_size_for_width(this, -1) : QLabel::sizeHint();
+        });
+    return m_memo_hint;
 }
 
 QSize TextLabel::minimumSizeHint() const {
+    check_memo();
+    if (m_memo_minimum.isValid())
+        return m_memo_minimum;
     if (!measured_by_text(this))
         return QLabel::minimumSizeHint();
-    return cached_size(label_key('m', this, -1), [this] {
+    return m_memo_minimum = cached_size(label_key('m', this, -1), [this] {
         if (!plain_text_label(this))
             return QLabel::minimumSizeHint();
         // As QLabel: one line's height, the widest word's width, never taller than it would like.
@@ -223,13 +263,20 @@ QSize TextLabel::minimumSizeHint() const {
 }
 
 int TextLabel::heightForWidth(int width) const {
+    check_memo();
+    for (const auto& [asked, height] : m_memo_heights) {
+        if (asked == width && height >= 0)
+            return height;
+    }
     if (!measured_by_text(this))
         return QLabel::heightForWidth(width);
-    return cached_size(label_key('h', this, width), [this, width] {
-               return QSize(0, plain_text_label(this) ? label_size_for_width(this, width).height()
-                                                      : QLabel::heightForWidth(width));
-           })
-        .height();
+    const int height = cached_size(label_key('h', this, width), [this, width] {
+                           return QSize(0, plain_text_label(this) ? label_size_for_width(this, width).height()
+                                                                  : QLabel::heightForWidth(width));
+                       }).height();
+    m_memo_heights[m_memo_next] = {width, height};
+    m_memo_next = (m_memo_next + 1) % static_cast<int>(m_memo_heights.size());
+    return height;
 }
 
 // --- TextButton -----------------------------------------------------------------

@@ -4,6 +4,9 @@
 #include <QPushButton>
 #include <QString>
 
+#include <array>
+#include <utility>
+
 // Measuring text once. Laying out text with colour emoji decodes their bitmaps
 // each time (Qt 6.4 keeps no metrics for colour glyphs), and layouts ask for
 // the sizes of the same few texts over and over while they settle and every
@@ -37,6 +40,27 @@ public:
     // How many sizes came from the cache and how many were worked out (for tests).
     static int cache_hits();
     static int cache_misses();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The label's own last answers, in front of the shared cache (layouts ask
+    // a label the same question many times a pass). Kept while the text and
+    // the numbers its size depends on stay; a change of font, style, margins
+    // or screen forgets them.
+    struct State {
+        const QChar* text = nullptr;
+        qsizetype text_size = -1;
+        std::array<int, 12> numbers{};
+        bool operator==(const State&) const = default;
+    };
+    void check_memo() const;
+    mutable State m_state;
+    mutable QSize m_memo_hint;
+    mutable QSize m_memo_minimum;
+    mutable std::array<std::pair<int, int>, 4> m_memo_heights{};
+    mutable int m_memo_next = 0;
 };
 
 // A push button whose text is measured through cached_text_size(); otherwise

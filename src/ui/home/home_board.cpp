@@ -21,6 +21,7 @@ void HomeBoard::set_schedules(const db::Records& schedules) {
     m_schedules.clear();
     for (const db::Record& schedule : schedules)
         m_schedules.insert(schedule.value(QStringLiteral("id")).toLongLong(), schedule);
+    m_schedules_by_stock = schedules_by_stock(schedules);
     m_steps.clear();
     m_steps_loaded = false;
 }
@@ -55,7 +56,8 @@ std::optional<RunOutForecast> HomeBoard::run_out_forecast(const db::Record& item
     // In the unit the vial's stock is counted in (a bottle in ml, a mixed vial in mg).
     const std::optional<qint64> vial = db::optional_id(item.value(QStringLiteral("fridge_vial_id")));
     const QString unit = vial ? vial_stock_unit(*vial) : QStringLiteral("mg");
-    return board_item_forecast(item, unit, m_schedules.values(), tvx::today());
+    // Only the schedules drawing from the same vial or item (the forecast picks them out again).
+    return board_item_forecast(item, unit, m_schedules_by_stock.drawing_like(item), tvx::today());
 }
 
 QString slot_as_scheduled(const QString& slot, const QString& schedule_times) {

@@ -57,6 +57,8 @@ protected:
 
 private:
     QHash<qint64, db::Record> m_schedules;
+    // The same schedules by the stock they draw from: a card's forecast needs only its own.
+    SchedulesByStock m_schedules_by_stock;
     QHash<qint64, db::Records> m_steps;
     bool m_steps_loaded = false;
     QHash<qint64, QString> m_vial_units;
