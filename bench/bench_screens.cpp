@@ -141,6 +141,28 @@ void grow_schedules(int target) {
     tx.commit();
 }
 
+// Calls `painted` each time the window has handled an update request (painted a frame).
+class FirstFrame : public QObject {
+public:
+    FirstFrame(QWidget* window, std::function<void()> painted) : m_window(window), m_painted(std::move(painted)) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_window || event->type() != QEvent::UpdateRequest || m_inside)
+            return false;
+        m_inside = true;
+        static_cast<QObject*>(m_window)->event(event);
+        m_inside = false;
+        m_painted();
+        return true;
+    }
+
+private:
+    QWidget* m_window;
+    std::function<void()> m_painted;
+    bool m_inside = false;
+};
+
 long peak_resident_kb() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -163,11 +185,24 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         MainWindow window;
+        // The first frame is painted when the window's first update request
+        // has been handled (what follows it, the rest of the Home cards, is not).
+        double ms = -1;
+        FirstFrame first_frame(&window, [&] {
+            if (ms < 0)
+                ms = double(timer.nsecsElapsed()) / 1e6;
+        });
         window.show();
+        while (ms < 0 && timer.elapsed() < 60000)
+            QCoreApplication::processEvents();
+        // Home builds the cards below the first screen in the next pass.
+        auto* home = qobject_cast<ui::HomeWidget*>(window.screen_if_built(Screen::Home));
+        while (home && home->cards_still_to_build() > 0)
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
-        window.repaint();
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        std::printf("%.3f %ld", ms, peak_resident_kb());
+        const double complete = double(timer.nsecsElapsed()) / 1e6;
+        std::printf("%.3f %ld %.3f", ms, peak_resident_kb(), complete);
         return 0;
     }
     const int runs = argc > 1 ? std::max(3, QString::fromLocal8Bit(argv[1]).toInt()) : 7;
@@ -187,6 +222,7 @@ int main(int argc, char** argv) {
         // Start: a fresh process opens the file and shows the main window.
         std::vector<double> start;
         std::vector<double> memory;
+        std::vector<double> complete;
         for (int i = 0; i < runs; ++i) {
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(),
@@ -196,9 +232,11 @@ int main(int argc, char** argv) {
             const QStringList parts = QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '));
             start.push_back(parts.value(0).toDouble());
             memory.push_back(parts.value(1).toDouble() / 1024.0);
+            complete.push_back(parts.value(2).toDouble());
         }
         std::printf("\nStart, in a fresh process (%d runs)\n", runs);
         report("Main window to its first frame", start, "<= 200 ms");
+        report("... and every Home card built", complete, "(next pass)");
         const Figures mb = figures(memory);
         std::printf("  %-44s min %8.1f MB   median %8.1f MB   goal <= 80 MB\n", "Peak resident memory (VmHWM)", mb.min,
                     mb.median);

@@ -42,6 +42,8 @@ constexpr int REFRESH_INTERVAL_MS = 120000;
 // Cards of a column that fill the first screen below the header and the alerts
 // at the window's opening size (and a little more).
 constexpr int FIRST_SCREEN_CARDS = 2;
+// When the cards below the first screen are built at the latest.
+constexpr int PENDING_CARDS_AT_LATEST_MS = 400;
 
 // The Home board's own looks; the dose cards live inside it and use it too.
 const QString HOME_STYLE = QStringLiteral(R"(
@@ -569,7 +571,25 @@ void HomeWidget::refresh() {
     }
     if (!replaced)
         keep.nothing_replaced();
+    // Cards left for after the first frame come then, or soon in any case
+    // (a board that is not shown paints no frame).
+    if (m_cards_at_once >= 0 && cards_still_to_build() > 0)
+        QTimer::singleShot(PENDING_CARDS_AT_LATEST_MS, this, &HomeWidget::build_pending_cards);
     m_cards_at_once = -1;
+}
+
+void HomeWidget::build_pending_cards() {
+    for (const ShownColumn& column : std::as_const(m_columns)) {
+        if (auto* built = qobject_cast<PersonColumn*>(column.widget.data()))
+            built->build_pending();
+    }
+}
+
+void HomeWidget::paintEvent(QPaintEvent* event) {
+    HomeBoard::paintEvent(event);
+    // The first screen is on screen: the cards below it come in the next pass.
+    if (cards_still_to_build() > 0)
+        QTimer::singleShot(0, this, &HomeWidget::build_pending_cards);
 }
 
 int HomeWidget::cards_still_to_build() const {
@@ -849,8 +869,6 @@ void PersonColumn::fill(const db::Records& items, int build_now) {
             gone.widget->deleteLater();
         }
     }
-    if (!m_pending.isEmpty())
-        QTimer::singleShot(0, this, &PersonColumn::build_pending);
 }
 
 QWidget* PersonColumn::make_card(const db::Record& item, const QString& section_key) {
@@ -861,10 +879,9 @@ QWidget* PersonColumn::make_card(const db::Record& item, const QString& section_
 }
 
 void PersonColumn::build_pending() {
-    // A few cards per pass keeps each pass within a frame.
-    constexpr int CARDS_PER_PASS = 1;
+    // The rest in one pass: each pass that adds cards lays the whole board out again.
     auto* column = static_cast<QVBoxLayout*>(layout());
-    for (int i = 0; i < CARDS_PER_PASS && !m_pending.isEmpty(); ++i) {
+    while (!m_pending.isEmpty()) {
         const Pending next = m_pending.takeFirst();
         const int before = next.before ? column->indexOf(next.before) : -1;
         // Before the next section's header, or before the closing stretch.
@@ -872,8 +889,6 @@ void PersonColumn::build_pending() {
         column->insertWidget(before >= 0 ? before : column->count() - 1, card);
         m_cards.append({card_input(next.item), card});
     }
-    if (!m_pending.isEmpty())
-        QTimer::singleShot(0, this, &PersonColumn::build_pending);
 }
 
 // --- CompactDoseRow --------------------------------------------------------------

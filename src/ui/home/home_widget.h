@@ -44,8 +44,8 @@ class HomeWidget : public HomeBoard {
     Q_OBJECT
 public:
     // How the first refresh builds the cards: all before it returns, or those
-    // of the first screen at once and the rest a few at a time as the event
-    // loop runs (the program's start, which should show its window quickly).
+    // of the first screen at once and the rest in the event loop's next pass,
+    // after the first frame (the program's start, which should show its window quickly).
     enum class FirstBuild { AllCards, FirstScreenFirst };
 
     explicit HomeWidget(std::function<void()> open_setup_wizard = {}, QWidget* parent = nullptr,
@@ -87,6 +87,7 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void build_welcome_panel();
@@ -138,6 +139,7 @@ private:
     std::optional<ReadPoint> m_last_read;
     // Cards per column the next refresh builds at once (-1: all of them).
     int m_cards_at_once = -1;
+    void build_pending_cards();
     bool m_compact = false;
 
     QGridLayout* m_header = nullptr;
@@ -166,8 +168,8 @@ private:
 class PersonColumn : public QFrame {
     Q_OBJECT
 public:
-    // Builds the first `build_now` cards (all when negative) and the rest a few
-    // at a time from the event loop.
+    // Builds the first `build_now` cards (all when negative) and the rest in
+    // the event loop's next pass.
     PersonColumn(const QString& name, const db::Records& items, HomeWidget* board, const QString& viewed_day,
                  bool compact, QWidget* parent = nullptr, int build_now = -1);
 
@@ -180,6 +182,8 @@ public:
     static db::Records ordered_section_items(const db::Records& items, const QString& section_key);
 
     int cards_still_to_build() const { return static_cast<int>(m_pending.size()); }
+    // Builds the cards left for later.
+    void build_pending();
 
 private:
     // What a card shows comes from these.
@@ -204,7 +208,6 @@ private:
     void fill(const db::Records& items, int build_now);
     CardInput card_input(const db::Record& item) const;
     QWidget* make_card(const db::Record& item, const QString& section_key);
-    void build_pending();
 
     HomeWidget* m_board = nullptr;
     QString m_viewed_day;
