@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace ui;
@@ -202,6 +204,40 @@ private Q_SLOTS:
         QVERIFY(!bpc_card);
         CyclesWidget fresh;
         QCOMPARE(layout(board), layout(fresh));
+    }
+
+    // Pausing a card replaces its cell while its button has the focus; the
+    // focus moving on must not scroll the board away from where it was.
+    void pausing_a_card_keeps_the_board_where_it_was() {
+        const qint64 ana = person_id(QStringLiteral("Ana"));
+        QStringList names;
+        for (int i = 1; i <= 7; ++i) {
+            names.append(QStringLiteral("Peptide %1").arg(i));
+            add_peptide({{QStringLiteral("name"), names.last()}});
+            make_schedule(ana, names.last());
+        }
+        CyclesWidget board;
+        board.resize(1000, 600);
+        board.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board));
+        board.activateWindow();
+        auto* scroll = board.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QVERIFY(bar->maximum() > 200);
+        QCOMPARE(bar->value(), 0);
+        QPushButton* pause = nullptr;
+        for (CycleCard* card : all_cards(board)) {
+            if (QPushButton* toggle = button(card, "ToggleActiveButton"); toggle && !pause)
+                pause = toggle;
+        }
+        QVERIFY(pause);
+        pause->setFocus();
+        pause->click();
+        settle();
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(counter(board, QStringLiteral("Active")), QString::number(names.size() - 1));
     }
 
     void single_schedule_header_is_singular() {

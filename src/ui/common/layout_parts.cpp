@@ -158,10 +158,6 @@ ScrollKeeper::ScrollKeeper(QScrollArea* area) : m_area(area) {
     area->setProperty("scroll_keeper", m_generation);
     m_horizontal = area->horizontalScrollBar()->value();
     m_vertical = area->verticalScrollBar()->value();
-    // At the top left whatever the new content is: nothing to put back, and
-    // no reason to lay the content out before its time.
-    if (m_horizontal == 0 && m_vertical == 0)
-        m_area = nullptr;
 }
 
 void ScrollKeeper::nothing_replaced() {
@@ -190,8 +186,11 @@ ScrollKeeper::~ScrollKeeper() {
         area->verticalScrollBar()->setValue(vertical);
     };
     // The new content's size is known only once its layout ran: settle it now,
-    // and put the position back again after the posted layout requests.
-    if (QWidget* content = m_area->widget()) {
+    // and put the position back again after the posted layout requests. The
+    // top left is there whatever the size (but something else may still move
+    // the view meanwhile, such as focus leaving a deleted button).
+    QWidget* content = m_horizontal == 0 && m_vertical == 0 ? nullptr : m_area->widget();
+    if (content) {
         if (content->layout())
             content->layout()->activate();
         if (m_area->widgetResizable())
