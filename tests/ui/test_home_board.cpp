@@ -580,6 +580,33 @@ private Q_SLOTS:
         QVERIFY(!card);
     }
 
+    // A card's run-out line counts every schedule drawing from its vial: when
+    // another person's schedule on the same vial changes, the card follows.
+    void forecast_follows_a_shared_vial() {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        const qint64 bob = person(QStringLiteral("Bob"));
+        const qint64 bpc = peptide(QStringLiteral("BPC-157"));
+        const qint64 shared = vial(bpc, 10, 10, 2);
+        schedule(ana, bpc, 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"), {{QStringLiteral("fridge_vial_id"), shared}});
+        const qint64 bobs = schedule(bob, bpc, 1, QStringLiteral("mg"), QStringLiteral("8:00 PM"),
+                                     {{QStringLiteral("fridge_vial_id"), shared}});
+        HomeWidget board;
+        auto lasts = [&board] {
+            for (QLabel* label : live<QLabel>(cards(board, QStringLiteral("morning")).value(0))) {
+                if (label->text().contains(QStringLiteral("Lasts")))
+                    return label->text();
+            }
+            return QString();
+        };
+        const QString before = lasts();
+        QVERIFY(!before.isEmpty());
+        tvx_test::exec(QStringLiteral("UPDATE schedules SET dose_amount = 3 WHERE id = ?"), {bobs});
+        board.refresh();
+        settle();
+        QVERIFY(!lasts().isEmpty());
+        QVERIFY2(lasts() != before, qPrintable(before));
+    }
+
     // At the program's start the first cards of each column come at once and
     // the rest as the event loop runs; the finished board is the same board.
     void first_screen_first_board_ends_up_complete() {

@@ -106,6 +106,11 @@ QLabel* make_label(const QString& text, const QString& object_name, bool wrap, Q
     return label;
 }
 
+// What a card's run-out line shows, to compare with the last refresh's.
+QString forecast_key(const std::optional<RunOutForecast>& forecast) {
+    return forecast ? forecast_text(*forecast) + (forecast->is_short() ? QStringLiteral(" !") : QString()) : QString();
+}
+
 // To the nearest integer, an exact half going to the even neighbour (1 of 8 is 12%).
 int round_half_even(double value) {
     return static_cast<int>(std::nearbyint(value));
@@ -541,6 +546,7 @@ void HomeWidget::refresh() {
             const db::Records* steps = titration_steps(id);
             input.steps.append(steps ? *steps : db::Records());
             input.steps_read = steps != nullptr;
+            input.forecasts.append(forecast_key(run_out_forecast(item)));
         }
         if (index < m_columns.size() && m_columns.at(index).widget && m_columns.at(index).input == input)
             continue;
@@ -774,6 +780,7 @@ PersonColumn::CardInput PersonColumn::card_input(const db::Record& item) const {
             input.steps = *steps;
             input.steps_read = true;
         }
+        input.forecast = forecast_key(m_board->run_out_forecast(item));
     }
     return input;
 }

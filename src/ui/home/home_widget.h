@@ -115,6 +115,8 @@ private:
         db::Records schedules;
         QList<db::Records> steps;
         bool steps_read = false;
+        // Each card's run-out line: it depends on every schedule drawing from its vial.
+        QStringList forecasts;
         bool operator==(const ColumnInput&) const = default;
     };
     struct ShownColumn {
@@ -192,6 +194,7 @@ private:
         db::Record schedule;
         db::Records steps;
         bool steps_read = false;
+        QString forecast;
         bool operator==(const CardInput&) const = default;
     };
     struct ShownCard {
