@@ -39,9 +39,9 @@ namespace {
 
 constexpr int NO_TIME = 9999;
 constexpr int REFRESH_INTERVAL_MS = 120000;
-// Cards of a column that fill the first screen below the header and the alerts
-// at the window's opening size (and a little more).
-constexpr int FIRST_SCREEN_CARDS = 2;
+// Cards of a column on the first screen below the header, the progress panel
+// and the alerts at the window's opening size (a due card is ~500 px tall).
+constexpr int FIRST_SCREEN_CARDS = 1;
 // When the cards below the first screen are built at the latest.
 constexpr int PENDING_CARDS_AT_LATEST_MS = 400;
 
