@@ -99,15 +99,17 @@ QString item_time_text(const db::Record& item) {
     return times.isEmpty() ? text_of(item, "dose_time").trimmed() : times;
 }
 
+// `look` names one of the board's label rules (QLabel[look="…"] in its style
+// sheet): one sheet for every card instead of a sheet per label.
 QLabel* add_label(QLayout* layout, const QString& text, const QString& object_name, bool wrap = true,
-                  const QString& style = QString()) {
+                  const QString& look = QString()) {
     // Sizes come from the labels' shared cache (see TextLabel).
     QLabel* label = new TextLabel(text);
     if (!object_name.isEmpty())
         label->setObjectName(object_name);
     label->setWordWrap(wrap);
-    if (!style.isEmpty())
-        label->setStyleSheet(style);
+    if (!look.isEmpty())
+        label->setProperty("look", look);
     layout->addWidget(label);
     return label;
 }
@@ -282,7 +284,7 @@ void DoseCard::build_washout() {
     add_label(layout, ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"),
               QStringLiteral("SectionTitle"));
     add_label(layout, QStringLiteral("🌙 In Washout Cycle"), QString(), true,
-              QStringLiteral("color: #c99cff; font-weight: 800; font-size: 15px;"));
+              QStringLiteral("washout-title"));
 
     QString note = QStringLiteral("Nothing is due for this peptide today because it's currently on a scheduled "
                                   "washout break, not because anything is wrong.");
@@ -380,18 +382,18 @@ void DoseCard::build_due() {
     const QString countdown = washout_status_text();
     if (!countdown.isEmpty())
         add_label(layout, countdown, QStringLiteral("CardTitle"), true,
-                  QStringLiteral("color: #c99cff; font-weight: bold;"));
+                  QStringLiteral("washout-soon"));
 
     const QString notes = text_of(m_item, "notes").trimmed();
     if (!notes.isEmpty())
         add_label(layout, QStringLiteral("📝 ") + notes, QStringLiteral("MutedText"), true,
-                  QStringLiteral("color: #8890b0; font-style: italic;"));
+                  QStringLiteral("note"));
 
     read_injection_sites();
 
     if (m_item.value(QStringLiteral("fasting_required")).toLongLong() == 1)
         add_label(layout, QStringLiteral("🌙 Take while fasting"), QStringLiteral("CardTitle"), true,
-                  QStringLiteral("color: #ffd166;"));
+                  QStringLiteral("fasting"));
 
     add_vial_section(layout);
     add_titration_section(layout);
@@ -483,7 +485,7 @@ void DoseCard::add_syringe_ticker(QVBoxLayout* layout, double strength_mg) {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     QLabel* units_label = add_label(row, QStringLiteral("💉 Units to draw: ") + ui::fmt_num(units),
-                                    QStringLiteral("MutedText"), false, QStringLiteral("font-weight: bold;"));
+                                    QStringLiteral("MutedText"), false, QStringLiteral("units"));
     units_label->setObjectName(QStringLiteral("UnitsToDraw"));
     const bool has_site = !m_current_site.isEmpty();
     // One line that elides: a long site name must not force the column (and with
@@ -491,14 +493,13 @@ void DoseCard::add_syringe_ticker(QVBoxLayout* layout, double strength_mg) {
     auto* site_label = new ElidedLabel(
         QStringLiteral("📍 Injection site: ") + (has_site ? m_current_site : QStringLiteral("Not set")), this);
     site_label->setObjectName(QStringLiteral("InjectionSite"));
-    site_label->setStyleSheet(has_site ? QStringLiteral("color: #00eaff; font-weight: bold;")
-                                       : QStringLiteral("color: #ffb86c; font-weight: bold;"));
+    site_label->setProperty("look", has_site ? QStringLiteral("site") : QStringLiteral("site-unset"));
     row->addWidget(site_label, 1);
     layout->addLayout(row);
 
     if (m_sites.size() > 1) {
         add_label(layout, QStringLiteral("🔄 Rotation: ") + m_sites.join(QStringLiteral("  →  ")),
-                  QStringLiteral("MutedText"), true, QStringLiteral("color: #8edfe8;"));
+                  QStringLiteral("MutedText"), true, QStringLiteral("rotation"));
     }
     layout->addWidget(new SyringeTicker(units, this));
 }

@@ -48,6 +48,18 @@ constexpr int PENDING_CARDS_AT_LATEST_MS = 400;
 // The Home board's own looks; the dose cards live inside it and use it too.
 const QString HOME_STYLE = QStringLiteral(R"(
 QLabel, QCheckBox { background: transparent; }
+QLabel[look="washout-title"] { color: #c99cff; font-weight: 800; font-size: 15px; }
+QLabel[look="washout-soon"] { color: #c99cff; font-weight: bold; }
+QLabel[look="note"] { color: #8890b0; font-style: italic; }
+QLabel[look="fasting"] { color: #ffd166; }
+QLabel[look="units"] { font-weight: bold; }
+QLabel[look="rotation"] { color: #8edfe8; }
+QLabel[look="site"] { color: #00eaff; font-weight: bold; }
+QLabel[look="site-unset"] { color: #ffb86c; font-weight: bold; }
+QLabel[look="alert"] { color: #ffcc66; }
+QLabel[look="section"] { color: #b8c7ff; font-weight: bold; padding: 10px 2px 5px 2px; border-bottom: 1px solid #3a426d; }
+QLabel[look="empty"] { color: #687095; padding: 4px 8px 8px 8px; }
+QLabel[look="done"] { color: #5df0b8; font-weight: bold; font-size: 13px; }
 QScrollArea#BoardScroll, QWidget#BoardCanvas { background: transparent; }
 QFrame#PersonColumn { background-color: #0e1020; border: 1px solid #23284a; border-radius: 18px; }
 QFrame#ProgressPanel { background-color: #101326; border: 1px solid #30385f; border-radius: 18px; }
@@ -400,7 +412,7 @@ bool HomeWidget::show_alert_lines(const QStringList& alerts) {
     ui::clear_layout(m_alert_rows);
     for (const QString& alert : alerts) {
         QLabel* line = make_label(alert, QStringLiteral("MutedText"), true, m_alert_panel);
-        line->setStyleSheet(QStringLiteral("color: #ffcc66;"));
+        line->setProperty("look", QStringLiteral("alert"));
         m_alert_rows->addWidget(line);
     }
     m_alert_panel->setVisible(!alerts.isEmpty());
@@ -754,8 +766,7 @@ PersonColumn::PersonColumn(const QString& name, const db::Records& items, HomeWi
     for (const HomeSection& section : HOME_SECTIONS) {
         QLabel* header = make_label(section.title, QStringLiteral("CardTitle"), false, this);
         header->setProperty("section_key", section.key);
-        header->setStyleSheet(QStringLiteral("color: #b8c7ff; font-weight: bold; padding: 10px 2px 5px 2px; "
-                                             "border-bottom: 1px solid #3a426d;"));
+        header->setProperty("look", QStringLiteral("section"));
         m_headers.append(header);
         m_empty.append(nullptr);
     }
@@ -833,7 +844,7 @@ void PersonColumn::fill(const db::Records& items, int build_now) {
                 QLabel* empty = make_label(QStringLiteral("Nothing scheduled in this section."),
                                            QStringLiteral("MutedText"), true, this);
                 empty->setProperty("section_key", section.key);
-                empty->setStyleSheet(QStringLiteral("color: #687095; padding: 4px 8px 8px 8px;"));
+                empty->setProperty("look", QStringLiteral("empty"));
                 m_empty[index] = empty;
             }
             layout->addWidget(m_empty.at(index));
@@ -924,7 +935,7 @@ CompactDoseRow::CompactDoseRow(const db::Record& item, HomeWidget* board, const 
     const QString status = text_of(m_item, "home_status");
     if (status == QStringLiteral("washout")) {
         QLabel* washout = make_label(QStringLiteral("🌙 In Washout"), QString(), false, this);
-        washout->setStyleSheet(QStringLiteral("color: #c99cff; font-weight: bold;"));
+        washout->setProperty("look", QStringLiteral("washout-soon"));
         layout->addWidget(washout);
         return;
     }
@@ -939,7 +950,7 @@ CompactDoseRow::CompactDoseRow(const db::Record& item, HomeWidget* board, const 
         auto* taken = new QVBoxLayout;
         taken->setSpacing(3);
         QLabel* done = make_label(QStringLiteral("✅ Taken"), QString(), false, this);
-        done->setStyleSheet(QStringLiteral("color: #5df0b8; font-weight: bold; font-size: 13px;"));
+        done->setProperty("look", QStringLiteral("done"));
         taken->addWidget(done, 0, Qt::AlignRight);
         auto* undo = new TextButton(QStringLiteral("↩ Undo"), this);
         undo->setObjectName(QStringLiteral("CompactUndoButton"));
