@@ -22,6 +22,7 @@ void HomeBoard::set_schedules(const db::Records& schedules) {
     for (const db::Record& schedule : schedules)
         m_schedules.insert(schedule.value(QStringLiteral("id")).toLongLong(), schedule);
     m_schedules_by_stock = schedules_by_stock(schedules);
+    m_forecasts.clear();
     m_steps.clear();
     m_steps_loaded = false;
 }
@@ -33,6 +34,7 @@ void HomeBoard::set_titration_steps(QHash<qint64, db::Records> steps) {
 
 void HomeBoard::set_fridge_vials(const db::Records& vials) {
     m_vial_units = ui::vial_stock_units(vials);
+    m_forecasts.clear();
 }
 
 QString HomeBoard::vial_stock_unit(qint64 vial_id) const {
@@ -53,11 +55,23 @@ const db::Records* HomeBoard::titration_steps(qint64 schedule_id) const {
 }
 
 std::optional<RunOutForecast> HomeBoard::run_out_forecast(const db::Record& item) const {
+    // What the forecast reads of the item: its vial's or room item's amounts.
+    QString key = tvx::today_iso();
+    for (const char* field : {"fridge_vial_id", "remaining_mg", "original_strength_mg", "bac_ml", "acetic_ml",
+                              "room_temp_item_id", "room_temp_remaining_mg", "room_temp_original_strength_mg"}) {
+        key += QLatin1Char('|');
+        key += item.value(QLatin1String(field)).toString();
+    }
+    if (const auto known = m_forecasts.constFind(key); known != m_forecasts.cend())
+        return *known;
     // In the unit the vial's stock is counted in (a bottle in ml, a mixed vial in mg).
     const std::optional<qint64> vial = db::optional_id(item.value(QStringLiteral("fridge_vial_id")));
     const QString unit = vial ? vial_stock_unit(*vial) : QStringLiteral("mg");
     // Only the schedules drawing from the same vial or item (the forecast picks them out again).
-    return board_item_forecast(item, unit, m_schedules_by_stock.drawing_like(item), tvx::today());
+    const std::optional<RunOutForecast> forecast =
+        board_item_forecast(item, unit, m_schedules_by_stock.drawing_like(item), tvx::today());
+    m_forecasts.insert(key, forecast);
+    return forecast;
 }
 
 QString slot_as_scheduled(const QString& slot, const QString& schedule_times) {

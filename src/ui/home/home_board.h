@@ -59,6 +59,9 @@ private:
     QHash<qint64, db::Record> m_schedules;
     // The same schedules by the stock they draw from: a card's forecast needs only its own.
     SchedulesByStock m_schedules_by_stock;
+    // Forecasts worked out since the last read, by what they depend on (every
+    // card on one vial has the same).
+    mutable QHash<QString, std::optional<RunOutForecast>> m_forecasts;
     QHash<qint64, db::Records> m_steps;
     bool m_steps_loaded = false;
     QHash<qint64, QString> m_vial_units;
