@@ -547,31 +547,23 @@ void HomeWidget::refresh() {
     // Otherwise only the columns whose cards would differ.
     for (int index = 0; index < names.size(); ++index) {
         const QString& name = names.at(index);
-        ColumnInput input;
+        QList<HomeCardInput> cards;
         for (const db::Record& item : std::as_const(items)) {
-            if (text_of(item, "person_name") != name)
-                continue;
-            input.items.append(item);
-            const qint64 id = item.value(QStringLiteral("id")).toLongLong();
-            if (const db::Record* schedule = schedule_record(id))
-                input.schedules.append(*schedule);
-            const db::Records* steps = titration_steps(id);
-            input.steps.append(steps ? *steps : db::Records());
-            input.steps_read = steps != nullptr;
-            input.forecasts.append(forecast_key(run_out_forecast(item)));
+            if (text_of(item, "person_name") == name)
+                cards.append(card_input(item));
         }
-        if (index < m_columns.size() && m_columns.at(index).widget && m_columns.at(index).input == input)
+        if (index < m_columns.size() && m_columns.at(index).widget && m_columns.at(index).cards == cards)
             continue;
         replaced = true;
         // The same column with other cards: only the cards that differ are built.
         if (index < m_columns.size()) {
             if (auto* shown = qobject_cast<PersonColumn*>(m_columns.at(index).widget.data());
-                shown && shown->update_items(input.items)) {
-                m_columns[index].input = std::move(input);
+                shown && shown->update_cards(cards)) {
+                m_columns[index].cards = std::move(cards);
                 continue;
             }
         }
-        auto* column = new PersonColumn(name, input.items, this, day, m_compact, nullptr, m_cards_at_once);
+        auto* column = new PersonColumn(name, cards, this, day, m_compact, nullptr, m_cards_at_once);
         if (index < m_columns.size()) {
             QWidget* old = m_columns.at(index).widget;
             const int position = old ? m_board_row->indexOf(old) : -1;
@@ -581,10 +573,10 @@ void HomeWidget::refresh() {
                 old->deleteLater();
             }
             m_board_row->insertWidget(position < 0 ? index : position, column, 1, Qt::AlignTop);
-            m_columns[index] = {column, std::move(input)};
+            m_columns[index] = {column, std::move(cards)};
         } else {
             m_board_row->addWidget(column, 1, Qt::AlignTop);
-            m_columns.append({column, std::move(input)});
+            m_columns.append({column, std::move(cards)});
         }
     }
     if (!replaced)
@@ -725,19 +717,20 @@ void HomeWidget::showEvent(QShowEvent* event) {
 
 // --- PersonColumn ----------------------------------------------------------------
 
-db::Records PersonColumn::ordered_section_items(const db::Records& items, const QString& section_key) {
+QList<int> PersonColumn::ordered_section_indices(const db::Records& items, const QString& section_key) {
     struct Entry {
         int sort;
         bool taken;
         QString name;
-        const db::Record* item;
+        int index;
     };
     QList<Entry> entries;
-    for (const db::Record& item : items) {
+    for (int index = 0; index < items.size(); ++index) {
+        const db::Record& item = items.at(index);
         if (dose_time_section(item) != section_key)
             continue;
         entries.append({dose_time_sort_value(item), text_of(item, "home_status") == QStringLiteral("taken"),
-                        text_of(item, "peptide_name").toCaseFolded(), &item});
+                        text_of(item, "peptide_name").toCaseFolded(), index});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.sort != b.sort)
@@ -746,13 +739,21 @@ db::Records PersonColumn::ordered_section_items(const db::Records& items, const 
             return !a.taken;
         return a.name < b.name;
     });
-    db::Records ordered;
+    QList<int> ordered;
     for (const Entry& entry : entries)
-        ordered.append(*entry.item);
+        ordered.append(entry.index);
     return ordered;
 }
 
-PersonColumn::PersonColumn(const QString& name, const db::Records& items, HomeWidget* board, const QString& viewed_day,
+db::Records PersonColumn::ordered_section_items(const db::Records& items, const QString& section_key) {
+    db::Records ordered;
+    for (const int index : ordered_section_indices(items, section_key))
+        ordered.append(items.at(index));
+    return ordered;
+}
+
+PersonColumn::PersonColumn(const QString& name, const QList<HomeCardInput>& cards, HomeWidget* board,
+                           const QString& viewed_day,
                            bool compact, QWidget* parent, int build_now)
     : QFrame(parent), m_board(board), m_viewed_day(viewed_day), m_compact(compact) {
     setObjectName(QStringLiteral("PersonColumn"));
@@ -770,33 +771,31 @@ PersonColumn::PersonColumn(const QString& name, const db::Records& items, HomeWi
         m_headers.append(header);
         m_empty.append(nullptr);
     }
-    fill(items, build_now);
+    fill(cards, build_now);
 }
 
-bool PersonColumn::update_items(const db::Records& items) {
+bool PersonColumn::update_cards(const QList<HomeCardInput>& cards) {
     if (!m_pending.isEmpty())
         return false;
-    fill(items, -1);
+    fill(cards, -1);
     return true;
 }
 
-PersonColumn::CardInput PersonColumn::card_input(const db::Record& item) const {
-    CardInput input;
+HomeCardInput HomeWidget::card_input(const db::Record& item) const {
+    HomeCardInput input;
     input.item = item;
     const qint64 id = item.value(QStringLiteral("id")).toLongLong();
-    if (m_board) {
-        if (const db::Record* schedule = m_board->schedule_record(id))
-            input.schedule = *schedule;
-        if (const db::Records* steps = m_board->titration_steps(id)) {
-            input.steps = *steps;
-            input.steps_read = true;
-        }
-        input.forecast = forecast_key(m_board->run_out_forecast(item));
+    if (const db::Record* schedule = schedule_record(id))
+        input.schedule = *schedule;
+    if (const db::Records* steps = titration_steps(id)) {
+        input.steps = *steps;
+        input.steps_read = true;
     }
+    input.forecast = forecast_key(run_out_forecast(item));
     return input;
 }
 
-void PersonColumn::fill(const db::Records& items, int build_now) {
+void PersonColumn::fill(const QList<HomeCardInput>& cards, int build_now) {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     // Out of the layout, not deleted: the name, the headers and the cards that stay go back in.
     QWidget* title = layout->count() > 0 ? layout->itemAt(0)->widget() : nullptr;
@@ -817,9 +816,12 @@ void PersonColumn::fill(const db::Records& items, int build_now) {
     for (int i = 0; i < old.size(); ++i)
         old_by_slot.insert(slot_of(old.at(i).input.item), i);
 
+    db::Records items;
+    for (const HomeCardInput& card : cards)
+        items.append(card.item);
     int due = 0;
     int taken = 0;
-    for (const db::Record& item : items) {
+    for (const db::Record& item : std::as_const(items)) {
         const QString status = text_of(item, "home_status");
         if (status == QStringLiteral("taken"))
             ++taken;
@@ -838,7 +840,7 @@ void PersonColumn::fill(const db::Records& items, int build_now) {
         for (const int waiting : std::as_const(waiting_for_header))
             m_pending[waiting].before = header;
         waiting_for_header.clear();
-        const db::Records ordered = ordered_section_items(items, section.key);
+        const QList<int> ordered = ordered_section_indices(items, section.key);
         if (ordered.isEmpty()) {
             if (!m_empty.at(index)) {
                 QLabel* empty = make_label(QStringLiteral("Nothing scheduled in this section."),
@@ -855,8 +857,9 @@ void PersonColumn::fill(const db::Records& items, int build_now) {
             empty->deleteLater();
             m_empty[index] = nullptr;
         }
-        for (const db::Record& item : ordered) {
-            CardInput input = card_input(item);
+        for (const int position : ordered) {
+            const HomeCardInput& input = cards.at(position);
+            const db::Record& item = input.item;
             QWidget* card = nullptr;
             const QString slot = slot_of(item);
             for (auto found = old_by_slot.find(slot); found != old_by_slot.end() && found.key() == slot; ++found) {
@@ -868,7 +871,7 @@ void PersonColumn::fill(const db::Records& items, int build_now) {
                 }
             }
             if (!card && build_now >= 0 && built >= build_now) {
-                m_pending.append({item, section.key, nullptr});
+                m_pending.append({input, section.key, nullptr});
                 waiting_for_header.append(static_cast<int>(m_pending.size()) - 1);
                 continue;
             }
@@ -877,7 +880,7 @@ void PersonColumn::fill(const db::Records& items, int build_now) {
                 ++built;
             }
             layout->addWidget(card);
-            m_cards.append({std::move(input), card});
+            m_cards.append({input, card});
         }
     }
     layout->addStretch(1);
@@ -903,9 +906,9 @@ void PersonColumn::build_pending() {
         const Pending next = m_pending.takeFirst();
         const int before = next.before ? column->indexOf(next.before) : -1;
         // Before the next section's header, or before the closing stretch.
-        QWidget* card = make_card(next.item, next.section_key);
+        QWidget* card = make_card(next.input.item, next.section_key);
         column->insertWidget(before >= 0 ? before : column->count() - 1, card);
-        m_cards.append({card_input(next.item), card});
+        m_cards.append({next.input, card});
     }
 }
 

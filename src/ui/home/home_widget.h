@@ -40,6 +40,18 @@ int dose_time_sort_value(const db::Record& item);
 // The key of the section an item belongs to.
 QString dose_time_section(const db::Record& item);
 
+// What a Home card shows comes from these: its board item, its schedule as
+// the board read it, its titration steps, and its run-out line (which depends
+// on every schedule drawing from its vial). Equal inputs, equal cards.
+struct HomeCardInput {
+    db::Record item;
+    db::Record schedule;
+    db::Records steps;
+    bool steps_read = false;
+    QString forecast;
+    bool operator==(const HomeCardInput&) const = default;
+};
+
 class HomeWidget : public HomeBoard {
     Q_OBJECT
 public:
@@ -54,6 +66,8 @@ public:
 
     // Cards of the first refresh not built yet (FirstScreenFirst).
     int cards_still_to_build() const;
+    // What a card for this item of the last read is built from.
+    HomeCardInput card_input(const db::Record& item) const;
 
     // "today", "yesterday" or "tomorrow".
     QString mode() const { return m_mode; }
@@ -110,18 +124,9 @@ private:
         QHash<qint64, QString> vial_units;
         bool operator==(const BoardShape&) const = default;
     };
-    struct ColumnInput {
-        db::Records items;
-        db::Records schedules;
-        QList<db::Records> steps;
-        bool steps_read = false;
-        // Each card's run-out line: it depends on every schedule drawing from its vial.
-        QStringList forecasts;
-        bool operator==(const ColumnInput&) const = default;
-    };
     struct ShownColumn {
         QPointer<QWidget> widget;
-        ColumnInput input;
+        QList<HomeCardInput> cards;
     };
 
     std::function<void()> m_open_setup_wizard;
@@ -172,44 +177,36 @@ class PersonColumn : public QFrame {
 public:
     // Builds the first `build_now` cards (all when negative) and the rest in
     // the event loop's next pass.
-    PersonColumn(const QString& name, const db::Records& items, HomeWidget* board, const QString& viewed_day,
+    PersonColumn(const QString& name, const QList<HomeCardInput>& cards, HomeWidget* board, const QString& viewed_day,
                  bool compact, QWidget* parent = nullptr, int build_now = -1);
 
-    // Shows `items` instead, keeping every card whose item, schedule and
-    // titration steps are what it was built from; false (and nothing changed)
-    // while cards of the first build are still to come.
-    bool update_items(const db::Records& items);
+    // Shows these cards instead, keeping every card built from the same
+    // input; false (and nothing changed) while cards of the first build are
+    // still to come.
+    bool update_cards(const QList<HomeCardInput>& cards);
 
     // Items of one section in display order.
     static db::Records ordered_section_items(const db::Records& items, const QString& section_key);
+    // The same as positions in `items`.
+    static QList<int> ordered_section_indices(const db::Records& items, const QString& section_key);
 
     int cards_still_to_build() const { return static_cast<int>(m_pending.size()); }
     // Builds the cards left for later.
     void build_pending();
 
 private:
-    // What a card shows comes from these.
-    struct CardInput {
-        db::Record item;
-        db::Record schedule;
-        db::Records steps;
-        bool steps_read = false;
-        QString forecast;
-        bool operator==(const CardInput&) const = default;
-    };
     struct ShownCard {
-        CardInput input;
+        HomeCardInput input;
         QPointer<QWidget> widget;
     };
     struct Pending {
-        db::Record item;
+        HomeCardInput input;
         QString section_key;
         // What the card goes before: the next section's header (or the end).
         QPointer<QWidget> before;
     };
 
-    void fill(const db::Records& items, int build_now);
-    CardInput card_input(const db::Record& item) const;
+    void fill(const QList<HomeCardInput>& cards, int build_now);
     QWidget* make_card(const db::Record& item, const QString& section_key);
 
     HomeWidget* m_board = nullptr;
