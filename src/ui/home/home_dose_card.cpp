@@ -5,6 +5,7 @@
 #include "ui/common/display.h"
 #include "ui/common/layout_parts.h"
 #include "ui/home/home_dialogs.h"
+#include "ui/home/home_parts.h"
 #include "ui/home/home_syringe_ticker.h"
 #include "ui/home/home_board.h"
 #include "ui/common/prompts.h"
@@ -24,11 +25,9 @@
 
 namespace ui {
 
-namespace {
+using namespace home_parts;
 
-QString text_of(const db::Record& item, const char* key) {
-    return item.value(QLatin1String(key)).toString();
-}
+namespace {
 
 bool is_empty_value(const QVariant& value) {
     return value.isNull() || value.toString().trimmed().isEmpty();
@@ -92,11 +91,6 @@ std::optional<CyclePosition> cycle_position(const db::Record& item, const QStrin
 
 QString dose_text(const QVariant& amount, const QVariant& unit) {
     return (ui::fmt_num(amount) + QStringLiteral(" ") + unit.toString()).trimmed();
-}
-
-QString item_time_text(const db::Record& item) {
-    const QString times = text_of(item, "dose_times").trimmed();
-    return times.isEmpty() ? text_of(item, "dose_time").trimmed() : times;
 }
 
 // `look` names one of the board's label rules (QLabel[look="…"] in its style

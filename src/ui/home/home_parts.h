@@ -1,0 +1,36 @@
+#pragma once
+
+#include "database/connection.h"
+#include "ui/common/text_measure.h"
+
+#include <QLabel>
+#include <QString>
+
+// Small helpers the Home board, its columns and its cards share.
+namespace ui::home_parts {
+
+inline QString text_of(const db::Record& item, const char* key) {
+    return item.value(QLatin1String(key)).toString();
+}
+
+// The times a board item is for: its list of times, else its one time.
+inline QString item_time_text(const db::Record& item) {
+    const QString times = text_of(item, "dose_times").trimmed();
+    return times.isEmpty() ? text_of(item, "dose_time").trimmed() : times;
+}
+
+inline void set_text_if_changed(QLabel* label, const QString& text) {
+    if (label->text() != text)
+        label->setText(text);
+}
+
+// A label measured through the shared cache (see TextLabel).
+inline QLabel* make_label(const QString& text, const QString& object_name, bool wrap, QWidget* parent) {
+    QLabel* label = new TextLabel(text, parent);
+    if (!object_name.isEmpty())
+        label->setObjectName(object_name);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+} // namespace ui::home_parts
