@@ -6,6 +6,7 @@
 // cycles-changed, start.
 
 #include "household.h"
+#include "screen_steps.h"
 
 #include "main_window.h"
 #include "startup.h"
@@ -21,20 +22,8 @@
 
 namespace {
 
-void to_frame(const std::function<void()>& step) {
-    step();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // A big board's layout settles over a few passes (a scroll area's content
-    // resized asks for another): each is part of this frame, not the next.
-    for (int pass = 0; pass < 3; ++pass) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        QCoreApplication::processEvents();
-    }
-}
-
 __attribute__((noinline)) void profiled_step(const std::function<void()>& step) {
-    to_frame(step);
+    bench::run_to_settled_frame(step);
 }
 
 // The first TVX_PROFILE_WARM runs fill the caches outside the profile.
@@ -43,7 +32,7 @@ int run_number = 0;
 
 void step(const std::function<void()>& what) {
     if (run_number++ < warm_runs)
-        to_frame(what);
+        bench::run_to_settled_frame(what);
     else
         profiled_step(what);
 }
@@ -100,17 +89,7 @@ int main(int argc, char** argv) {
             if (scenario == "home-same") {
                 step([&] { board->refresh(); });
             } else if (scenario == "home-dose") {
-                if (i % 2 == 0) {
-                    db::mark_schedule_taken(mark, tvx::today_iso(), QStringLiteral("bench"), QString());
-                } else {
-                    // Undone as the card's Undo does it: the schedule goes back to due.
-                    const QVariant log = db::Connection().scalar(
-                        QStringLiteral("SELECT id FROM dose_logs WHERE schedule_id = ? AND notes LIKE 'bench%' "
-                                       "ORDER BY id DESC LIMIT 1"),
-                        {mark});
-                    if (!log.isNull())
-                        db::delete_dose_log(log.toLongLong(), mark, tvx::today_iso());
-                }
+                bench::take_or_undo(mark, i % 2 == 0);
                 step([&] { board->refresh(); });
             } else {
                 step([&] {

@@ -5,6 +5,7 @@
 // Offscreen; with the colour emoji font installed, as on every desktop.
 
 #include "household.h"
+#include "screen_steps.h"
 
 #include "main_window.h"
 #include "startup.h"
@@ -36,44 +37,17 @@ Figures figures(std::vector<double> samples) {
     return {samples.front(), samples[samples.size() / 2]};
 }
 
-// From the call to the settled frame: the refresh, the widgets it threw away,
-// the layout both ask for, one paint. (Deleting old widgets lays the board out
-// again; counted here, with the refresh that caused it, not with the next one.)
-double to_frame(QWidget& window, const std::function<void()>& refresh) {
+// From the call to the settled frame (see run_to_settled_frame).
+double to_frame(const std::function<void()>& refresh) {
     QElapsedTimer timer;
     timer.start();
-    refresh();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // The frame paints what the refresh changed, as the window system would ask.
-    // A big board's layout settles over a few passes (a scroll area's content
-    // resized asks for another): each is part of this frame, not the next.
-    for (int pass = 0; pass < 3; ++pass) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        QCoreApplication::processEvents();
-    }
-    (void)window;
+    bench::run_to_settled_frame(refresh);
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
 void report(const char* what, const std::vector<double>& samples, const char* goal) {
     const Figures f = figures(samples);
     std::printf("  %-44s min %8.1f ms   median %8.1f ms   goal %s\n", what, f.min, f.median, goal);
-}
-
-// The schedule the dose action takes: due today, one time, no washout.
-void take_and_undo(qint64 schedule_id, bool take) {
-    if (take) {
-        db::mark_schedule_taken(schedule_id, tvx::today_iso(), QStringLiteral("bench"), QString());
-        return;
-    }
-    db::Connection conn;
-    const QVariant log = conn.scalar(
-        QStringLiteral(
-            "SELECT id FROM dose_logs WHERE schedule_id = ? AND notes LIKE 'bench%' ORDER BY id DESC LIMIT 1"),
-        {schedule_id});
-    if (!log.isNull())
-        db::delete_dose_log(log.toLongLong(), schedule_id, tvx::today_iso());
 }
 
 void board_suite(const char* title, qint64 mark_schedule, int runs) {
@@ -87,14 +61,14 @@ void board_suite(const char* title, qint64 mark_schedule, int runs) {
         QCoreApplication::processEvents();
         std::vector<double> same, dose, full;
         for (int i = 0; i < runs; ++i) {
-            same.push_back(to_frame(window, [&] { board->refresh(); }));
-            take_and_undo(mark_schedule, i % 2 == 0);
-            dose.push_back(to_frame(window, [&] { board->refresh(); }));
-            full.push_back(to_frame(
-                window, [&] { board->set_mode(i % 2 == 0 ? QStringLiteral("tomorrow") : QStringLiteral("today")); }));
+            same.push_back(to_frame([&] { board->refresh(); }));
+            bench::take_or_undo(mark_schedule, i % 2 == 0);
+            dose.push_back(to_frame([&] { board->refresh(); }));
+            full.push_back(
+                to_frame([&] { board->set_mode(i % 2 == 0 ? QStringLiteral("tomorrow") : QStringLiteral("today")); }));
         }
         if (runs % 2 == 1)
-            take_and_undo(mark_schedule, false);
+            bench::take_or_undo(mark_schedule, false);
         board->set_mode(QStringLiteral("today"));
         report("Home board, nothing changed", same, "<= 16 ms");
         report("Home board, after one dose action", dose, "<= 50 ms");
@@ -109,11 +83,11 @@ void board_suite(const char* title, qint64 mark_schedule, int runs) {
         QCoreApplication::processEvents();
         std::vector<double> same, changed;
         for (int i = 0; i < runs; ++i) {
-            same.push_back(to_frame(window, [&] { board->refresh(); }));
+            same.push_back(to_frame([&] { board->refresh(); }));
             db::Connection conn;
             conn.exec(QStringLiteral("UPDATE schedules SET notes = ? WHERE id = ?"),
                       {QStringLiteral("bench %1").arg(i), mark_schedule});
-            changed.push_back(to_frame(window, [&] { board->refresh(); }));
+            changed.push_back(to_frame([&] { board->refresh(); }));
         }
         report("Schedule board, nothing changed", same, "<= 16 ms");
         report("Schedule board, one schedule changed", changed, "<= 100 ms");
