@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <algorithm>
 #include <array>
 
 namespace ui {
@@ -19,7 +20,7 @@ struct MeasureKey {
     char what = 0;
     QFont font;
     QString text;
-    std::array<int, 18> numbers{};
+    std::array<int, 1 + std::tuple_size_v<TextLabel::SizeNumbers>> numbers{};
 
     bool operator==(const MeasureKey& other) const {
         return what == other.what && numbers == other.numbers && text == other.text && font == other.font;
@@ -152,16 +153,12 @@ int cached_text_advance(const QWidget* widget, const QString& text) {
 
 namespace {
 
-MeasureKey label_key(char what, const QLabel* label, int width) {
-    const QMargins m = label->contentsMargins();
-    return {what,
-            label->font(),
-            label->text(),
-            {width, static_cast<int>(label->alignment()), static_cast<int>(label->textFormat()),
-             label->wordWrap() ? 1 : 0, label->margin(), label->indent(), label->frameWidth(), m.left(), m.top(),
-             m.right(), m.bottom(), label->maximumWidth(), static_cast<int>(label->textInteractionFlags()),
-             label->minimumWidth(), label->minimumHeight(), label->logicalDpiY(),
-             static_cast<int>(label->layoutDirection())}};
+MeasureKey label_key(char what, const TextLabel* label, int width) {
+    MeasureKey key{what, label->font(), label->text(), {}};
+    key.numbers[0] = width;
+    const TextLabel::SizeNumbers numbers = label->size_numbers();
+    std::copy(numbers.begin(), numbers.end(), key.numbers.begin() + 1);
+    return key;
 }
 
 // Before polishing, the style sheet's font and padding are not applied yet;
@@ -199,14 +196,17 @@ int TextLabel::cache_misses() {
     return measure_cache().misses;
 }
 
+TextLabel::SizeNumbers TextLabel::size_numbers() const {
+    const QMargins m = contentsMargins();
+    return {static_cast<int>(alignment()), static_cast<int>(textFormat()), wordWrap() ? 1 : 0, margin(), indent(),
+            frameWidth(), m.left(), m.top(), m.right(), m.bottom(), maximumWidth(),
+            static_cast<int>(textInteractionFlags()), minimumWidth(), minimumHeight(), logicalDpiY(),
+            static_cast<int>(layoutDirection())};
+}
+
 void TextLabel::check_memo() const {
     const QString shown = text();
-    const QMargins m = contentsMargins();
-    const State now{shown.constData(),
-                    shown.size(),
-                    {static_cast<int>(alignment()), wordWrap() ? 1 : 0, margin(), indent(), frameWidth(),
-                     minimumWidth(), minimumHeight(), maximumWidth(), static_cast<int>(textInteractionFlags()),
-                     static_cast<int>(textFormat()), m.left() + (m.right() << 8), m.top() + (m.bottom() << 8)}};
+    const State now{shown.constData(), shown.size(), size_numbers()};
     if (now == m_state)
         return;
     m_state = now;

@@ -37,6 +37,10 @@ public:
     QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;
 
+    // What the label's size depends on besides its text and font.
+    using SizeNumbers = std::array<int, 16>;
+    SizeNumbers size_numbers() const;
+
     // How many sizes came from the cache and how many were worked out (for tests).
     static int cache_hits();
     static int cache_misses();
@@ -52,7 +56,7 @@ private:
     struct State {
         const QChar* text = nullptr;
         qsizetype text_size = -1;
-        std::array<int, 12> numbers{};
+        SizeNumbers numbers{};
         bool operator==(const State&) const = default;
     };
     void check_memo() const;
