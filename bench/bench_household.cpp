@@ -250,7 +250,7 @@ void suite(const char* title, const bench::Household& house, int runs, bool with
     row("get_home_board_items_for_date(today)",
         measure_pair(runs, timed([&] { g_sink = g_sink + db::get_home_board_items_for_date(today).size(); }),
                      [&](Bare& bare) {
-                         bare.run(db::_DUE_CANDIDATES_SQL, {today, db::_weekday_code(today), today});
+                         bare.run(db::_BOARD_CANDIDATES_SQL, {today, db::_weekday_code(today), today});
                          bare.run(db::_COMPLETED_LOGS_SQL, {today});
                      }),
         with_goals ? 1.5 : 0);
@@ -309,10 +309,10 @@ void suite(const char* title, const bench::Household& house, int runs, bool with
           measure(runs, [&] { db::_apply_titration_updates_if_needed(conn, tvx::today()); }));
     Bare bare(db::db_file());
     piece("due candidates, bare", measure(runs, [&] {
-              bare.run(db::_DUE_CANDIDATES_SQL, {today, db::_weekday_code(today), today});
+              bare.run(db::_BOARD_CANDIDATES_SQL, {today, db::_weekday_code(today), today});
           }));
     piece("due candidates as records",
-          measure(runs, [&] { g_sink = g_sink + db::_due_candidates(conn, today).size(); }));
+          measure(runs, [&] { g_sink = g_sink + db::_board_candidates(conn, today).size(); }));
     piece("completed logs, bare", measure(runs, [&] { bare.run(db::_COMPLETED_LOGS_SQL, {today}); }));
     piece("completed logs as records",
           measure(runs, [&] { g_sink = g_sink + conn.select(db::_COMPLETED_LOGS_SQL, {today}).size(); }));

@@ -3,7 +3,8 @@
 // Each measured step runs inside profiled_step(), so
 //   valgrind --tool=callgrind --toggle-collect='*profiled_step*' bench_profile ...
 // collects only those. Scenarios: home-same, home-dose, home-day, cycles-same,
-// cycles-changed, start.
+// cycles-changed, start, store-board (the Home board's read), store-logs
+// (the 1000 newest dose logs).
 
 #include "household.h"
 #include "screen_steps.h"
@@ -12,6 +13,9 @@
 #include "startup.h"
 #include "ui/home/home_widget.h"
 #include "ui/tools/cycles_widget.h"
+
+#include "clock.h"
+#include "database/doses.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,6 +28,11 @@ namespace {
 
 __attribute__((noinline)) void profiled_step(const std::function<void()>& step) {
     bench::run_to_settled_frame(step);
+}
+
+// A store read on its own, without a frame to settle.
+__attribute__((noinline)) void profiled_read(const std::function<void()>& read) {
+    read();
 }
 
 // The first TVX_PROFILE_WARM runs fill the caches outside the profile.
@@ -68,7 +77,21 @@ int main(int argc, char** argv) {
     warm_runs = qEnvironmentVariableIntValue("TVX_PROFILE_WARM");
     QElapsedTimer timer;
     timer.start();
-    if (scenario == "start") {
+    if (scenario.startsWith("store")) {
+        const QString today = tvx::today_iso();
+        qint64 rows = 0;
+        for (int i = 0; i < runs; ++i) {
+            const auto read = [&] {
+                rows += scenario == "store-board" ? db::get_home_board_items_for_date(today).size()
+                                                  : db::get_dose_logs(1000).size();
+            };
+            if (run_number++ < warm_runs)
+                read();
+            else
+                profiled_read(read);
+        }
+        std::printf("%lld rows read\n", static_cast<long long>(rows));
+    } else if (scenario == "start") {
         for (int i = 0; i < runs; ++i) {
             step([] {
                 MainWindow window;

@@ -50,7 +50,8 @@ void report(const char* what, const std::vector<double>& samples, const char* go
     std::printf("  %-44s min %8.1f ms   median %8.1f ms   goal %s\n", what, f.min, f.median, goal);
 }
 
-void board_suite(const char* title, qint64 mark_schedule, int runs) {
+// `dose_goal`: the household's own goal, or the goal at 600 schedules.
+void board_suite(const char* title, qint64 mark_schedule, int runs, const char* dose_goal) {
     std::printf("\n%s (%d runs each)\n", title, runs);
     {
         QWidget window;
@@ -71,7 +72,7 @@ void board_suite(const char* title, qint64 mark_schedule, int runs) {
             bench::take_or_undo(mark_schedule, false);
         board->set_mode(QStringLiteral("today"));
         report("Home board, nothing changed", same, "<= 16 ms");
-        report("Home board, after one dose action", dose, "<= 50 ms");
+        report("Home board, after one dose action", dose, dose_goal);
         report("Home board, another day (every column)", full, "<= 100 ms");
     }
     {
@@ -215,9 +216,9 @@ int main(int argc, char** argv) {
         std::printf("  %-44s min %8.1f MB   median %8.1f MB   goal <= 80 MB\n", "Peak resident memory (VmHWM)", mb.min,
                     mb.median);
 
-        board_suite("Household file", house.mark_schedule, runs);
+        board_suite("Household file", house.mark_schedule, runs, "<= 50 ms");
         grow_schedules(600);
-        board_suite("At 600 schedules", house.mark_schedule, std::max(3, runs / 2));
+        board_suite("At 600 schedules", house.mark_schedule, std::max(3, runs / 2), "<= 100 ms");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         return 1;

@@ -368,7 +368,7 @@ Records get_home_board_items_for_date(const QString& date) {
 
     Records due;
     Records paused;
-    for (Record& schedule : _due_candidates(conn, date))
+    for (Record& schedule : _board_candidates(conn, date))
         (_is_in_washout(schedule, day) ? paused : due).append(std::move(schedule));
     Records taken = completed_logs(conn, date);
 
@@ -399,9 +399,10 @@ Records get_home_board_items_for_date(const QString& date) {
         const QStringList times = _parse_schedule_dose_times(_text_of(schedule.value(QStringLiteral("dose_time"))));
         if (times.size() <= 1 && taken_schedules.contains(schedule_id))
             continue;
+        const bool some_taken = taken_schedules.contains(schedule_id);
         QStringList open_times;
         for (const QString& time : times) {
-            if (times.size() > 1) {
+            if (times.size() > 1 && some_taken) {
                 const QString trimmed = time.trimmed();
                 if (taken_keys.contains(key(schedule_id, _normalized_time(time))) ||
                     taken_keys.contains(key(schedule_id, trimmed)) ||
@@ -410,11 +411,15 @@ Records get_home_board_items_for_date(const QString& date) {
             }
             open_times.append(time);
         }
+        // The row came with home_status "due", a null log_id and dose_times.
+        const QVariant written = schedule.value(QStringLiteral("dose_time"));
+        if (open_times.size() == 1 && written.typeId() == QMetaType::QString && written.toString() == open_times.first()) {
+            items.append(std::move(schedule));
+            continue;
+        }
         for (qsizetype i = 0; i < open_times.size(); ++i) {
             const QString& time = open_times.at(i);
             Record item = i + 1 == open_times.size() ? std::move(schedule) : schedule;
-            item.insert(QStringLiteral("home_status"), QStringLiteral("due"));
-            item.insert(QStringLiteral("log_id"), QVariant());
             item.insert(QStringLiteral("dose_time"), time);
             item.insert(QStringLiteral("dose_times"), time);
             items.append(std::move(item));
@@ -434,7 +439,6 @@ Records get_home_board_items_for_date(const QString& date) {
         Record item = std::move(schedule);
         const QString times = _text_of(item.value(QStringLiteral("dose_time")));
         item.insert(QStringLiteral("home_status"), QStringLiteral("washout"));
-        item.insert(QStringLiteral("log_id"), QVariant());
         item.insert(QStringLiteral("dose_time"), times);
         item.insert(QStringLiteral("dose_times"), times);
         items.append(std::move(item));

@@ -268,8 +268,10 @@ QDate as_of_or_today(const QString& date) {
 // Due candidates with their display fields. Weekday codes are matched as whole
 // elements; stray blanks or lower case in a hand-edited list do not make a
 // schedule vanish from the board while its next date still moves by it.
-const QString DUE_SELECT_TEXT = QStringLiteral(
-    "SELECT s.*, p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
+QString due_select(const QString& extra_columns) {
+    return QStringLiteral("SELECT s.*, ") + extra_columns +
+           QStringLiteral(
+    "p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
     "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN NULLIF(f.label, '') END, lv.label) AS vial_label, "
     "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN f.original_strength_mg END, lv.original_strength_mg) "
     "AS original_strength_mg, "
@@ -291,6 +293,7 @@ const QString DUE_SELECT_TEXT = QStringLiteral(
     "AND NOT (instr(COALESCE(s.dose_time, ''), ',') = 0 "
     "AND EXISTS (SELECT 1 FROM dose_logs l WHERE l.schedule_id = s.id AND l.dose_date = ?)) "
     "ORDER BY p.name, s.next_dose_date, s.dose_time, pe.name");
+}
 
 const QString SCHEDULES_SELECT = QStringLiteral(
     "SELECT s.*, p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
@@ -309,7 +312,12 @@ const QString SCHEDULES_SELECT = QStringLiteral(
 
 } // namespace
 
-const QString _DUE_CANDIDATES_SQL = DUE_SELECT_TEXT;
+const QString _DUE_CANDIDATES_SQL = due_select(QString());
+// The Home board's fields of a due item come with the row, so that its record
+// is built with every key at once (adding a key to a record costs an
+// allocation and a rebalancing of its tree, per row).
+const QString _BOARD_CANDIDATES_SQL =
+    due_select(QStringLiteral("'due' AS home_status, NULL AS log_id, s.dose_time AS dose_times, "));
 
 QString _schedules_sql(bool include_inactive) {
     return SCHEDULES_SELECT + (include_inactive ? QString() : QStringLiteral("WHERE s.is_active = 1 ")) +
@@ -570,6 +578,10 @@ QString _advance_next_dose_date(Connection& conn, qint64 schedule_id, const QDat
 
 Records _due_candidates(Connection& conn, const QString& date) {
     return conn.select(_DUE_CANDIDATES_SQL, {date, _weekday_code(date), date});
+}
+
+Records _board_candidates(Connection& conn, const QString& date) {
+    return conn.select(_BOARD_CANDIDATES_SQL, {date, _weekday_code(date), date});
 }
 
 // --- Schedules ----------------------------------------------------------------

@@ -114,6 +114,9 @@ QString _advance_next_dose_date(Connection& conn, qint64 schedule_id, const QDat
 // Due candidates for the date (active, on or before, weekday, not yet logged),
 // ordered, before the washout split. The caller has run the ensure steps.
 Records _due_candidates(Connection& conn, const QString& date);
+// The same rows with the Home board's fields of a due item already in them:
+// home_status "due", a null log_id and dose_times equal to dose_time.
+Records _board_candidates(Connection& conn, const QString& date);
 
 // A value as text; null gives an empty text.
 QString _text_of(const QVariant& value);
@@ -121,6 +124,7 @@ QString _text_of(const QVariant& value);
 // The statements behind the schedule reads (the benchmark runs them bare as
 // its floor). Due candidates bind: date, its weekday code, date.
 extern const QString _DUE_CANDIDATES_SQL;
+extern const QString _BOARD_CANDIDATES_SQL;
 QString _schedules_sql(bool include_inactive);
 
 } // namespace db

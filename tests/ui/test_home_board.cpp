@@ -660,6 +660,55 @@ private Q_SLOTS:
         QCOMPARE(layout_order(quick), layout_order(fresh));
     }
 
+    // A card that grows (a dose undone: the short taken row becomes a due card
+    // again) makes its column taller without laying the column's other cards
+    // out again: they keep their size throughout, never squeezed for a moment.
+    void a_growing_card_leaves_the_other_cards_alone() {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        QList<qint64> ids;
+        for (int i = 0; i < 6; ++i)
+            ids.append(schedule(ana, peptide(QStringLiteral("P%1").arg(i)), 1, QStringLiteral("mg"),
+                                QStringLiteral("8:00 AM")));
+        HomeWidget board;
+        board.resize(1140, 660);
+        board.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board));
+        db::mark_schedule_taken(ids.first(), tvx::today_iso(), QStringLiteral("test"), QString());
+        board.refresh();
+        settle();
+        const QList<DoseCard*> shown = live<DoseCard>(&board);
+        QCOMPARE(shown.size(), 6);
+
+        struct Resizes : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                count += event->type() == QEvent::Resize ? 1 : 0;
+                return false;
+            }
+        } resizes;
+        QList<QPointer<DoseCard>> staying;
+        for (DoseCard* card : shown) {
+            if (card->status() == QStringLiteral("due")) {
+                card->installEventFilter(&resizes);
+                staying.append(card);
+            }
+        }
+        QCOMPARE(staying.size(), 5);
+
+        const qint64 log =
+            db::Connection().scalar(QStringLiteral("SELECT id FROM dose_logs WHERE schedule_id = ?"), {ids.first()})
+                .toLongLong();
+        db::delete_dose_log(log, ids.first(), tvx::today_iso());
+        board.refresh();
+        settle();
+        QCOMPARE(live<DoseCard>(&board).size(), 6);
+        for (const QPointer<DoseCard>& card : staying)
+            QVERIFY(card);
+        QCOMPARE(resizes.count, 0);
+        for (DoseCard* card : live<DoseCard>(&board))
+            QCOMPARE(card->height(), card->heightForWidth(card->width()));
+    }
+
     void refresh_keeps_the_scroll_position() {
         const qint64 ana = person(QStringLiteral("Ana"));
         for (int i = 0; i < 12; ++i)

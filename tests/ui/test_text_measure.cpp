@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace ui;
@@ -52,6 +53,20 @@ void expect_same_sizes(const QLabel* plain, const QLabel* measured) {
     QCOMPARE(measured->minimumSizeHint(), plain->minimumSizeHint());
     for (const int width : {0, 60, 150, 333, 900})
         QCOMPARE(measured->heightForWidth(width), plain->heightForWidth(width));
+}
+
+// A card's content: a wrapped line, then a row of a fixed and a wrapped label.
+QLabel* fill_card(QWidget* card, QBoxLayout* layout) {
+    auto* note = new QLabel(QStringLiteral("💉 A dose note long enough to wrap over a few lines when narrow"), card);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Remaining"), card));
+    auto* detail = new QLabel(QStringLiteral("4.5 mg of 5 mg, mixed on Monday"), card);
+    detail->setWordWrap(true);
+    row->addWidget(detail, 1);
+    layout->addLayout(row);
+    return note;
 }
 
 } // namespace
@@ -193,6 +208,72 @@ private slots:
         for (QPushButton* button : {plain, measured})
             button->setIcon(QIcon(QPixmap(16, 16)));
         QCOMPARE(measured->sizeHint(), plain->sizeHint());
+    }
+
+    // A box that remembers its heights answers as Qt's own box does, for widths
+    // asked in turn and right after each kind of change of its content.
+    void remembering_box_answers_as_qt_box() {
+        QFrame plain_card;
+        QFrame kept_card;
+        auto* plain = new QVBoxLayout(&plain_card);
+        auto* kept = new RememberingVBox(&kept_card);
+        QLabel* plain_note = fill_card(&plain_card, plain);
+        QLabel* kept_note = fill_card(&kept_card, kept);
+        const QList<std::function<void(QWidget*, QBoxLayout*, QLabel*)>> changes = {
+            [](QWidget*, QBoxLayout*, QLabel*) {},
+            [](QWidget*, QBoxLayout*, QLabel* note) {
+                note->setText(note->text() + QStringLiteral(", and then some more words to wrap"));
+            },
+            [](QWidget*, QBoxLayout* layout, QLabel*) { layout->setContentsMargins(20, 4, 20, 4); },
+            [](QWidget*, QBoxLayout* layout, QLabel*) { layout->setSpacing(17); },
+            [](QWidget*, QBoxLayout*, QLabel* note) { note->hide(); },
+            [](QWidget* card, QBoxLayout* layout, QLabel*) {
+                auto* more = new QLabel(QStringLiteral("⏳ Lasts about 12 more days at this pace"), card);
+                more->setWordWrap(true);
+                layout->addWidget(more);
+            },
+            [](QWidget*, QBoxLayout*, QLabel* note) { note->setStyleSheet(QStringLiteral("font-size: 21px;")); },
+        };
+        for (int step = 0; step < changes.size(); ++step) {
+            changes.at(step)(&plain_card, plain, plain_note);
+            changes.at(step)(&kept_card, kept, kept_note);
+            for (const int width : {300, 120, 300, 80, 120, 400}) {
+                QCOMPARE(kept->heightForWidth(width), plain->heightForWidth(width));
+                QCOMPARE(kept->minimumHeightForWidth(width), plain->minimumHeightForWidth(width));
+                QCOMPARE(kept_card.heightForWidth(width), plain_card.heightForWidth(width));
+                QCOMPARE(kept_card.sizeHint(), plain_card.sizeHint());
+            }
+        }
+    }
+
+    // A column that is shorter than its items need lays them out at their own
+    // heights, one below the other, instead of squeezing them.
+    void column_lays_items_out_at_their_heights() {
+        QWidget parent;
+        auto* column = new QWidget(&parent);
+        auto* layout = new ColumnLayout(column);
+        QList<QLabel*> items;
+        for (int i = 0; i < 4; ++i) {
+            auto* item = new QLabel(QStringLiteral("Card %1: a line of text that wraps at this width").arg(i), column);
+            item->setWordWrap(true);
+            layout->addWidget(item);
+            items.append(item);
+        }
+        layout->addStretch(1);
+        column->setGeometry(0, 0, 160, 50);
+        parent.resize(200, 50);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QVERIFY(layout->heightForWidth(160) > 50);
+        for (int i = 0; i < items.size(); ++i) {
+            QCOMPARE(items.at(i)->height(), items.at(i)->heightForWidth(items.at(i)->width()));
+            if (i > 0)
+                QVERIFY(items.at(i)->y() > items.at(i - 1)->geometry().bottom());
+        }
+        // Given the room it needs, nothing in it moves.
+        const QRect last = items.last()->geometry();
+        column->resize(160, layout->heightForWidth(160));
+        QCOMPARE(items.last()->geometry(), last);
     }
 
     void elided_label_width_follows_text() {

@@ -42,6 +42,18 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
     setToolTip(is_elided() ? text() : QString());
 }
 
+// --- ColumnLayout --------------------------------------------------------------------
+
+void ColumnLayout::setGeometry(const QRect& rect) {
+    QRect laid = rect;
+    if (hasHeightForWidth()) {
+        const int needed = heightForWidth(rect.width());
+        if (needed > laid.height())
+            laid.setHeight(needed);
+    }
+    RememberingVBox::setGeometry(laid);
+}
+
 // --- FlowRow ----------------------------------------------------------------------
 
 FlowRow::FlowRow(int spacing, QWidget* parent) : QLayout(parent) {

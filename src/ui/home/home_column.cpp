@@ -66,7 +66,7 @@ PersonColumn::PersonColumn(const QString& name, const QList<HomeCardInput>& card
     : QFrame(parent), m_board(board), m_viewed_day(viewed_day), m_compact(compact) {
     setObjectName(QStringLiteral("PersonColumn"));
     setAccessibleName(name);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new ColumnLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(10);
     layout->addWidget(make_label(QStringLiteral("👤 ") + name, QStringLiteral("SectionTitle"), true, this));
@@ -212,7 +212,7 @@ void PersonColumn::build_pending() {
 CompactDoseRow::CompactDoseRow(const db::Record& item, HomeWidget* board, const QString& viewed_day, QWidget* parent)
     : QFrame(parent), m_item(item), m_board(board), m_viewed_day(viewed_day) {
     setObjectName(QStringLiteral("CompactDoseRow"));
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new RememberingHBox(this);
     layout->setContentsMargins(6, 7, 6, 7);
     layout->setSpacing(6);
 

@@ -233,7 +233,7 @@ QString vial_percent_text(double percent) {
 
 MiniInfo::MiniInfo(const QString& label, const QString& value, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("MiniInfo"));
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new RememberingVBox(this);
     layout->setContentsMargins(10, 8, 10, 8);
     layout->setSpacing(3);
     add_label(layout, value, QStringLiteral("CardTitle"))->setAlignment(Qt::AlignCenter);
@@ -272,7 +272,7 @@ QString DoseCard::dose_name(const QString& fallback) const {
 
 void DoseCard::build_washout() {
     setObjectName(QStringLiteral("DoseCardWashout"));
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new RememberingVBox(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(8);
     add_label(layout, ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"),
@@ -293,7 +293,7 @@ void DoseCard::build_washout() {
 
 void DoseCard::build_taken() {
     setObjectName(QStringLiteral("DoseCardTaken"));
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new RememberingHBox(this);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(10);
     add_label(layout, QStringLiteral("✅"), QStringLiteral("CardTitle"), false);
@@ -349,7 +349,7 @@ void DoseCard::read_injection_sites() {
 
 void DoseCard::build_due() {
     setObjectName(QStringLiteral("DoseCard"));
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new RememberingVBox(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(8);
 
