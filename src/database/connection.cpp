@@ -112,8 +112,7 @@ struct Statement {
     // The key list, built once per statement and rebuilt only when SQLite
     // re-prepared it with other columns (a SELECT * over a table that gained one).
     QList<QByteArray> raw_names;
-    QStringList names;
-    Record blank;     // every key, null values
+    QStringList keys; // every column name once, sorted: the rows' shared key list
     QList<int> order; // per key, the column it takes (the last of that name)
 };
 
@@ -430,20 +429,14 @@ void refresh_keys(Statement* s) {
     if (same && (count == 0 || !s->order.isEmpty()))
         return;
     s->raw_names.clear();
-    s->names.clear();
-    QHash<QString, int> last_index;
+    QMap<QString, int> last_index; // sorted as a record's keys are
     for (int i = 0; i < count; ++i) {
         s->raw_names.append(QByteArray(sqlite3_column_name(s->stmt, i)));
-        s->names.append(lasting_name(s->raw_names.last()));
-        last_index.insert(s->names.last(), i);
+        // A later column of the same name wins, as a map built column by column would have it.
+        last_index.insert(lasting_name(s->raw_names.last()), i);
     }
-    // A later column of the same name wins, as a map built column by column would have it.
-    s->blank.clear();
-    for (auto it = last_index.cbegin(); it != last_index.cend(); ++it)
-        s->blank.insert(it.key(), QVariant());
-    s->order.clear();
-    for (auto it = s->blank.cbegin(); it != s->blank.cend(); ++it)
-        s->order.append(last_index.value(it.key()));
+    s->keys = last_index.keys();
+    s->order = last_index.values();
 }
 
 Statement* prepare(Handle* h, const QString& sql) {
@@ -678,10 +671,11 @@ Record Query::first_record() {
     if (!m_on_row)
         return Record();
     refresh_keys(m_statement);
-    Record row = m_statement->blank;
-    qsizetype k = 0;
-    for (auto it = row.begin(); it != row.end(); ++it, ++k)
-        it.value() = column_value(m_statement->stmt, m_statement->order.at(k));
+    Record row;
+    row.m_keys = m_statement->keys;
+    row.m_values.reserve(m_statement->order.size());
+    for (const int column : std::as_const(m_statement->order))
+        row.m_values.append(column_value(m_statement->stmt, column));
     return row;
 }
 
@@ -689,23 +683,23 @@ Records Query::records() {
     Records rows;
     if (!next())
         return rows;
-    // Every row starts as a copy of the statement's blank record (copying a map
-    // is cheaper than inserting into one, even with a hint) and its values are
-    // filled in key order.
+    // Every row shares the statement's key list; only its values are its own.
     refresh_keys(m_statement);
     sqlite3_stmt* stmt = m_statement->stmt;
     const QList<int>& order = m_statement->order;
     std::vector<RecentTexts> recent(size_t(order.size()));
     do {
-        Record row = m_statement->blank;
-        qsizetype k = 0;
-        for (auto it = row.begin(); it != row.end(); ++it, ++k) {
+        Record row;
+        row.m_keys = m_statement->keys;
+        row.m_values.resize(order.size());
+        QVariant* value = row.m_values.data();
+        for (qsizetype k = 0; k < order.size(); ++k, ++value) {
             const int column = order.at(k);
             const int type = sqlite3_column_type(stmt, column);
             if (type == SQLITE_TEXT)
-                it.value() = QVariant(recent[size_t(k)].take(stmt, column));
+                *value = QVariant(recent[size_t(k)].take(stmt, column));
             else if (type != SQLITE_NULL)
-                it.value() = column_value(stmt, column, type);
+                *value = column_value(stmt, column, type);
         }
         rows.append(std::move(row));
     } while (next());

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "database/record.h"
+
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -16,8 +18,6 @@ struct sqlite3;
 // kept), rows handed out as records keyed by column name.
 namespace db {
 
-using Record = QVariantMap;
-using Records = QList<Record>;
 using Binds = QVariantList;
 
 // Every failure of the store: a message of ours ("Schedule was not found.")
