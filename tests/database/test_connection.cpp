@@ -109,6 +109,69 @@ private Q_SLOTS:
         QCOMPARE(conn.select(sql).size(), 3);
     }
 
+    // Rows read from a statement, and records made by hand, behave as the
+    // QVariantMap of their columns: the same keys in the same order, a later
+    // column of the same name winning, changes that stay in the row changed
+    // (rows share their key list) and a trip through QVariant.
+    void rows_read_as_maps_do() {
+        tvx_test::exec(QStringLiteral("INSERT INTO people (name) VALUES ('Ana'), ('Bob')"));
+        Connection conn;
+        Records rows = conn.select(
+            QStringLiteral("SELECT name AS zed, id, 'first' AS twice, NULL AS nada, 'second' AS twice FROM people "
+                           "ORDER BY id"));
+        QCOMPARE(rows.size(), 2);
+        QVariantMap expected{{QStringLiteral("zed"), QStringLiteral("Ana")},
+                             {QStringLiteral("id"), rows[0].value(QStringLiteral("id"))},
+                             {QStringLiteral("twice"), QStringLiteral("second")},
+                             {QStringLiteral("nada"), QVariant()}};
+        QCOMPARE(rows[0].to_map(), expected);
+        QCOMPARE(rows[0].keys(), expected.keys());
+        QVERIFY(rows[0].contains(QStringLiteral("nada")));
+        QVERIFY(!rows[0].contains(QStringLiteral("missing")));
+        QCOMPARE(rows[0].value(QStringLiteral("missing"), 7).toInt(), 7);
+        QCOMPARE(conn.select_one(QStringLiteral("SELECT name AS zed, 'a' AS twice, 'b' AS twice FROM people"))
+                     .value(QStringLiteral("twice"))
+                     .toString(),
+                 QStringLiteral("b"));
+
+        // Changing one row, or a copy, leaves the others as they were.
+        const Record original = rows[1];
+        Record copy = rows[1];
+        copy.insert(QStringLiteral("added"), 1);
+        copy[QStringLiteral("zed")] = QStringLiteral("Cy");
+        copy.remove(QStringLiteral("id"));
+        rows[0].insert(QStringLiteral("aaa"), 2);
+        QCOMPARE(rows[1], original);
+        QCOMPARE(rows[1].value(QStringLiteral("zed")).toString(), QStringLiteral("Bob"));
+        QCOMPARE(copy.keys(), (QStringList{"added", "nada", "twice", "zed"}));
+        QCOMPARE(rows[0].keys().first(), QStringLiteral("aaa"));
+        QCOMPARE(copy.take(QStringLiteral("added")).toInt(), 1);
+        QVERIFY(!copy.contains(QStringLiteral("added")));
+
+        // Equal to a record made by hand with the same fields, whatever the order.
+        Record by_hand{{QStringLiteral("nada"), QVariant()},
+                       {QStringLiteral("zed"), QStringLiteral("Bob")},
+                       {QStringLiteral("twice"), QStringLiteral("first")},
+                       {QStringLiteral("id"), original.value(QStringLiteral("id"))},
+                       {QStringLiteral("twice"), QStringLiteral("second")}};
+        QCOMPARE(by_hand, original);
+        by_hand[QStringLiteral("zed")] = QStringLiteral("Bo");
+        QVERIFY(by_hand != original);
+
+        // Through QVariant, alone or in a list, it reads back as its map.
+        const QVariant held = original;
+        QCOMPARE(held.toMap(), original.to_map());
+        QCOMPARE(Record(held.toMap()), original);
+        const QVariantList list = QVariant::fromValue(Records{original, by_hand}).toList();
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(1).toMap().value(QStringLiteral("zed")).toString(), QStringLiteral("Bo"));
+        QStringList walked;
+        for (auto it = original.begin(); it != original.end(); ++it)
+            walked << it.key() + QLatin1Char('=') + it.value().toString();
+        QCOMPARE(walked.first(), QStringLiteral("id=") + original.value(QStringLiteral("id")).toString());
+        QCOMPARE(walked.last(), QStringLiteral("zed=Bob"));
+    }
+
     // SELECT * keeps up with columns added after its statement was kept, by this
     // connection or by another one (the kept statement is prepared again).
     void kept_statement_follows_the_schema() {
