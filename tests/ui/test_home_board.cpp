@@ -4,6 +4,7 @@
 #include "ui/common/prompts.h"
 
 #include <QHBoxLayout>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -605,6 +606,56 @@ private Q_SLOTS:
         settle();
         QVERIFY(!lasts().isEmpty());
         QVERIFY2(lasts() != before, qPrintable(before));
+    }
+
+    // A dose drawn from a vial another person's card also draws from changes
+    // that card's amounts in place: the same card, showing what a board built
+    // afresh shows. A change that makes its run-out line amber builds it anew.
+    void a_dose_on_a_shared_vial_updates_the_other_card_in_place() {
+        const qint64 ana = person(QStringLiteral("Ana"));
+        const qint64 bob = person(QStringLiteral("Bob"));
+        const qint64 bpc = peptide(QStringLiteral("BPC-157"));
+        const qint64 shared = vial(bpc, 100, 100, 2);
+        const qint64 anas = schedule(ana, bpc, 1, QStringLiteral("mg"), QStringLiteral("8:00 AM"),
+                                     {{QStringLiteral("fridge_vial_id"), shared}});
+        schedule(bob, bpc, 1, QStringLiteral("mg"), QStringLiteral("8:00 PM"),
+                 {{QStringLiteral("fridge_vial_id"), shared}});
+        // Everything a card shows, in order.
+        auto shown = [](QWidget* card) {
+            QStringList texts;
+            for (QWidget* widget : live<QWidget>(card)) {
+                if (auto* label = qobject_cast<QLabel*>(widget))
+                    texts << label->text();
+                else if (auto* bar = qobject_cast<QProgressBar*>(widget))
+                    texts << bar->text() + QString::number(bar->value());
+            }
+            return texts;
+        };
+        HomeWidget board;
+        QPointer<DoseCard> bobs_card = cards(board, QStringLiteral("night")).value(0);
+        QVERIFY(bobs_card);
+        const QStringList before = shown(bobs_card);
+
+        db::mark_schedule_taken(anas, tvx::today_iso(), QStringLiteral("test"), QStringLiteral("8:00 AM"));
+        board.refresh();
+        settle();
+        QVERIFY(bobs_card);
+        QVERIFY(shown(bobs_card) != before);
+        QVERIFY(shown(bobs_card).contains(QStringLiteral("99 mg")));
+        QCOMPARE(bobs_card->item().value(QStringLiteral("remaining_mg")).toDouble(), 99.0);
+        {
+            HomeWidget fresh;
+            QCOMPARE(shown(bobs_card), shown(cards(fresh, QStringLiteral("night")).value(0)));
+        }
+
+        // Down to two days' worth: the run-out line turns amber, on a new card.
+        tvx_test::exec(QStringLiteral("UPDATE fridge_vials SET remaining_mg = 1.5 WHERE id = ?"), {shared});
+        board.refresh();
+        settle();
+        QVERIFY(!bobs_card);
+        HomeWidget fresh;
+        QCOMPARE(shown(cards(board, QStringLiteral("night")).value(0)),
+                 shown(cards(fresh, QStringLiteral("night")).value(0)));
     }
 
     // At the program's start the first cards of each column come at once and

@@ -54,13 +54,32 @@ const db::Records* HomeBoard::titration_steps(qint64 schedule_id) const {
     return found == m_steps.constEnd() ? &none : &*found;
 }
 
-std::optional<RunOutForecast> HomeBoard::run_out_forecast(const db::Record& item) const {
-    // What the forecast reads of the item: its vial's or room item's amounts.
-    QString key = tvx::today_iso();
+const HomeBoard::Forecast& HomeBoard::forecast_of(const db::Record& item) const {
+    const QDate today = tvx::today();
+    if (today != m_forecast_day) {
+        m_forecasts.clear();
+        m_forecast_day = today;
+    }
+    // What the forecast reads of the item: its vial's or room item's amounts,
+    // each value as it is stored (no text conversion of every number).
+    QByteArray key;
     for (const char* field : {"fridge_vial_id", "remaining_mg", "original_strength_mg", "bac_ml", "acetic_ml",
                               "room_temp_item_id", "room_temp_remaining_mg", "room_temp_original_strength_mg"}) {
-        key += QLatin1Char('|');
-        key += item.value(QLatin1String(field)).toString();
+        const QVariant value = item.value(QLatin1String(field));
+        const int type = value.typeId();
+        key.append(reinterpret_cast<const char*>(&type), sizeof type);
+        if (type == QMetaType::Double) {
+            const double number = value.toDouble();
+            key.append(reinterpret_cast<const char*>(&number), sizeof number);
+        } else if (type == QMetaType::LongLong || type == QMetaType::Int) {
+            const qlonglong number = value.toLongLong();
+            key.append(reinterpret_cast<const char*>(&number), sizeof number);
+        } else if (!value.isNull()) {
+            const QString text = value.toString();
+            const qsizetype size = text.size();
+            key.append(reinterpret_cast<const char*>(&size), sizeof size);
+            key.append(reinterpret_cast<const char*>(text.constData()), size * qsizetype(sizeof(QChar)));
+        }
     }
     if (const auto known = m_forecasts.constFind(key); known != m_forecasts.cend())
         return *known;
@@ -68,10 +87,19 @@ std::optional<RunOutForecast> HomeBoard::run_out_forecast(const db::Record& item
     const std::optional<qint64> vial = db::optional_id(item.value(QStringLiteral("fridge_vial_id")));
     const QString unit = vial ? vial_stock_unit(*vial) : QStringLiteral("mg");
     // Only the schedules drawing from the same vial or item (the forecast picks them out again).
-    const std::optional<RunOutForecast> forecast =
-        board_item_forecast(item, unit, m_schedules_by_stock.drawing_like(item), tvx::today());
-    m_forecasts.insert(key, forecast);
-    return forecast;
+    Forecast worked;
+    worked.forecast = board_item_forecast(item, unit, m_schedules_by_stock.drawing_like(item), today);
+    if (worked.forecast)
+        worked.key = forecast_text(*worked.forecast) + (worked.forecast->is_short() ? QStringLiteral(" !") : QString());
+    return *m_forecasts.insert(key, worked);
+}
+
+std::optional<RunOutForecast> HomeBoard::run_out_forecast(const db::Record& item) const {
+    return forecast_of(item).forecast;
+}
+
+QString HomeBoard::run_out_key(const db::Record& item) const {
+    return forecast_of(item).key;
 }
 
 QString slot_as_scheduled(const QString& slot, const QString& schedule_times) {

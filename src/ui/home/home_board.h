@@ -40,6 +40,9 @@ public:
     // How long the stock an item's schedule draws from lasts at every active
     // schedule the last refresh read, or nothing.
     std::optional<RunOutForecast> run_out_forecast(const db::Record& item) const;
+    // That forecast as the line its card shows, with " !" when it is short (a
+    // card shows another line whenever this changes); empty for none.
+    QString run_out_key(const db::Record& item) const;
 
 Q_SIGNALS:
     // A refresh is running (after a dose action, on the timer, on a tab change).
@@ -61,7 +64,13 @@ private:
     SchedulesByStock m_schedules_by_stock;
     // Forecasts worked out since the last read, by what they depend on (every
     // card on one vial has the same).
-    mutable QHash<QString, std::optional<RunOutForecast>> m_forecasts;
+    struct Forecast {
+        std::optional<RunOutForecast> forecast;
+        QString key;
+    };
+    const Forecast& forecast_of(const db::Record& item) const;
+    mutable QHash<QByteArray, Forecast> m_forecasts;
+    mutable QDate m_forecast_day; // the day the kept forecasts count from
     QHash<qint64, db::Records> m_steps;
     bool m_steps_loaded = false;
     QHash<qint64, QString> m_vial_units;

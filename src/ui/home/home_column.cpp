@@ -60,6 +60,34 @@ db::Records PersonColumn::ordered_section_items(const db::Records& items, const 
     return ordered;
 }
 
+namespace {
+
+// What a dose drawn from a shared vial changes in every card on it: the
+// remaining amounts (and, from them, the run-out line).
+bool same_but_stock(db::Record a, db::Record b, std::initializer_list<const char*> stock_fields) {
+    for (const char* field : stock_fields) {
+        a.remove(QLatin1String(field));
+        b.remove(QLatin1String(field));
+    }
+    return a == b;
+}
+
+bool only_stock_differs(const HomeCardInput& was, const HomeCardInput& now) {
+    return was.steps == now.steps && was.steps_read == now.steps_read &&
+           same_but_stock(was.item, now.item, {"remaining_mg", "room_temp_remaining_mg"}) &&
+           same_but_stock(was.schedule, now.schedule, {"vial_remaining_mg", "room_temp_remaining_mg"});
+}
+
+bool show_stock(QWidget* card, const db::Record& item) {
+    if (auto* dose_card = qobject_cast<DoseCard*>(card))
+        return dose_card->show_stock(item);
+    if (auto* row = qobject_cast<CompactDoseRow*>(card))
+        return row->show_stock(item);
+    return false;
+}
+
+} // namespace
+
 PersonColumn::PersonColumn(const QString& name, const QList<HomeCardInput>& cards, HomeWidget* board,
                            const QString& viewed_day,
                            bool compact, QWidget* parent, int build_now)
@@ -159,7 +187,9 @@ void PersonColumn::fill(const QList<HomeCardInput>& cards, int build_now) {
             const QString slot = slot_of(item);
             for (auto found = old_by_slot.find(slot); found != old_by_slot.end() && found.key() == slot; ++found) {
                 ShownCard& candidate = old[found.value()];
-                if (candidate.widget && candidate.input == input) {
+                if (candidate.widget &&
+                    (candidate.input == input ||
+                     (only_stock_differs(candidate.input, input) && show_stock(candidate.widget, input.item)))) {
                     card = candidate.widget;
                     candidate.widget = nullptr;
                     break;
@@ -261,6 +291,13 @@ CompactDoseRow::CompactDoseRow(const db::Record& item, HomeWidget* board, const 
         connect(m_check, &QCheckBox::toggled, this, &CompactDoseRow::mark_taken);
         layout->addWidget(m_check);
     }
+}
+
+bool CompactDoseRow::show_stock(const db::Record& item) {
+    if (text_of(item, "home_status") != text_of(m_item, "home_status"))
+        return false;
+    m_item = item;
+    return true;
 }
 
 void CompactDoseRow::mark_taken(bool checked) {

@@ -82,6 +82,9 @@ public:
     CompactDoseRow(const db::Record& item, HomeWidget* board, const QString& viewed_day, QWidget* parent = nullptr);
 
     const db::Record& item() const { return m_item; }
+    // The row shows nothing of the stock: an item whose remaining amount
+    // changed only is taken in place (false for any other change of status).
+    bool show_stock(const db::Record& item);
 
 public Q_SLOTS:
     void mark_taken(bool checked);

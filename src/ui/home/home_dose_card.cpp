@@ -236,8 +236,14 @@ MiniInfo::MiniInfo(const QString& label, const QString& value, QWidget* parent) 
     auto* layout = new RememberingVBox(this);
     layout->setContentsMargins(10, 8, 10, 8);
     layout->setSpacing(3);
-    add_label(layout, value, QStringLiteral("CardTitle"))->setAlignment(Qt::AlignCenter);
+    m_value = add_label(layout, value, QStringLiteral("CardTitle"));
+    m_value->setAlignment(Qt::AlignCenter);
     add_label(layout, label, QStringLiteral("MutedText"))->setAlignment(Qt::AlignCenter);
+}
+
+void MiniInfo::set_value(const QString& value) {
+    if (m_value->text() != value)
+        m_value->setText(value);
 }
 
 // --- DoseCard --------------------------------------------------------------------
@@ -411,56 +417,100 @@ void DoseCard::build_due() {
     layout->addLayout(actions);
 }
 
-void DoseCard::add_vial_section(QVBoxLayout* layout) {
-    QString icon = QStringLiteral("🧊");
-    QString unit = QStringLiteral("mg");
-    QString label;
-    double strength = 0.0;
-    double remaining = 0.0;
-    if (!is_empty_value(m_item.value(QStringLiteral("fridge_vial_id")))) {
-        label = text_of(m_item, "vial_label").trimmed();
-        if (label.isEmpty())
-            label = text_of(m_item, "peptide_name") + QStringLiteral(" vial");
-        strength = ui::safe_float_home(m_item.value(QStringLiteral("original_strength_mg")));
-        remaining = ui::safe_float_home(m_item.value(QStringLiteral("remaining_mg")));
+DoseCard::Stock DoseCard::stock_of(const db::Record& item) const {
+    Stock stock;
+    stock.icon = QStringLiteral("🧊");
+    stock.unit = QStringLiteral("mg");
+    if (!is_empty_value(item.value(QStringLiteral("fridge_vial_id")))) {
+        stock.label = text_of(item, "vial_label").trimmed();
+        if (stock.label.isEmpty())
+            stock.label = text_of(item, "peptide_name") + QStringLiteral(" vial");
+        stock.strength = ui::safe_float_home(item.value(QStringLiteral("original_strength_mg")));
+        stock.remaining = ui::safe_float_home(item.value(QStringLiteral("remaining_mg")));
         if (m_board)
-            unit = m_board->vial_stock_unit(m_item.value(QStringLiteral("fridge_vial_id")).toLongLong());
-    } else if (!is_empty_value(m_item.value(QStringLiteral("room_temp_item_id")))) {
-        icon = QStringLiteral("🌡️");
-        label = text_of(m_item, "room_temp_name").trimmed();
-        if (label.isEmpty())
-            label = QStringLiteral("Room temp item");
-        strength = ui::safe_float_home(m_item.value(QStringLiteral("room_temp_original_strength_mg")));
-        remaining = ui::safe_float_home(m_item.value(QStringLiteral("room_temp_remaining_mg")));
+            stock.unit = m_board->vial_stock_unit(item.value(QStringLiteral("fridge_vial_id")).toLongLong());
+    } else if (!is_empty_value(item.value(QStringLiteral("room_temp_item_id")))) {
+        stock.icon = QStringLiteral("🌡️");
+        stock.label = text_of(item, "room_temp_name").trimmed();
+        if (stock.label.isEmpty())
+            stock.label = QStringLiteral("Room temp item");
+        stock.strength = ui::safe_float_home(item.value(QStringLiteral("room_temp_original_strength_mg")));
+        stock.remaining = ui::safe_float_home(item.value(QStringLiteral("room_temp_remaining_mg")));
     } else {
-        label = QStringLiteral("Not linked to a vial or room temp item");
+        stock.label = QStringLiteral("Not linked to a vial or room temp item");
     }
-    add_label(layout, icon + QStringLiteral(" ") + label, QStringLiteral("MutedText"));
+    return stock;
+}
 
-    if (!(strength > 0.0)) {
+void DoseCard::show_amounts(const Stock& stock) {
+    const double percent = vial_percent_remaining(stock.remaining, stock.strength);
+    m_remaining->set_value(ui::fmt_num(stock.remaining) + QLatin1Char(' ') + stock.unit);
+    m_bar->setValue(static_cast<int>(percent * 10.0));
+    m_bar->setFormat(vial_percent_text(percent));
+}
+
+void DoseCard::add_vial_section(QVBoxLayout* layout) {
+    m_stock = stock_of(m_item);
+    add_label(layout, m_stock.icon + QStringLiteral(" ") + m_stock.label, QStringLiteral("MutedText"));
+
+    if (!(m_stock.strength > 0.0)) {
         add_label(layout, QStringLiteral("Manual schedule — no vial remaining mg to track."),
                   QStringLiteral("MutedText"));
         return;
     }
-    const double percent = vial_percent_remaining(remaining, strength);
     auto* boxes = new QHBoxLayout;
     boxes->setSpacing(8);
-    boxes->addWidget(new MiniInfo(QStringLiteral("Remaining"), ui::fmt_num(remaining) + QLatin1Char(' ') + unit, this));
-    boxes->addWidget(new MiniInfo(QStringLiteral("Original"), ui::fmt_num(strength) + QLatin1Char(' ') + unit, this));
+    m_remaining = new MiniInfo(QStringLiteral("Remaining"), QString(), this);
+    boxes->addWidget(m_remaining);
+    boxes->addWidget(
+        new MiniInfo(QStringLiteral("Original"), ui::fmt_num(m_stock.strength) + QLatin1Char(' ') + m_stock.unit, this));
     layout->addLayout(boxes);
 
-    auto* bar = new QProgressBar(this);
-    bar->setObjectName(QStringLiteral("VialBar"));
-    bar->setRange(0, 1000);
-    bar->setValue(static_cast<int>(percent * 10.0));
-    bar->setFormat(vial_percent_text(percent));
-    bar->setTextVisible(true);
-    bar->setAlignment(Qt::AlignCenter);
-    layout->addWidget(bar);
-    if (QLabel* lasts = m_board ? ui::forecast_label(m_board->run_out_forecast(m_item), this) : nullptr)
-        layout->addWidget(lasts);
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("VialBar"));
+    m_bar->setRange(0, 1000);
+    m_bar->setTextVisible(true);
+    m_bar->setAlignment(Qt::AlignCenter);
+    show_amounts(m_stock);
+    layout->addWidget(m_bar);
+    const std::optional<RunOutForecast> forecast =
+        m_board ? m_board->run_out_forecast(m_item) : std::optional<RunOutForecast>();
+    if ((m_lasts = ui::forecast_label(forecast, this))) {
+        m_lasts_short = forecast->is_short();
+        layout->addWidget(m_lasts);
+    }
 
-    add_syringe_ticker(layout, strength);
+    add_syringe_ticker(layout, m_stock.strength);
+}
+
+bool DoseCard::show_stock(const db::Record& item) {
+    if (status() != QStringLiteral("due") || text_of(item, "home_status") != QStringLiteral("due")) {
+        // Taken and washout cards show nothing of the stock.
+        if (status() != text_of(item, "home_status"))
+            return false;
+        m_item = item;
+        return true;
+    }
+    Stock stock = stock_of(item);
+    Stock same_but_amount = stock;
+    same_but_amount.remaining = m_stock.remaining;
+    if (!(same_but_amount == m_stock))
+        return false;
+    if (!(stock.strength > 0.0)) {
+        m_item = item;
+        return true;
+    }
+    const std::optional<RunOutForecast> forecast =
+        m_board ? m_board->run_out_forecast(item) : std::optional<RunOutForecast>();
+    // A run-out line that comes, goes or turns amber is a card built anew.
+    if (bool(forecast) != bool(m_lasts) || (forecast && forecast->is_short() != m_lasts_short))
+        return false;
+    show_amounts(stock);
+    if (forecast && m_lasts->text() != forecast_text(*forecast))
+        m_lasts->setText(forecast_text(*forecast));
+    m_stock = stock;
+    m_item = item;
+    return true;
 }
 
 void DoseCard::add_syringe_ticker(QVBoxLayout* layout, double strength_mg) {

@@ -8,6 +8,9 @@
 
 #include <optional>
 
+class QLabel;
+class QProgressBar;
+
 class QCheckBox;
 class QLabel;
 class QVBoxLayout;
@@ -35,6 +38,10 @@ class MiniInfo : public QFrame {
     Q_OBJECT
 public:
     MiniInfo(const QString& label, const QString& value, QWidget* parent = nullptr);
+    void set_value(const QString& value);
+
+private:
+    QLabel* m_value = nullptr;
 };
 
 // A board item as a card: due (everything needed to take it), taken (one line
@@ -50,6 +57,12 @@ public:
     QString washout_status_text() const;
     QString frequency_text() const;
 
+    // The same board item with only its stock's remaining amount changed (a
+    // dose drawn from the vial it shares with other cards): shows the new
+    // amount, bar and run-out line in place. False when the card cannot show
+    // it so and must be built anew.
+    bool show_stock(const db::Record& item);
+
 public Q_SLOTS:
     void mark_taken_from_checkbox(bool checked);
     void undo_taken();
@@ -62,6 +75,17 @@ private:
     void build_taken();
     void build_washout();
     void read_injection_sites();
+    // What the vial section shows of an item's stock.
+    struct Stock {
+        QString icon;
+        QString label;
+        QString unit;
+        double strength = 0.0;
+        double remaining = 0.0;
+        bool operator==(const Stock&) const = default;
+    };
+    Stock stock_of(const db::Record& item) const;
+    void show_amounts(const Stock& stock);
     void add_vial_section(QVBoxLayout* layout);
     void add_syringe_ticker(QVBoxLayout* layout, double strength_mg);
     void add_titration_section(QVBoxLayout* layout);
@@ -74,6 +98,12 @@ private:
     QStringList m_sites;
     QString m_current_site;
     QCheckBox* m_check = nullptr;
+    // The vial section's changing parts (a due card with a tracked stock).
+    Stock m_stock;
+    MiniInfo* m_remaining = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QLabel* m_lasts = nullptr;
+    bool m_lasts_short = false;
 };
 
 } // namespace ui

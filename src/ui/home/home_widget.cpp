@@ -100,11 +100,6 @@ QProgressBar {
 QProgressBar::chunk { background-color: #22d38f; border-radius: 7px; }
 )");
 
-// What a card's run-out line shows, to compare with the last refresh's.
-QString forecast_key(const std::optional<RunOutForecast>& forecast) {
-    return forecast ? forecast_text(*forecast) + (forecast->is_short() ? QStringLiteral(" !") : QString()) : QString();
-}
-
 // To the nearest integer, an exact half going to the even neighbour (1 of 8 is 12%).
 int round_half_even(double value) {
     return static_cast<int>(std::nearbyint(value));
@@ -707,7 +702,7 @@ HomeCardInput HomeWidget::card_input(const db::Record& item) const {
         input.steps = *steps;
         input.steps_read = true;
     }
-    input.forecast = forecast_key(run_out_forecast(item));
+    input.forecast = run_out_key(item);
     return input;
 }
 
