@@ -794,13 +794,19 @@ namespace {
 
 detail::Stamp current_stamp(Connection& conn, bool with_data) {
     detail::Stamp stamp;
-    stamp.schema = conn.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
-    if (with_data) {
-        // data_version moves when another connection commits; our own changes
-        // show in the connection's change count.
-        stamp.data = conn.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
-        stamp.changes = qint64(sqlite3_total_changes64(conn.handle()));
+    if (!with_data) {
+        stamp.schema = conn.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+        return stamp;
     }
+    // Both in one statement. data_version moves when another connection
+    // commits; our own changes show in the connection's change count.
+    Query both = conn.exec(QStringLiteral("SELECT (SELECT schema_version FROM pragma_schema_version()), "
+                                          "(SELECT data_version FROM pragma_data_version())"));
+    if (both.next()) {
+        stamp.schema = both.value(0).toLongLong();
+        stamp.data = both.value(1).toLongLong();
+    }
+    stamp.changes = qint64(sqlite3_total_changes64(conn.handle()));
     return stamp;
 }
 
