@@ -135,10 +135,15 @@ inline QList<CompactDoseRow*> rows(HomeWidget& board, const QString& section = {
     return result;
 }
 
+// Every text shown under `root`: labels, and the two painted lines of each value box.
 inline QStringList texts(QWidget* root) {
     QStringList result;
-    for (QLabel* label : live<QLabel>(root))
-        result << label->text();
+    for (QWidget* widget : live<QWidget>(root)) {
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            result << label->text();
+        else if (auto* box = qobject_cast<ui::MiniInfo*>(widget))
+            result << box->value() << box->label();
+    }
     return result;
 }
 

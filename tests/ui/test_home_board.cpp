@@ -626,6 +626,8 @@ private Q_SLOTS:
             for (QWidget* widget : live<QWidget>(card)) {
                 if (auto* label = qobject_cast<QLabel*>(widget))
                     texts << label->text();
+                else if (auto* box = qobject_cast<MiniInfo*>(widget))
+                    texts << box->value() << box->label() << box->accessibleName();
                 else if (auto* bar = qobject_cast<QProgressBar*>(widget))
                     texts << bar->text() + QString::number(bar->value());
             }

@@ -1,10 +1,15 @@
 #include "home_test_fixture.h"
 
 #include "clock.h"
+#include "styles.h"
+#include "ui/common/text_measure.h"
 #include "ui/home/home_syringe_ticker.h"
 #include "ui/common/prompts.h"
 
 #include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <utility>
 
 using namespace ui;
 
@@ -160,6 +165,61 @@ private Q_SLOTS:
         QVERIFY(!joined(&plain).contains(QStringLiteral("fasting")));
     }
 
+    // A value box is painted, yet measures and looks exactly as the frame with
+    // a "CardTitle" and a "MutedText" label it stands for, under the program's
+    // theme: one line or wrapped, and in a box taller than it needs.
+    void value_box_is_its_two_labels_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("extra");
+        QTest::newRow("one line") << "11.5 mg" << "Remaining" << 150 << 0;
+        QTest::newRow("wrapped") << "1234567.891 ml of a long stock name" << "Remaining" << 90 << 0;
+        QTest::newRow("taller than needed") << "15 mg" << "Original" << 140 << 37;
+        QTest::newRow("empty value") << "" << "Remaining" << 120 << 0;
+    }
+    void value_box_is_its_two_labels() {
+        QFETCH(QString, value);
+        QFETCH(QString, label);
+        QFETCH(int, width);
+        QFETCH(int, extra);
+        const QString theme = qApp->styleSheet();
+        qApp->setStyleSheet(application_style_sheet());
+        QWidget host;
+        host.setStyleSheet(QStringLiteral("QLabel { background: transparent; } QFrame#MiniInfo { background-color: "
+                                          "#0e1020; border: 1px solid #23284a; border-radius: 12px; }"));
+        auto* box = new MiniInfo(label, value, &host);
+        auto* frame = new QFrame(&host);
+        frame->setObjectName(QStringLiteral("MiniInfo"));
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(10, 8, 10, 8);
+        layout->setSpacing(3);
+        for (const auto& [text, look] : {std::pair{value, QStringLiteral("CardTitle")},
+                                         std::pair{label, QStringLiteral("MutedText")}}) {
+            auto* line = new TextLabel(text, frame);
+            line->setObjectName(look);
+            line->setWordWrap(true);
+            line->setAlignment(Qt::AlignCenter);
+            layout->addWidget(line);
+        }
+        host.resize(600, 400);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(box->sizeHint(), frame->sizeHint());
+        QCOMPARE(box->minimumSizeHint(), frame->minimumSizeHint());
+        for (const int w : {60, 90, 150, 300})
+            QCOMPARE(box->heightForWidth(w), frame->heightForWidth(w));
+        const QSize size(width, frame->heightForWidth(width) + extra);
+        box->setGeometry(QRect(QPoint(0, 0), size));
+        frame->setGeometry(QRect(QPoint(0, 200), size));
+        QCoreApplication::processEvents();
+        const QImage painted = box->grab().toImage();
+        const QImage labels = frame->grab().toImage();
+        qApp->setStyleSheet(theme);
+        QCOMPARE(painted.size(), labels.size());
+        QVERIFY(painted == labels);
+    }
+
     void vial_bar_and_boxes_data() {
         QTest::addColumn<double>("strength");
         QTest::addColumn<double>("remaining");
@@ -192,8 +252,10 @@ private Q_SLOTS:
         QCOMPARE(progress->text(), bar);
         const QList<MiniInfo*> boxes = card.findChildren<MiniInfo*>();
         QCOMPARE(boxes.size(), 2);
-        QCOMPARE(texts(boxes[0]), (QStringList{left, "Remaining"}));
-        QCOMPARE(texts(boxes[1]), (QStringList{original, "Original"}));
+        QCOMPARE((QStringList{boxes[0]->value(), boxes[0]->label()}), (QStringList{left, "Remaining"}));
+        QCOMPARE((QStringList{boxes[1]->value(), boxes[1]->label()}), (QStringList{original, "Original"}));
+        // Painted, they say what they show.
+        QCOMPARE(boxes[0]->accessibleName(), QStringLiteral("Remaining: ") + left);
     }
 
     void units_line_and_gauge_data() {

@@ -12,14 +12,18 @@
 
 #include <QCheckBox>
 #include <QDate>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -231,19 +235,160 @@ QString vial_percent_text(double percent) {
 
 // --- MiniInfo --------------------------------------------------------------------
 
+namespace {
+
+// The labels whose looks a box's lines take: one hidden label per look in
+// each window, asked for sizes in place of a label per line (so the answers
+// are a label's own, from the same shared measurements).
+QLabel* look_of(QWidget* near, const QString& object_name) {
+    QWidget* window = near->window();
+    static const QString HOLDER = QStringLiteral("MiniInfoLooks");
+    QWidget* holder = window->findChild<QWidget*>(HOLDER, Qt::FindDirectChildrenOnly);
+    if (!holder) {
+        holder = new QWidget(window);
+        holder->setObjectName(HOLDER);
+        holder->hide();
+    }
+    auto* look = holder->findChild<QLabel*>(object_name, Qt::FindDirectChildrenOnly);
+    if (!look) {
+        look = new TextLabel(QString(), holder);
+        look->setObjectName(object_name);
+        look->setWordWrap(true);
+        look->setAlignment(Qt::AlignCenter);
+    }
+    look->ensurePolished();
+    return look;
+}
+
+} // namespace
+
+// One line of the box, as the layout sees a word-wrapped label of that look
+// with that text (QWidgetItem's rules for a Preferred, height-for-width label).
+class MiniInfo::Line : public QLayoutItem {
+public:
+    Line(MiniInfo* box, const QString& text, const QString& look) : m_box(box), m_text(text), m_look(look) {}
+
+    const QString& text() const { return m_text; }
+    void set_text(const QString& text) {
+        m_text = text;
+        forget();
+    }
+    void forget() {
+        m_hint = QSize();
+        m_minimum = QSize();
+        m_heights.fill({-1, -1});
+    }
+
+    QSize sizeHint() const override {
+        if (!m_hint.isValid()) {
+            QLabel* look = label();
+            m_hint = look->sizeHint().expandedTo(look->minimumSizeHint());
+        }
+        return m_hint;
+    }
+    QSize minimumSize() const override {
+        if (!m_minimum.isValid())
+            m_minimum = label()->minimumSizeHint();
+        return m_minimum;
+    }
+    QSize maximumSize() const override { return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX}; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool isEmpty() const override { return false; }
+    // A label made without text keeps to its one-line size hint (QLabel turns
+    // height-for-width on with its first text).
+    bool hasHeightForWidth() const override { return !m_text.isEmpty(); }
+    int heightForWidth(int width) const override {
+        for (const auto& [asked, height] : m_heights) {
+            if (asked == width)
+                return height;
+        }
+        const int height = std::max(label()->heightForWidth(width), 0);
+        m_heights[m_next] = {width, height};
+        m_next = (m_next + 1) % static_cast<int>(m_heights.size());
+        return height;
+    }
+    int minimumHeightForWidth(int width) const override { return heightForWidth(width); }
+    void setGeometry(const QRect& rect) override { m_rect = rect; }
+    QRect geometry() const override { return m_rect; }
+    void invalidate() override {}
+
+    // As QLabel paints plain text: centred, wrapped, left to right, clipped to the line.
+    void paint(QPainter& painter) const {
+        QLabel* look = label();
+        painter.save();
+        painter.setClipRect(m_rect, Qt::IntersectClip);
+        painter.setFont(look->font());
+        const int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextForceLeftToRight;
+        m_box->style()->drawItemText(&painter, m_rect, flags, look->palette(), m_box->isEnabled(), m_text,
+                                     look->foregroundRole());
+        painter.restore();
+    }
+
+private:
+    // The look's label, holding this line's text while it answers.
+    QLabel* label() const {
+        QLabel* look = look_of(m_box, m_look);
+        if (look->text() != m_text)
+            look->setText(m_text);
+        return look;
+    }
+
+    MiniInfo* m_box;
+    QString m_text;
+    QString m_look;
+    QRect m_rect;
+    mutable QSize m_hint;
+    mutable QSize m_minimum;
+    mutable std::array<std::pair<int, int>, 3> m_heights{{{-1, -1}, {-1, -1}, {-1, -1}}};
+    mutable int m_next = 0;
+};
+
 MiniInfo::MiniInfo(const QString& label, const QString& value, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("MiniInfo"));
     auto* layout = new RememberingVBox(this);
     layout->setContentsMargins(10, 8, 10, 8);
     layout->setSpacing(3);
-    m_value = add_label(layout, value, QStringLiteral("CardTitle"));
-    m_value->setAlignment(Qt::AlignCenter);
-    add_label(layout, label, QStringLiteral("MutedText"))->setAlignment(Qt::AlignCenter);
+    m_value = new Line(this, value, QStringLiteral("CardTitle"));
+    m_label = new Line(this, label, QStringLiteral("MutedText"));
+    layout->addItem(m_value);
+    layout->addItem(m_label);
+    setAccessibleName(label + QStringLiteral(": ") + value);
+}
+
+QString MiniInfo::value() const {
+    return m_value->text();
+}
+
+QString MiniInfo::label() const {
+    return m_label->text();
 }
 
 void MiniInfo::set_value(const QString& value) {
-    if (m_value->text() != value)
-        m_value->setText(value);
+    if (m_value->text() == value)
+        return;
+    m_value->set_text(value);
+    setAccessibleName(label() + QStringLiteral(": ") + value);
+    layout()->invalidate();
+    updateGeometry();
+    update();
+}
+
+void MiniInfo::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    m_value->paint(painter);
+    m_label->paint(painter);
+}
+
+void MiniInfo::changeEvent(QEvent* event) {
+    // The looks may have changed with the style: measure again.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+        m_value->forget();
+        m_label->forget();
+        if (layout())
+            layout()->invalidate();
+    }
+    QFrame::changeEvent(event);
 }
 
 // --- DoseCard --------------------------------------------------------------------

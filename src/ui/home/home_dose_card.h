@@ -33,15 +33,27 @@ double vial_percent_remaining(double remaining, double strength);
 // "62.5% remaining"; the limits read "0% remaining" and "100% remaining".
 QString vial_percent_text(double percent);
 
-// A small value box: the value over its label.
+// A small value box: the value over its label. One painted widget instead of
+// a frame and two labels (every due card has two): it paints and lays out its
+// two lines exactly as a "CardTitle" and a "MutedText" label, centred and
+// wrapped, would be, in their looks.
 class MiniInfo : public QFrame {
     Q_OBJECT
 public:
     MiniInfo(const QString& label, const QString& value, QWidget* parent = nullptr);
+
+    QString value() const;
+    QString label() const;
     void set_value(const QString& value);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
-    QLabel* m_value = nullptr;
+    class Line;
+    Line* m_value = nullptr;
+    Line* m_label = nullptr;
 };
 
 // A board item as a card: due (everything needed to take it), taken (one line
