@@ -135,14 +135,22 @@ inline QList<CompactDoseRow*> rows(HomeWidget& board, const QString& section = {
     return result;
 }
 
-// Every text shown under `root`: labels, and the two painted lines of each value box.
+// Every text shown at and under `root`: labels, and the lines cards and value
+// boxes paint themselves.
 inline QStringList texts(QWidget* root) {
     QStringList result;
+    auto painted = [&result](QWidget* widget) {
+        if (auto* card = qobject_cast<ui::DoseCard*>(widget))
+            result << card->painted_texts();
+        else if (auto* box = qobject_cast<ui::MiniInfo*>(widget))
+            result << box->value() << box->label();
+    };
+    painted(root);
     for (QWidget* widget : live<QWidget>(root)) {
         if (auto* label = qobject_cast<QLabel*>(widget))
             result << label->text();
-        else if (auto* box = qobject_cast<ui::MiniInfo*>(widget))
-            result << box->value() << box->label();
+        else
+            painted(widget);
     }
     return result;
 }

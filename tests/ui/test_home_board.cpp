@@ -571,8 +571,7 @@ private Q_SLOTS:
         board.refresh();
         settle();
         QVERIFY(!card);
-        QVERIFY(cards(board).value(0)->findChild<QLabel*>(QStringLiteral("CardTitle"))->text().contains(
-            QStringLiteral("300 mcg")));
+        QVERIFY(!texts(cards(board).value(0)).filter(QStringLiteral("300 mcg")).isEmpty());
         // Past midnight the board is another day's.
         card = cards(board).value(0);
         tvx::pin_clock(QDateTime(QDate(2026, 3, 11), QTime(0, 5)));

@@ -97,21 +97,6 @@ QString dose_text(const QVariant& amount, const QVariant& unit) {
     return (ui::fmt_num(amount) + QStringLiteral(" ") + unit.toString()).trimmed();
 }
 
-// `look` names one of the board's label rules (QLabel[look="…"] in its style
-// sheet): one sheet for every card instead of a sheet per label.
-QLabel* add_label(QLayout* layout, const QString& text, const QString& object_name, bool wrap = true,
-                  const QString& look = QString()) {
-    // Sizes come from the labels' shared cache (see TextLabel).
-    QLabel* label = new TextLabel(text);
-    if (!object_name.isEmpty())
-        label->setObjectName(object_name);
-    label->setWordWrap(wrap);
-    if (!look.isEmpty())
-        label->setProperty("look", look);
-    layout->addWidget(label);
-    return label;
-}
-
 QString error_text(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
@@ -235,123 +220,15 @@ QString vial_percent_text(double percent) {
 
 // --- MiniInfo --------------------------------------------------------------------
 
-namespace {
-
-// The labels whose looks a box's lines take: one hidden label per look in
-// each window, asked for sizes in place of a label per line (so the answers
-// are a label's own, from the same shared measurements).
-QLabel* look_of(QWidget* near, const QString& object_name) {
-    QWidget* window = near->window();
-    static const QString HOLDER = QStringLiteral("MiniInfoLooks");
-    QWidget* holder = window->findChild<QWidget*>(HOLDER, Qt::FindDirectChildrenOnly);
-    if (!holder) {
-        holder = new QWidget(window);
-        holder->setObjectName(HOLDER);
-        holder->hide();
-    }
-    auto* look = holder->findChild<QLabel*>(object_name, Qt::FindDirectChildrenOnly);
-    if (!look) {
-        look = new TextLabel(QString(), holder);
-        look->setObjectName(object_name);
-        look->setWordWrap(true);
-        look->setAlignment(Qt::AlignCenter);
-    }
-    look->ensurePolished();
-    return look;
-}
-
-} // namespace
-
-// One line of the box, as the layout sees a word-wrapped label of that look
-// with that text (QWidgetItem's rules for a Preferred, height-for-width label).
-class MiniInfo::Line : public QLayoutItem {
-public:
-    Line(MiniInfo* box, const QString& text, const QString& look) : m_box(box), m_text(text), m_look(look) {}
-
-    const QString& text() const { return m_text; }
-    void set_text(const QString& text) {
-        m_text = text;
-        forget();
-    }
-    void forget() {
-        m_hint = QSize();
-        m_minimum = QSize();
-        m_heights.fill({-1, -1});
-    }
-
-    QSize sizeHint() const override {
-        if (!m_hint.isValid()) {
-            QLabel* look = label();
-            m_hint = look->sizeHint().expandedTo(look->minimumSizeHint());
-        }
-        return m_hint;
-    }
-    QSize minimumSize() const override {
-        if (!m_minimum.isValid())
-            m_minimum = label()->minimumSizeHint();
-        return m_minimum;
-    }
-    QSize maximumSize() const override { return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX}; }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool isEmpty() const override { return false; }
-    // A label made without text keeps to its one-line size hint (QLabel turns
-    // height-for-width on with its first text).
-    bool hasHeightForWidth() const override { return !m_text.isEmpty(); }
-    int heightForWidth(int width) const override {
-        for (const auto& [asked, height] : m_heights) {
-            if (asked == width)
-                return height;
-        }
-        const int height = std::max(label()->heightForWidth(width), 0);
-        m_heights[m_next] = {width, height};
-        m_next = (m_next + 1) % static_cast<int>(m_heights.size());
-        return height;
-    }
-    int minimumHeightForWidth(int width) const override { return heightForWidth(width); }
-    void setGeometry(const QRect& rect) override { m_rect = rect; }
-    QRect geometry() const override { return m_rect; }
-    void invalidate() override {}
-
-    // As QLabel paints plain text: centred, wrapped, left to right, clipped to the line.
-    void paint(QPainter& painter) const {
-        QLabel* look = label();
-        painter.save();
-        painter.setClipRect(m_rect, Qt::IntersectClip);
-        painter.setFont(look->font());
-        const int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextForceLeftToRight;
-        m_box->style()->drawItemText(&painter, m_rect, flags, look->palette(), m_box->isEnabled(), m_text,
-                                     look->foregroundRole());
-        painter.restore();
-    }
-
-private:
-    // The look's label, holding this line's text while it answers.
-    QLabel* label() const {
-        QLabel* look = look_of(m_box, m_look);
-        if (look->text() != m_text)
-            look->setText(m_text);
-        return look;
-    }
-
-    MiniInfo* m_box;
-    QString m_text;
-    QString m_look;
-    QRect m_rect;
-    mutable QSize m_hint;
-    mutable QSize m_minimum;
-    mutable std::array<std::pair<int, int>, 3> m_heights{{{-1, -1}, {-1, -1}, {-1, -1}}};
-    mutable int m_next = 0;
-};
-
-MiniInfo::MiniInfo(const QString& label, const QString& value, QWidget* parent) : QFrame(parent) {
+MiniInfo::MiniInfo(const QString& label, const QString& value, QWidget* parent, QWidget* looks_host)
+    : QFrame(parent), m_lines(this, looks_host) {
     setObjectName(QStringLiteral("MiniInfo"));
     auto* layout = new RememberingVBox(this);
     layout->setContentsMargins(10, 8, 10, 8);
     layout->setSpacing(3);
-    m_value = new Line(this, value, QStringLiteral("CardTitle"));
-    m_label = new Line(this, label, QStringLiteral("MutedText"));
-    layout->addItem(m_value);
-    layout->addItem(m_label);
+    const Qt::Alignment centre = Qt::AlignCenter;
+    m_value = m_lines.add(layout, value, {QStringLiteral("CardTitle"), QString(), true, centre});
+    m_label = m_lines.add(layout, label, {QStringLiteral("MutedText"), QString(), true, centre});
     setAccessibleName(label + QStringLiteral(": ") + value);
 }
 
@@ -376,15 +253,13 @@ void MiniInfo::set_value(const QString& value) {
 void MiniInfo::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    m_value->paint(painter);
-    m_label->paint(painter);
+    m_lines.paint(painter);
 }
 
 void MiniInfo::changeEvent(QEvent* event) {
     // The looks may have changed with the style: measure again.
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
-        m_value->forget();
-        m_label->forget();
+        m_lines.forget();
         if (layout())
             layout()->invalidate();
     }
@@ -394,7 +269,7 @@ void MiniInfo::changeEvent(QEvent* event) {
 // --- DoseCard --------------------------------------------------------------------
 
 DoseCard::DoseCard(const db::Record& item, HomeBoard* board, const QString& viewed_day, QWidget* parent)
-    : QFrame(parent), m_item(item), m_board(board), m_viewed_day(viewed_day) {
+    : QFrame(parent), m_item(item), m_board(board), m_lines(this, board), m_viewed_day(viewed_day) {
     const QString state = status();
     if (state == QStringLiteral("taken"))
         build_taken();
@@ -402,6 +277,28 @@ DoseCard::DoseCard(const db::Record& item, HomeBoard* board, const QString& view
         build_washout();
     else
         build_due();
+    setAccessibleDescription(m_lines.description());
+}
+
+void DoseCard::add_line(QBoxLayout* layout, const QString& text, const QString& object_name, bool wrap,
+                        const QString& look, int stretch) {
+    m_lines.add(layout, text, {object_name, look, wrap}, stretch);
+}
+
+void DoseCard::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    m_lines.paint(painter);
+}
+
+void DoseCard::changeEvent(QEvent* event) {
+    // The looks may have changed with the style: measure again.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+        m_lines.forget();
+        if (layout())
+            layout()->invalidate();
+    }
+    QFrame::changeEvent(event);
 }
 
 QString DoseCard::status() const {
@@ -426,9 +323,9 @@ void DoseCard::build_washout() {
     auto* layout = new RememberingVBox(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(8);
-    add_label(layout, ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"),
+    add_line(layout, ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"),
               QStringLiteral("SectionTitle"));
-    add_label(layout, QStringLiteral("🌙 In Washout Cycle"), QString(), true,
+    add_line(layout, QStringLiteral("🌙 In Washout Cycle"), QString(), true,
               QStringLiteral("washout-title"));
 
     QString note = QStringLiteral("Nothing is due for this peptide today because it's currently on a scheduled "
@@ -439,7 +336,7 @@ void DoseCard::build_washout() {
         else
             note += QStringLiteral(" Dosing resumes in %1 day(s).").arg(*days);
     }
-    add_label(layout, note, QStringLiteral("MutedText"));
+    add_line(layout, note, QStringLiteral("MutedText"));
 }
 
 void DoseCard::build_taken() {
@@ -447,7 +344,7 @@ void DoseCard::build_taken() {
     auto* layout = new RememberingHBox(this);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(10);
-    add_label(layout, QStringLiteral("✅"), QStringLiteral("CardTitle"), false);
+    add_line(layout, QStringLiteral("✅"), QStringLiteral("CardTitle"), false);
 
     const QString sep = QStringLiteral("  •  ");
     QString summary = ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") +
@@ -459,7 +356,7 @@ void DoseCard::build_taken() {
     const QString site = text_of(m_item, "injection_site_used").trimmed();
     if (!site.isEmpty())
         summary += sep + QStringLiteral("📍 ") + site;
-    add_label(layout, summary, QStringLiteral("MutedText"));
+    add_line(layout, summary, QStringLiteral("MutedText"));
     layout->setStretch(1, 1);
 
     auto* undo = new TextButton(QStringLiteral("↩ Undo"), this);
@@ -505,10 +402,8 @@ void DoseCard::build_due() {
     layout->setSpacing(8);
 
     auto* top = new QHBoxLayout;
-    QLabel* title = add_label(
-        top, ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"),
-        QStringLiteral("SectionTitle"));
-    top->setStretchFactor(title, 1);
+    add_line(top, ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"),
+             QStringLiteral("SectionTitle"), true, QString(), 1);
     m_check = new QCheckBox(QStringLiteral("Taken"), this);
     m_check->setObjectName(QStringLiteral("TakenCheck"));
     connect(m_check, &QCheckBox::toggled, this, &DoseCard::mark_taken_from_checkbox);
@@ -520,29 +415,29 @@ void DoseCard::build_due() {
     const QString time = item_time_text(m_item);
     if (!time.isEmpty())
         dose_line += QStringLiteral("  •  🕒 ") + time;
-    add_label(layout, dose_line, QStringLiteral("CardTitle"));
-    add_label(layout, QStringLiteral("📅 Due: ") + ui::pretty_date(m_item.value(QStringLiteral("next_dose_date"))),
+    add_line(layout, dose_line, QStringLiteral("CardTitle"));
+    add_line(layout, QStringLiteral("📅 Due: ") + ui::pretty_date(m_item.value(QStringLiteral("next_dose_date"))),
               QStringLiteral("MutedText"));
 
     const QString countdown = washout_status_text();
     if (!countdown.isEmpty())
-        add_label(layout, countdown, QStringLiteral("CardTitle"), true,
+        add_line(layout, countdown, QStringLiteral("CardTitle"), true,
                   QStringLiteral("washout-soon"));
 
     const QString notes = text_of(m_item, "notes").trimmed();
     if (!notes.isEmpty())
-        add_label(layout, QStringLiteral("📝 ") + notes, QStringLiteral("MutedText"), true,
+        add_line(layout, QStringLiteral("📝 ") + notes, QStringLiteral("MutedText"), true,
                   QStringLiteral("note"));
 
     read_injection_sites();
 
     if (m_item.value(QStringLiteral("fasting_required")).toLongLong() == 1)
-        add_label(layout, QStringLiteral("🌙 Take while fasting"), QStringLiteral("CardTitle"), true,
+        add_line(layout, QStringLiteral("🌙 Take while fasting"), QStringLiteral("CardTitle"), true,
                   QStringLiteral("fasting"));
 
     add_vial_section(layout);
     add_titration_section(layout);
-    add_label(layout, frequency_text(), QStringLiteral("MutedText"));
+    add_line(layout, frequency_text(), QStringLiteral("MutedText"));
     layout->addStretch(1);
 
     auto* actions = new QHBoxLayout;
@@ -596,19 +491,20 @@ void DoseCard::show_amounts(const Stock& stock) {
 
 void DoseCard::add_vial_section(QVBoxLayout* layout) {
     m_stock = stock_of(m_item);
-    add_label(layout, m_stock.icon + QStringLiteral(" ") + m_stock.label, QStringLiteral("MutedText"));
+    add_line(layout, m_stock.icon + QStringLiteral(" ") + m_stock.label, QStringLiteral("MutedText"));
 
     if (!(m_stock.strength > 0.0)) {
-        add_label(layout, QStringLiteral("Manual schedule — no vial remaining mg to track."),
+        add_line(layout, QStringLiteral("Manual schedule — no vial remaining mg to track."),
                   QStringLiteral("MutedText"));
         return;
     }
     auto* boxes = new QHBoxLayout;
     boxes->setSpacing(8);
-    m_remaining = new MiniInfo(QStringLiteral("Remaining"), QString(), this);
+    m_remaining = new MiniInfo(QStringLiteral("Remaining"), QString(), this, m_board);
     boxes->addWidget(m_remaining);
     boxes->addWidget(
-        new MiniInfo(QStringLiteral("Original"), ui::fmt_num(m_stock.strength) + QLatin1Char(' ') + m_stock.unit, this));
+        new MiniInfo(QStringLiteral("Original"), ui::fmt_num(m_stock.strength) + QLatin1Char(' ') + m_stock.unit, this,
+                     m_board));
     layout->addLayout(boxes);
 
     m_bar = new QProgressBar(this);
@@ -673,9 +569,8 @@ void DoseCard::add_syringe_ticker(QVBoxLayout* layout, double strength_mg) {
 
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    QLabel* units_label = add_label(row, QStringLiteral("💉 Units to draw: ") + ui::fmt_num(units),
-                                    QStringLiteral("MutedText"), false, QStringLiteral("units"));
-    units_label->setObjectName(QStringLiteral("UnitsToDraw"));
+    add_line(row, QStringLiteral("💉 Units to draw: ") + ui::fmt_num(units), QStringLiteral("UnitsToDraw"), false,
+             QStringLiteral("units"));
     const bool has_site = !m_current_site.isEmpty();
     // One line that elides: a long site name must not force the column (and with
     // it the whole board) wider than the window.
@@ -687,7 +582,7 @@ void DoseCard::add_syringe_ticker(QVBoxLayout* layout, double strength_mg) {
     layout->addLayout(row);
 
     if (m_sites.size() > 1) {
-        add_label(layout, QStringLiteral("🔄 Rotation: ") + m_sites.join(QStringLiteral("  →  ")),
+        add_line(layout, QStringLiteral("🔄 Rotation: ") + m_sites.join(QStringLiteral("  →  ")),
                   QStringLiteral("MutedText"), true, QStringLiteral("rotation"));
     }
     layout->addWidget(new SyringeTicker(units, this));
@@ -706,7 +601,7 @@ void DoseCard::add_titration_section(QVBoxLayout* layout) {
         }
     }
     const QString text = titration_text(m_item, steps, m_viewed_day);
-    add_label(layout, text,
+    add_line(layout, text,
               text == QStringLiteral("📈 No upcoming titration step.") ? QStringLiteral("MutedText")
                                                                       : QStringLiteral("CardTitle"));
 }

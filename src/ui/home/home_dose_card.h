@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
+#include "ui/home/home_painted_text.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -8,6 +9,7 @@
 
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
 class QProgressBar;
 
@@ -34,13 +36,12 @@ double vial_percent_remaining(double remaining, double strength);
 QString vial_percent_text(double percent);
 
 // A small value box: the value over its label. One painted widget instead of
-// a frame and two labels (every due card has two): it paints and lays out its
-// two lines exactly as a "CardTitle" and a "MutedText" label, centred and
-// wrapped, would be, in their looks.
+// a frame and two labels: its lines are laid out and drawn as a "CardTitle"
+// and a "MutedText" label, centred and wrapped, would be.
 class MiniInfo : public QFrame {
     Q_OBJECT
 public:
-    MiniInfo(const QString& label, const QString& value, QWidget* parent = nullptr);
+    MiniInfo(const QString& label, const QString& value, QWidget* parent = nullptr, QWidget* looks_host = nullptr);
 
     QString value() const;
     QString label() const;
@@ -51,9 +52,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    class Line;
-    Line* m_value = nullptr;
-    Line* m_label = nullptr;
+    PaintedLines m_lines;
+    PaintedLine* m_value = nullptr;
+    PaintedLine* m_label = nullptr;
 };
 
 // A board item as a card: due (everything needed to take it), taken (one line
@@ -68,6 +69,8 @@ public:
 
     QString washout_status_text() const;
     QString frequency_text() const;
+    // The texts the card paints itself, in order (its labels are painted lines).
+    QStringList painted_texts() const { return m_lines.texts(); }
 
     // The same board item with only its stock's remaining amount changed (a
     // dose drawn from the vial it shares with other cards): shows the new
@@ -82,7 +85,15 @@ public Q_SLOTS:
     void skip_dose();
     void delete_schedule();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    // A line of text in a label's looks (`look` names one of the board's
+    // QLabel[look="…"] rules), painted by the card.
+    void add_line(QBoxLayout* layout, const QString& text, const QString& object_name, bool wrap = true,
+                  const QString& look = QString(), int stretch = 0);
     void build_due();
     void build_taken();
     void build_washout();
@@ -106,6 +117,7 @@ private:
 
     db::Record m_item;
     QPointer<HomeBoard> m_board;
+    PaintedLines m_lines;
     QString m_viewed_day;
     QStringList m_sites;
     QString m_current_site;

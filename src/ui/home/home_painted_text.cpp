@@ -1,0 +1,153 @@
+#include "ui/home/home_painted_text.h"
+
+#include "ui/common/text_measure.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+// One hidden label per look under the host, asked for sizes in place of a
+// label per line (so the answers are a label's own, from the shared cache).
+QLabel* look_label(QWidget* host, const TextLook& look) {
+    static const QString HOLDER = QStringLiteral("PaintedTextLooks");
+    QWidget* holder = host->findChild<QWidget*>(HOLDER, Qt::FindDirectChildrenOnly);
+    if (!holder) {
+        holder = new QWidget(host);
+        holder->setObjectName(HOLDER);
+        holder->hide();
+    }
+    const QString key = look.object_name + QLatin1Char('|') + look.look + QLatin1Char('|') +
+                        QString::number(look.wrap) + QLatin1Char('|') + QString::number(int(look.alignment));
+    for (QObject* child : holder->children()) {
+        if (child->property("painted_look").toString() == key)
+            return static_cast<QLabel*>(child);
+    }
+    auto* label = new TextLabel(QString(), holder);
+    label->setProperty("painted_look", key);
+    if (!look.object_name.isEmpty())
+        label->setObjectName(look.object_name);
+    if (!look.look.isEmpty())
+        label->setProperty("look", look.look);
+    label->setWordWrap(look.wrap);
+    label->setAlignment(look.alignment);
+    label->ensurePolished();
+    return label;
+}
+
+} // namespace
+
+PaintedLine::PaintedLine(QWidget* owner, QWidget* looks_host, const QString& text, const TextLook& look)
+    : m_owner(owner), m_looks_host(looks_host ? looks_host : owner->window()), m_text(text), m_look(look) {}
+
+void PaintedLine::set_text(const QString& text) {
+    m_text = text;
+    forget();
+}
+
+void PaintedLine::forget() {
+    m_hint = QSize();
+    m_minimum = QSize();
+    m_heights.fill({-1, -1});
+}
+
+QLabel* PaintedLine::look() const {
+    if (!m_label)
+        m_label = look_label(m_looks_host ? m_looks_host.data() : m_owner->window(), m_look);
+    return m_label;
+}
+
+QLabel* PaintedLine::label() const {
+    QLabel* label = look();
+    if (label->text() != m_text)
+        label->setText(m_text);
+    return label;
+}
+
+QSize PaintedLine::sizeHint() const {
+    if (!m_hint.isValid()) {
+        QLabel* look = label();
+        m_hint = look->sizeHint().expandedTo(look->minimumSizeHint());
+    }
+    return m_hint;
+}
+
+QSize PaintedLine::minimumSize() const {
+    // A Preferred label shrinks to its minimum size hint.
+    if (!m_minimum.isValid())
+        m_minimum = label()->minimumSizeHint();
+    return m_minimum;
+}
+
+QSize PaintedLine::maximumSize() const {
+    return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+}
+
+bool PaintedLine::hasHeightForWidth() const {
+    // QLabel turns height-for-width on with its first text; one made without
+    // text keeps to its one-line size hint.
+    return m_look.wrap && !m_text.isEmpty();
+}
+
+int PaintedLine::heightForWidth(int width) const {
+    if (!hasHeightForWidth())
+        return -1;
+    for (const auto& [asked, height] : m_heights) {
+        if (asked == width)
+            return height;
+    }
+    const int height = std::max(label()->heightForWidth(width), 0);
+    m_heights[m_next] = {width, height};
+    m_next = (m_next + 1) % static_cast<int>(m_heights.size());
+    return height;
+}
+
+void PaintedLine::paint(QPainter& painter) const {
+    // As QLabel paints plain text, clipped to where its label would be (only
+    // the label's font and colours are needed here, not its text).
+    QLabel* look = this->look();
+    painter.save();
+    painter.setClipRect(m_rect, Qt::IntersectClip);
+    painter.setFont(look->font());
+    int flags = int(QStyle::visualAlignment(Qt::LeftToRight, m_look.alignment)) | Qt::TextForceLeftToRight;
+    if (m_look.wrap)
+        flags |= Qt::TextWordWrap;
+    m_owner->style()->drawItemText(&painter, m_rect, flags, look->palette(), m_owner->isEnabled(), m_text,
+                                   look->foregroundRole());
+    painter.restore();
+}
+
+PaintedLine* PaintedLines::add(QBoxLayout* layout, const QString& text, const TextLook& look, int stretch) {
+    auto* line = new PaintedLine(m_owner, m_looks_host, text, look);
+    layout->addItem(line);
+    if (stretch != 0)
+        layout->setStretch(layout->count() - 1, stretch);
+    m_lines.append(line);
+    return line;
+}
+
+void PaintedLines::paint(QPainter& painter) const {
+    for (const PaintedLine* line : m_lines)
+        line->paint(painter);
+}
+
+void PaintedLines::forget() {
+    for (PaintedLine* line : m_lines)
+        line->forget();
+}
+
+QStringList PaintedLines::texts() const {
+    QStringList texts;
+    for (const PaintedLine* line : m_lines)
+        texts << line->text();
+    return texts;
+}
+
+} // namespace ui
