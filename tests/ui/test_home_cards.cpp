@@ -6,6 +6,7 @@
 #include "ui/home/home_syringe_ticker.h"
 #include "ui/common/prompts.h"
 
+#include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -220,6 +221,72 @@ private Q_SLOTS:
         QVERIFY(painted == labels);
     }
 
+    // Lines a card paints itself measure and look exactly as the labels they
+    // stand for: their looks (object name, look rule), wrapping or not.
+    void painted_lines_are_their_labels_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 420;
+        QTest::newRow("narrow, wrapping") << 150;
+    }
+    void painted_lines_are_their_labels() {
+        QFETCH(int, width);
+        const QString theme = qApp->styleSheet();
+        qApp->setStyleSheet(application_style_sheet());
+        QWidget host;
+        host.setStyleSheet(QStringLiteral("QLabel { background: transparent; } "
+                                          "QLabel[look=\"fasting\"] { color: #ffd166; } "
+                                          "QLabel[look=\"note\"] { color: #8890b0; font-style: italic; } "
+                                          "QLabel[look=\"units\"] { font-weight: bold; }"));
+        struct Lines {
+            QString text;
+            TextLook look;
+        };
+        const QList<Lines> lines = {
+            {QStringLiteral("💚 BPC-157"), {QStringLiteral("SectionTitle"), QString(), true}},
+            {QStringLiteral("🌙 Take while fasting"), {QStringLiteral("CardTitle"), QStringLiteral("fasting"), true}},
+            {QStringLiteral("📝 A note long enough to wrap at a narrow width, in italics"),
+             {QStringLiteral("MutedText"), QStringLiteral("note"), true}},
+            {QStringLiteral("💉 Units to draw: 5"), {QStringLiteral("UnitsToDraw"), QStringLiteral("units"), false}},
+        };
+        struct PaintedCard : QFrame {
+            PaintedLines painted{this, nullptr};
+            void paintEvent(QPaintEvent* event) override {
+                QFrame::paintEvent(event);
+                QPainter painter(this);
+                painted.paint(painter);
+            }
+        };
+        auto* card = new PaintedCard;
+        card->setParent(&host);
+        auto* card_layout = new QVBoxLayout(card);
+        auto* frame = new QFrame(&host);
+        auto* frame_layout = new QVBoxLayout(frame);
+        for (const Lines& line : lines) {
+            card->painted.add(card_layout, line.text, line.look);
+            auto* label = new TextLabel(line.text, frame);
+            label->setObjectName(line.look.object_name);
+            if (!line.look.look.isEmpty())
+                label->setProperty("look", line.look.look);
+            label->setWordWrap(line.look.wrap);
+            frame_layout->addWidget(label);
+        }
+        QCOMPARE(card->painted.texts().size(), lines.size());
+        host.resize(900, 900);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(card->sizeHint(), frame->sizeHint());
+        QCOMPARE(card->minimumSizeHint(), frame->minimumSizeHint());
+        QCOMPARE(card->heightForWidth(width), frame->heightForWidth(width));
+        const QSize size(width, frame->heightForWidth(width));
+        card->setGeometry(QRect(QPoint(0, 0), size));
+        frame->setGeometry(QRect(QPoint(0, 450), size));
+        QCoreApplication::processEvents();
+        const QImage painted = card->grab().toImage();
+        const QImage labels = frame->grab().toImage();
+        qApp->setStyleSheet(theme);
+        QVERIFY(painted == labels);
+    }
+
     void vial_bar_and_boxes_data() {
         QTest::addColumn<double>("strength");
         QTest::addColumn<double>("remaining");
@@ -254,8 +321,9 @@ private Q_SLOTS:
         QCOMPARE(boxes.size(), 2);
         QCOMPARE((QStringList{boxes[0]->value(), boxes[0]->label()}), (QStringList{left, "Remaining"}));
         QCOMPARE((QStringList{boxes[1]->value(), boxes[1]->label()}), (QStringList{original, "Original"}));
-        // Painted, they say what they show.
+        // Painted, they say what they show; so does the card.
         QCOMPARE(boxes[0]->accessibleName(), QStringLiteral("Remaining: ") + left);
+        QVERIFY(card.accessibleDescription().contains(QStringLiteral("🧊 BPC-157 vial")));
     }
 
     void units_line_and_gauge_data() {
