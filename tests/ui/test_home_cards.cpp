@@ -69,6 +69,30 @@ QString starts_with(QWidget* w, const QString& prefix) {
     return {};
 }
 
+// A painted widget and the widget of labels it stands for, under the
+// program's theme: the same sizes, and the same pixels at `width`.
+void expect_painted_as_labels(QWidget* painted, QWidget* labels, int width, int extra_height = 0) {
+    QCOMPARE(painted->sizeHint(), labels->sizeHint());
+    QCOMPARE(painted->minimumSizeHint(), labels->minimumSizeHint());
+    for (const int w : {60, 90, 150, 300, width})
+        QCOMPARE(painted->heightForWidth(w), labels->heightForWidth(w));
+    const QSize size(width, labels->heightForWidth(width) + extra_height);
+    painted->setGeometry(QRect(QPoint(0, 0), size));
+    labels->setGeometry(QRect(QPoint(0, size.height() + 10), size));
+    QCoreApplication::processEvents();
+    const QImage drawn = painted->grab().toImage();
+    const QImage reference = labels->grab().toImage();
+    QCOMPARE(drawn.size(), reference.size());
+    QVERIFY(drawn == reference);
+}
+
+// The program's theme for one test.
+struct Theme {
+    QString before = qApp->styleSheet();
+    Theme() { qApp->setStyleSheet(application_style_sheet()); }
+    ~Theme() { qApp->setStyleSheet(before); }
+};
+
 } // namespace
 
 class TestHomeCards : public QObject {
@@ -184,8 +208,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(int, width);
         QFETCH(int, extra);
-        const QString theme = qApp->styleSheet();
-        qApp->setStyleSheet(application_style_sheet());
+        const Theme theme;
         QWidget host;
         host.setStyleSheet(QStringLiteral("QLabel { background: transparent; } QFrame#MiniInfo { background-color: "
                                           "#0e1020; border: 1px solid #23284a; border-radius: 12px; }"));
@@ -206,19 +229,7 @@ private Q_SLOTS:
         host.resize(600, 400);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QCOMPARE(box->sizeHint(), frame->sizeHint());
-        QCOMPARE(box->minimumSizeHint(), frame->minimumSizeHint());
-        for (const int w : {60, 90, 150, 300})
-            QCOMPARE(box->heightForWidth(w), frame->heightForWidth(w));
-        const QSize size(width, frame->heightForWidth(width) + extra);
-        box->setGeometry(QRect(QPoint(0, 0), size));
-        frame->setGeometry(QRect(QPoint(0, 200), size));
-        QCoreApplication::processEvents();
-        const QImage painted = box->grab().toImage();
-        const QImage labels = frame->grab().toImage();
-        qApp->setStyleSheet(theme);
-        QCOMPARE(painted.size(), labels.size());
-        QVERIFY(painted == labels);
+        expect_painted_as_labels(box, frame, width, extra);
     }
 
     // Lines a card paints itself measure and look exactly as the labels they
@@ -230,8 +241,7 @@ private Q_SLOTS:
     }
     void painted_lines_are_their_labels() {
         QFETCH(int, width);
-        const QString theme = qApp->styleSheet();
-        qApp->setStyleSheet(application_style_sheet());
+        const Theme theme;
         QWidget host;
         host.setStyleSheet(QStringLiteral("QLabel { background: transparent; } "
                                           "QLabel[look=\"fasting\"] { color: #ffd166; } "
@@ -274,17 +284,7 @@ private Q_SLOTS:
         host.resize(900, 900);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QCOMPARE(card->sizeHint(), frame->sizeHint());
-        QCOMPARE(card->minimumSizeHint(), frame->minimumSizeHint());
-        QCOMPARE(card->heightForWidth(width), frame->heightForWidth(width));
-        const QSize size(width, frame->heightForWidth(width));
-        card->setGeometry(QRect(QPoint(0, 0), size));
-        frame->setGeometry(QRect(QPoint(0, 450), size));
-        QCoreApplication::processEvents();
-        const QImage painted = card->grab().toImage();
-        const QImage labels = frame->grab().toImage();
-        qApp->setStyleSheet(theme);
-        QVERIFY(painted == labels);
+        expect_painted_as_labels(card, frame, width);
     }
 
     void vial_bar_and_boxes_data() {
