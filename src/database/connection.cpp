@@ -379,12 +379,17 @@ public:
         const int bytes = sqlite3_column_bytes(stmt, column);
         if (bytes == 0)
             return EMPTY_TEXT;
-        if (bytes > 96)
+        // Long texts, and columns that have not repeated a value in their
+        // first rows (times of day, timestamps), are converted as they come.
+        if (bytes > 96 || (m_misses >= GIVE_UP && m_hits == 0))
             return QString::fromUtf8(text, bytes);
         for (int i = 0; i < m_used; ++i) {
-            if (m_bytes[i].size() == size_t(bytes) && std::memcmp(m_bytes[i].data(), text, size_t(bytes)) == 0)
+            if (m_bytes[i].size() == size_t(bytes) && std::memcmp(m_bytes[i].data(), text, size_t(bytes)) == 0) {
+                ++m_hits;
                 return m_text[i];
+            }
         }
+        ++m_misses;
         const int slot = m_used < SLOTS ? m_used++ : (m_next++ % SLOTS);
         m_bytes[slot].assign(text, size_t(bytes));
         m_text[slot] = QString::fromUtf8(text, bytes);
@@ -393,10 +398,13 @@ public:
 
 private:
     static constexpr int SLOTS = 6;
+    static constexpr int GIVE_UP = 16;
     std::string m_bytes[SLOTS];
     QString m_text[SLOTS];
     int m_used = 0;
     int m_next = 0;
+    int m_hits = 0;
+    int m_misses = 0;
 };
 
 // Column names as keys that cost nothing to copy: each distinct name is kept
@@ -691,15 +699,14 @@ Records Query::records() {
     do {
         Record row;
         row.m_keys = m_statement->keys;
-        row.m_values.resize(order.size());
-        QVariant* value = row.m_values.data();
-        for (qsizetype k = 0; k < order.size(); ++k, ++value) {
+        row.m_values.reserve(order.size());
+        for (qsizetype k = 0; k < order.size(); ++k) {
             const int column = order.at(k);
             const int type = sqlite3_column_type(stmt, column);
             if (type == SQLITE_TEXT)
-                *value = QVariant(recent[size_t(k)].take(stmt, column));
-            else if (type != SQLITE_NULL)
-                *value = column_value(stmt, column, type);
+                row.m_values.emplace_back(recent[size_t(k)].take(stmt, column));
+            else
+                row.m_values.emplace_back(column_value(stmt, column, type));
         }
         rows.append(std::move(row));
     } while (next());
@@ -794,19 +801,13 @@ namespace {
 
 detail::Stamp current_stamp(Connection& conn, bool with_data) {
     detail::Stamp stamp;
-    if (!with_data) {
-        stamp.schema = conn.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
-        return stamp;
+    stamp.schema = conn.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+    if (with_data) {
+        // data_version moves when another connection commits; our own changes
+        // show in the connection's change count.
+        stamp.data = conn.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+        stamp.changes = qint64(sqlite3_total_changes64(conn.handle()));
     }
-    // Both in one statement. data_version moves when another connection
-    // commits; our own changes show in the connection's change count.
-    Query both = conn.exec(QStringLiteral("SELECT (SELECT schema_version FROM pragma_schema_version()), "
-                                          "(SELECT data_version FROM pragma_data_version())"));
-    if (both.next()) {
-        stamp.schema = both.value(0).toLongLong();
-        stamp.data = both.value(1).toLongLong();
-    }
-    stamp.changes = qint64(sqlite3_total_changes64(conn.handle()));
     return stamp;
 }
 
