@@ -761,6 +761,41 @@ private Q_SLOTS:
             QCOMPARE(card->height(), card->heightForWidth(card->width()));
     }
 
+    // Three people's cards fit a window at its minimum width: no sideways
+    // scrolling; a card's buttons stack there and sit side by side when wider.
+    void three_columns_fit_the_narrowest_window() {
+        for (const QString& name : {QStringLiteral("Ana"), QStringLiteral("Bob"), QStringLiteral("Cy")}) {
+            const qint64 bpc = peptide(QStringLiteral("BPC-157 ") + name);
+            schedule(person(name), bpc, 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"),
+                     {{QStringLiteral("fridge_vial_id"), vial(bpc, 5, 4.5, 2)},
+                      {QStringLiteral("injection_sites"), QStringLiteral("Left abdomen, Right abdomen")}});
+        }
+        HomeWidget board;
+        auto* scroll = board.findChild<QScrollArea*>(QStringLiteral("BoardScroll"));
+        QVERIFY(scroll);
+        auto buttons_of = [&board] {
+            DoseCard* card = cards(board).value(0);
+            return QList<QAbstractButton*>{button(card, QStringLiteral("💉 Log Dose")),
+                                           button(card, QStringLiteral("⏭ Skip")),
+                                           button(card, QStringLiteral("🗑 Delete"))};
+        };
+        // The board's width in a 1000 px window, and in the default 1180 px one.
+        for (const int width : {960, 1140}) {
+            board.resize(width, 620);
+            board.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&board));
+            settle();
+            QCOMPARE(live<DoseCard>(&board).size(), 3);
+            QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+            const QList<QAbstractButton*> three = buttons_of();
+            QVERIFY(three.at(0) && three.at(1) && three.at(2));
+            for (QAbstractButton* b : three)
+                QVERIFY(b->width() >= b->minimumSizeHint().width());
+            const bool side_by_side = three.at(0)->y() == three.at(2)->y();
+            QCOMPARE(side_by_side, width == 1140);
+        }
+    }
+
     void refresh_keeps_the_scroll_position() {
         const qint64 ana = person(QStringLiteral("Ana"));
         for (int i = 0; i < 12; ++i)

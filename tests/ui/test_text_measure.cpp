@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -274,6 +275,53 @@ private slots:
         const QRect last = items.last()->geometry();
         column->resize(160, layout->heightForWidth(160));
         QCOMPARE(items.last()->geometry(), last);
+    }
+
+    // Buttons side by side exactly as a QHBoxLayout places them while they
+    // fit, stacked at full width when they do not, never narrower than they need.
+    void button_row_stacks_when_narrow() {
+        QWidget row_host;
+        QWidget plain_host;
+        auto* row = new ButtonRow(&row_host);
+        auto* plain = new QHBoxLayout(&plain_host);
+        QList<QPushButton*> in_row;
+        QList<QPushButton*> in_plain;
+        for (const QString& text : {QStringLiteral("💉 Log Dose"), QStringLiteral("⏭ Skip"), QStringLiteral("🗑 Delete")}) {
+            in_row << new QPushButton(text, &row_host);
+            in_plain << new QPushButton(text, &plain_host);
+            row->addWidget(in_row.last());
+            plain->addWidget(in_plain.last());
+        }
+        row->setSpacing(8);
+        plain->setSpacing(8);
+        row_host.show();
+        plain_host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row_host) && QTest::qWaitForWindowExposed(&plain_host));
+        const int one_line = plain->minimumSize().width();
+        QVERIFY(row->minimumSize().width() < one_line);
+        for (const int width : {one_line + 60, one_line}) {
+            row_host.resize(width, plain->sizeHint().height());
+            plain_host.resize(width, plain->sizeHint().height());
+            QCoreApplication::processEvents();
+            QCOMPARE(row_host.width(), width);
+            QCOMPARE(row->heightForWidth(width), plain->sizeHint().height());
+            for (int i = 0; i < in_row.size(); ++i)
+                QCOMPARE(in_row.at(i)->geometry(), in_plain.at(i)->geometry());
+        }
+        const int narrow = one_line - 1;
+        const int stacked = row->heightForWidth(narrow);
+        QVERIFY(stacked > 2 * plain->sizeHint().height());
+        row_host.resize(narrow, stacked);
+        QCoreApplication::processEvents();
+        QCOMPARE(row_host.width(), narrow);
+        for (int i = 0; i < in_row.size(); ++i) {
+            QPushButton* button = in_row.at(i);
+            QCOMPARE(button->width(), narrow - row->contentsMargins().left() - row->contentsMargins().right());
+            QVERIFY(button->width() >= button->minimumSizeHint().width());
+            if (i > 0)
+                QVERIFY(button->y() > in_row.at(i - 1)->geometry().bottom());
+        }
+        QVERIFY(in_row.last()->geometry().bottom() < stacked);
     }
 
     void elided_label_width_follows_text() {

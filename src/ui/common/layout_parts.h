@@ -112,6 +112,24 @@ private:
 using RememberingVBox = RememberingBox<QVBoxLayout>;
 using RememberingHBox = RememberingBox<QHBoxLayout>;
 
+// A row of buttons that stacks them, each the full width, when the width
+// cannot hold them side by side at their minimum widths (a narrow window with
+// several people's columns), instead of forcing its card and the whole board
+// wider than the window. Side by side it is exactly a QHBoxLayout.
+class ButtonRow : public QHBoxLayout {
+public:
+    using QHBoxLayout::QHBoxLayout;
+
+    QSize minimumSize() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    int minimumHeightForWidth(int width) const override { return heightForWidth(width); }
+    void setGeometry(const QRect& rect) override;
+
+private:
+    bool fits(int width) const;
+};
+
 // A column of height-for-width items (cards of wrapped text) that lays them
 // out at the height they need even while its widget is still shorter.
 // Showing a new item lays out every ancestor at once, before the parent has

@@ -440,7 +440,7 @@ void DoseCard::build_due() {
     add_line(layout, frequency_text(), QStringLiteral("MutedText"));
     layout->addStretch(1);
 
-    auto* actions = new QHBoxLayout;
+    auto* actions = new ButtonRow;
     actions->setSpacing(8);
     auto* log = new TextButton(QStringLiteral("💉 Log Dose"), this);
     log->setObjectName(QStringLiteral("LogDoseButton"));
