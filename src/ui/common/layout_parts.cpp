@@ -67,6 +67,20 @@ bool ButtonRow::fits(int width) const {
     return width >= needed + std::max(shown - 1, 0) * std::max(spacing(), 0);
 }
 
+QSize ButtonRow::sizeHint() const {
+    const QMargins m = contentsMargins();
+    int width = 0;
+    int height = 0;
+    int shown = 0;
+    each_shown(this, [&](QLayoutItem* item) {
+        width += item->sizeHint().width();
+        height = std::max(height, item->sizeHint().height());
+        ++shown;
+    });
+    return {width + std::max(shown - 1, 0) * std::max(spacing(), 0) + m.left() + m.right(),
+            height + m.top() + m.bottom()};
+}
+
 QSize ButtonRow::minimumSize() const {
     // Stacked, the widest button is all the width it needs.
     const QMargins m = contentsMargins();

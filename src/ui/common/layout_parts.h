@@ -120,6 +120,9 @@ class ButtonRow : public QHBoxLayout {
 public:
     using QHBoxLayout::QHBoxLayout;
 
+    // Side by side, whichever way it lies now (so the width it asks for never
+    // depends on how it was last laid out).
+    QSize sizeHint() const override;
     QSize minimumSize() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
