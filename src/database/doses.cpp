@@ -61,6 +61,7 @@ const QString COMPLETED_SELECT = QStringLiteral(
 
 const QString HISTORY_COLUMNS = QStringLiteral(
     "SELECT l.*, p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
+    "pe.requires_reconstitution AS requires_reconstitution, "
     "f.label AS vial_label, f.original_strength_mg AS original_strength_mg, f.remaining_mg AS remaining_mg, "
     "f.is_archived AS vial_is_archived, "
     "r.name AS room_temp_name, r.original_strength_mg AS room_temp_original_strength_mg, "

@@ -297,6 +297,7 @@ QString due_select(const QString& extra_columns) {
 
 const QString SCHEDULES_SELECT = QStringLiteral(
     "SELECT s.*, p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
+    "pe.requires_reconstitution AS requires_reconstitution, "
     "f.label AS vial_label, f.original_strength_mg AS vial_original_strength_mg, "
     "f.remaining_mg AS vial_remaining_mg, f.bac_ml AS vial_bac_ml, f.acetic_ml AS vial_acetic_ml, "
     "f.discard_date AS vial_discard_date, "

@@ -457,6 +457,14 @@ private Q_SLOTS:
         DoseLogDialog dialog(nullptr, log);
         auto* vials = field<QComboBox>(&dialog, "VialCombo");
         QCOMPARE(vials->currentText(), QStringLiteral("Spring vial  —  remaining 0mg (archived)"));
+        // A ready-to-use bottle's entry counts in ml, its own stock unit.
+        {
+            tvx_test::exec(QStringLiteral("UPDATE peptides SET requires_reconstitution = 0 WHERE id = ?"), {alpha});
+            DoseLogDialog bottle(nullptr, db::get_dose_log_page({}).logs.first());
+            QCOMPARE(field<QComboBox>(&bottle, "VialCombo")->currentText(),
+                     QStringLiteral("Spring vial  —  remaining 0ml (archived)"));
+            tvx_test::exec(QStringLiteral("UPDATE peptides SET requires_reconstitution = 1 WHERE id = ?"), {alpha});
+        }
         QCOMPARE(field<QComboBox>(&dialog, "DoseUnitCombo")->currentText(), QStringLiteral("ml"));
         field<QLineEdit>(&dialog, "DoseAmountEdit")->setText(QStringLiteral("0.75"));
         dialog.save();

@@ -850,6 +850,27 @@ private Q_SLOTS:
         QVERIFY(dialog.collect_record()->value(QStringLiteral("fridge_vial_id")).isNull());
     }
 
+    // A ready-to-use bottle's entries count in ml, its own stock unit, in the
+    // list and as the archived vial a schedule still points at.
+    void bottle_entries_count_in_ml() {
+        tvx_test::exec(QStringLiteral("INSERT INTO peptides (name, category, requires_reconstitution) "
+                                      "VALUES ('Bac water', 'Supply', 0)"));
+        const qint64 water = peptide_id(QStringLiteral("Bac water"));
+        const qint64 bottle = add_fridge_vial({{QStringLiteral("peptide_id"), water},
+                                               {QStringLiteral("original_strength_mg"), 30.0},
+                                               {QStringLiteral("remaining_mg"), 12.5}});
+        {
+            ScheduleDialog dialog(nullptr);
+            QComboBox* vials = field<QComboBox>(&dialog, "FridgeVialCombo");
+            QVERIFY(vials->findText(QStringLiteral("Bac water 30ml — 12.5ml left")) > 0);
+        }
+        const qint64 id = make_schedule({{QStringLiteral("peptide_id"), water}, {QStringLiteral("fridge_vial_id"), bottle}});
+        tvx_test::exec(QStringLiteral("UPDATE fridge_vials SET is_archived = 1 WHERE id = ?"), {bottle});
+        ScheduleDialog dialog(nullptr, schedule_row(id));
+        QCOMPARE(field<QComboBox>(&dialog, "FridgeVialCombo")->currentText(),
+                 QStringLiteral("Bac water 30ml — 12.5ml left (archived)"));
+    }
+
     void archived_vial_link_is_kept() {
         const qint64 old_vial = add_fridge_vial({{QStringLiteral("peptide_id"), peptide_id(QStringLiteral("BPC-157"))},
                                                  {QStringLiteral("label"), QStringLiteral("Old BPC")},

@@ -22,11 +22,11 @@ namespace {
 // Item role holding the peptide id of a vial entry.
 constexpr int PEPTIDE_ROLE = Qt::UserRole + 1;
 
+// In the vial's own stock unit (a bottle's in ml).
 QString vial_text(const QVariant& label, const QVariant& peptide_name, const QVariant& original,
-                  const QVariant& remaining) {
-    const QString name =
-        text_or(label, peptide_name.toString() + QLatin1Char(' ') + fmt_num(original) + QStringLiteral("mg"));
-    return QStringLiteral("%1  —  remaining %2mg").arg(name, fmt_num(remaining));
+                  const QVariant& remaining, const QString& unit) {
+    const QString name = text_or(label, peptide_name.toString() + QLatin1Char(' ') + fmt_num(original) + unit);
+    return QStringLiteral("%1  —  remaining %2%3").arg(name, fmt_num(remaining), unit);
 }
 
 bool select_id(QComboBox* combo, const QVariant& id) {
@@ -110,7 +110,8 @@ void DoseLogDialog::load_log() {
         m_vial->addItem(vial_text(m_log.value(QStringLiteral("vial_label")),
                                   m_log.value(QStringLiteral("peptide_name")),
                                   m_log.value(QStringLiteral("original_strength_mg")),
-                                  m_log.value(QStringLiteral("remaining_mg"))) +
+                                  m_log.value(QStringLiteral("remaining_mg")),
+                                  vial_unit(m_log.value(QStringLiteral("requires_reconstitution")))) +
                             QStringLiteral(" (archived)"),
                         qlonglong(*db::optional_id(vial_id)));
         m_vial->setItemData(m_vial->count() - 1, m_log.value(QStringLiteral("peptide_id")), PEPTIDE_ROLE);

@@ -150,12 +150,13 @@ bool select_by_id(QComboBox* combo, const QVariant& id) {
     return false;
 }
 
+// In the vial's own stock unit (a bottle's in ml).
 QString fridge_vial_text(const QVariant& label, const QVariant& peptide_name, const QVariant& original,
-                         const QVariant& remaining) {
+                         const QVariant& remaining, const QString& unit) {
     QString name = label.toString().trimmed();
     if (name.isEmpty())
-        name = peptide_name.toString() + QLatin1Char(' ') + fmt_num(original) + QStringLiteral("mg");
-    return name + QStringLiteral(" — ") + fmt_num(remaining) + QStringLiteral("mg left");
+        name = peptide_name.toString() + QLatin1Char(' ') + fmt_num(original) + unit;
+    return name + QStringLiteral(" — ") + fmt_num(remaining) + unit + QStringLiteral(" left");
 }
 
 QString room_temp_name(const db::Record& item) {
@@ -288,7 +289,8 @@ void ScheduleDialog::build_form() {
         m_fridge_vial->addItem(fridge_vial_text(vial.value(QStringLiteral("label")),
                                                 vial.value(QStringLiteral("peptide_name")),
                                                 vial.value(QStringLiteral("original_strength_mg")),
-                                                vial.value(QStringLiteral("remaining_mg"))),
+                                                vial.value(QStringLiteral("remaining_mg")),
+                                                vial_unit(vial.value(QStringLiteral("requires_reconstitution")))),
                                vial.value(QStringLiteral("id")));
         m_fridge_vial->setItemData(m_fridge_vial->count() - 1, vial.value(QStringLiteral("peptide_id")), PEPTIDE_ROLE);
     }
@@ -568,7 +570,8 @@ void ScheduleDialog::load_schedule(const db::Record& schedule) {
         const QString text = fridge_vial_text(schedule.value(QStringLiteral("vial_label")),
                                               schedule.value(QStringLiteral("peptide_name")),
                                               schedule.value(QStringLiteral("vial_original_strength_mg")),
-                                              schedule.value(QStringLiteral("vial_remaining_mg"))) +
+                                              schedule.value(QStringLiteral("vial_remaining_mg")),
+                                              vial_unit(schedule.value(QStringLiteral("requires_reconstitution")))) +
                              QStringLiteral(" (archived)");
         m_fridge_vial->addItem(text, vial_id);
         const int index = m_fridge_vial->count() - 1;
