@@ -3,11 +3,15 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHash>
+#include <QPainter>
+#include <QTextLayout>
+#include <QtMath>
 #include <QStyle>
 #include <QStyleOptionButton>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace ui {
 
@@ -70,30 +74,178 @@ MeasureKey text_key(char what, const QWidget* widget, int flags, const QString& 
     return key;
 }
 
+// --- Text laid out once --------------------------------------------------------
+//
+// QFontMetrics::boundingRect() and QPainter::drawText() lay their text out anew
+// on every call. The layouts here are made the way they make theirs (one
+// QTextLayout, lines on whole pixels one leading apart) and kept, so a text
+// measured for a layout is drawn from the same shaped glyphs.
+
+struct LaidText {
+    QTextLayout layout;
+    QList<qreal> bottoms; // the text's height down to each line's bottom
+    QList<qreal> widths;  // the widest line down to each line
+};
+
+struct LayoutKey {
+    QFont font;
+    int dpi = 0;
+    QString text;
+    int flags = 0;
+    int line_width = 0;
+
+    bool operator==(const LayoutKey& other) const {
+        return dpi == other.dpi && flags == other.flags && line_width == other.line_width && text == other.text &&
+               font == other.font;
+    }
+};
+
+size_t qHash(const LayoutKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.font, key.dpi, key.flags, key.line_width);
+}
+
+// A household's texts at a width or two; past that the cache starts over.
+constexpr qsizetype LAYOUT_CACHE_LIMIT = 4000;
+// The line width QPainter gives text it does not wrap.
+constexpr int UNBOUNDED = 0x01000000;
+
+// Whether the text and flags are ones laid out here; the rest (tabs, length
+// variants, mnemonics, spaces at either end, justification, right to left)
+// go to Qt as they are.
+bool laid_out_here(int flags, const QString& text) {
+    constexpr int handled = (Qt::AlignHorizontal_Mask & ~Qt::AlignJustify) | Qt::AlignVertical_Mask |
+                            Qt::TextSingleLine | Qt::TextDontClip | Qt::TextWordWrap | Qt::TextForceLeftToRight |
+                            Qt::TextShowMnemonic | Qt::TextHideMnemonic | Qt::TextLongestVariant | Qt::TextDontPrint;
+    if (text.isEmpty() || (flags & ~handled) || text.front().isSpace() || text.back().isSpace())
+        return false;
+    const bool mnemonics = flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\t') || c == QChar(ushort(0x9c)) || (mnemonics && c == QLatin1Char('&')))
+            return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const LaidText> laid_text(const QFont& font, int dpi, int flags, const QString& text,
+                                          int line_width) {
+    static QHash<LayoutKey, std::shared_ptr<const LaidText>> cache;
+    LayoutKey key{font, dpi, text, flags & Qt::TextSingleLine, line_width};
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+
+    auto laid = std::make_shared<LaidText>();
+    QString shown = text;
+    for (QChar& c : shown) {
+        if (c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+        else if (c == QLatin1Char('\n'))
+            c = (flags & Qt::TextSingleLine) ? QChar(QLatin1Char(' ')) : QChar(QChar::LineSeparator);
+    }
+    laid->layout.setText(shown);
+    laid->layout.setFont(font);
+    laid->layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    laid->layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal height = -leading;
+    qreal width = 0;
+    laid->layout.beginLayout();
+    for (QTextLine line = laid->layout.createLine(); line.isValid(); line = laid->layout.createLine()) {
+        line.setLineWidth(line_width);
+        height = qCeil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        width = std::max(width, line.naturalTextWidth());
+        laid->bottoms.append(height);
+        laid->widths.append(width);
+    }
+    laid->layout.endLayout();
+    if (cache.size() >= LAYOUT_CACHE_LIMIT)
+        cache.clear();
+    cache.insert(key, laid);
+    return laid;
+}
+
+// The layout for `rect`: a wrapping width wider than the text's natural width
+// breaks no line, so the unbounded layout serves it.
+std::shared_ptr<const LaidText> laid_text_for(const QFont& font, int dpi, int flags, const QString& text,
+                                              const QRect& rect) {
+    auto natural = laid_text(font, dpi, flags, text, UNBOUNDED);
+    if (!(flags & Qt::TextWordWrap))
+        return natural;
+    const int width = std::max(0, rect.width());
+    if (natural->widths.isEmpty() || width > qCeil(natural->widths.constLast()))
+        return natural;
+    return laid_text(font, dpi, flags, text, width);
+}
+
+// Where the text stands in `rect` and how many lines show: drawing stops
+// laying out lines once the text reaches the rectangle's bottom.
+struct Placed {
+    QRectF bounds;
+    qsizetype lines = 0;
+};
+
+Placed place(const LaidText& laid, const QRectF& rect, int flags, bool drawing) {
+    qsizetype lines = laid.bottoms.size();
+    if (lines == 0)
+        return {QRectF(rect.topLeft(), QSizeF(0, 0)), 0};
+    if (drawing && !(flags & Qt::TextDontClip)) {
+        for (qsizetype i = 0; i < laid.bottoms.size(); ++i) {
+            if (laid.bottoms[i] >= rect.height()) {
+                lines = i + 1;
+                break;
+            }
+        }
+    }
+    const qreal height = laid.bottoms[lines - 1];
+    const qreal width = laid.widths[lines - 1];
+    qreal x = 0;
+    qreal y = 0;
+    if (flags & Qt::AlignBottom)
+        y = rect.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        y = (rect.height() - height) / 2;
+    if (flags & Qt::AlignRight)
+        x = rect.width() - width;
+    else if (flags & Qt::AlignHCenter)
+        x = (rect.width() - width) / 2;
+    return {QRectF(rect.x() + x, rect.y() + y, width, height), lines};
+}
+
+// QFontMetrics::boundingRect(rect, flags, text) for the widget's font.
+QRect text_bounds(const QWidget* widget, const QRect& rect, int flags, const QString& text) {
+    flags = int(QStyle::visualAlignment(Qt::LeftToRight, Qt::Alignment(flags))) | (flags & ~Qt::AlignHorizontal_Mask);
+    if (!laid_out_here(flags, text))
+        return widget->fontMetrics().boundingRect(rect, flags, text);
+    const auto laid = laid_text_for(widget->font(), widget->logicalDpiY(), flags, text, rect);
+    return place(*laid, rect, flags, false).bounds.toAlignedRect();
+}
+
 // --- Text measured once per font ----------------------------------------------
 //
-// QFontMetrics::boundingRect() lays its text out anew on every call. Laid out
-// on one unbounded line per paragraph it gives the text's natural size; any
-// wrapping width wider than that breaks no line, so the answer is the same
+// Laid out on one unbounded line per paragraph a text gives its natural size;
+// any wrapping width wider than that breaks no line, so the answer is the same
 // and needs no new layout. Only narrower widths are measured again.
 
 QSize text_size_for_width(const QWidget* widget, int width, int flags, const QString& text) {
     // Centring moves the rectangle by half pixels, and forced justification
     // stretches every line to the width: measured as asked.
     if (flags & (Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextJustificationForced))
-        return widget->fontMetrics().boundingRect(QRect(0, 0, width, 2000), flags, text).size();
+        return text_bounds(widget, QRect(0, 0, width, 2000), flags, text).size();
     constexpr int unbounded = 1 << 24;
     const QSize natural = cached_size(text_key('n', widget, flags, text), [&] {
-        return widget->fontMetrics().boundingRect(QRect(0, 0, unbounded, 2000), flags, text).size();
+        return text_bounds(widget, QRect(0, 0, unbounded, 2000), flags, text).size();
     });
     const bool wraps = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
     if (!wraps || width > natural.width())
         return natural;
     MeasureKey key = text_key('w', widget, flags, text);
     key.numbers[2] = width;
-    return cached_size(key, [&] {
-        return widget->fontMetrics().boundingRect(QRect(0, 0, width, 2000), flags, text).size();
-    });
+    return cached_size(key, [&] { return text_bounds(widget, QRect(0, 0, width, 2000), flags, text).size(); });
 }
 
 // What QLabel works out for a plain-text label at `width` (-1: the width it
@@ -147,6 +299,35 @@ int cached_text_advance(const QWidget* widget, const QString& text) {
     return cached_size(text_key('a', widget, 0, text),
                        [&] { return QSize(widget->fontMetrics().horizontalAdvance(text), 0); })
         .width();
+}
+
+void draw_text(QPainter& painter, const QRect& rect, int flags, const QString& text) {
+    const bool left_to_right = (flags & Qt::TextForceLeftToRight) || painter.layoutDirection() == Qt::LeftToRight;
+    const int tf = int(QStyle::visualAlignment(Qt::LeftToRight, Qt::Alignment(flags))) |
+                   (flags & ~Qt::AlignHorizontal_Mask);
+    if (!left_to_right || !laid_out_here(tf, text) || !painter.device()) {
+        painter.drawText(rect, flags, text);
+        return;
+    }
+    const auto laid = laid_text_for(painter.font(), painter.device()->logicalDpiY(), tf, text, rect);
+    const QRectF area(rect);
+    const Placed placed = place(*laid, area, tf, true);
+    const bool clip = !(tf & Qt::TextDontClip) && !area.contains(placed.bounds);
+    if (clip) {
+        painter.save();
+        painter.setClipRect(area, Qt::IntersectClip);
+    }
+    for (qsizetype i = 0; i < placed.lines; ++i) {
+        const QTextLine line = laid->layout.lineAt(int(i));
+        qreal x = 0;
+        if (tf & Qt::AlignRight)
+            x = area.width() - line.horizontalAdvance();
+        else if (tf & Qt::AlignHCenter)
+            x = (area.width() - line.horizontalAdvance()) / 2;
+        line.draw(&painter, QPointF(area.x() + x, placed.bounds.y()));
+    }
+    if (clip)
+        painter.restore();
 }
 
 // --- TextLabel ------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QString>
 
+class QPainter;
+
 #include <array>
 #include <utility>
 
@@ -21,6 +23,10 @@ namespace ui {
 QSize cached_text_size(const QWidget* widget, int flags, const QString& text);
 // The width of a text as QFontMetrics::horizontalAdvance() gives it, cached the same way.
 int cached_text_advance(const QWidget* widget, const QString& text);
+
+// Draws text as QPainter::drawText(rect, flags, text) does, from the layout
+// kept when the text was measured (pixel for pixel the same).
+void draw_text(QPainter& painter, const QRect& rect, int flags, const QString& text);
 
 // A label whose sizes come from one cache shared by every label: a layout
 // asks again and again while it settles, and a rebuilt card asks the same

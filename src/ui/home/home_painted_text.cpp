@@ -110,8 +110,10 @@ int PaintedLine::heightForWidth(int width) const {
 }
 
 void PaintedLine::paint(QPainter& painter) const {
-    // As QLabel paints plain text, clipped to where its label would be (only
-    // the label's font and colours are needed here, not its text).
+    // As QLabel paints plain text (the style's item text in the label's
+    // colour), clipped to where its label would be; only the label's font and
+    // colours are needed here, not its text. An enabled line is drawn from the
+    // layout its measuring made.
     QLabel* look = this->look();
     painter.save();
     painter.setClipRect(m_rect, Qt::IntersectClip);
@@ -119,8 +121,13 @@ void PaintedLine::paint(QPainter& painter) const {
     int flags = int(QStyle::visualAlignment(Qt::LeftToRight, m_look.alignment)) | Qt::TextForceLeftToRight;
     if (m_look.wrap)
         flags |= Qt::TextWordWrap;
-    m_owner->style()->drawItemText(&painter, m_rect, flags, look->palette(), m_owner->isEnabled(), m_text,
-                                   look->foregroundRole());
+    if (m_owner->isEnabled() && !m_text.isEmpty()) {
+        painter.setPen(QPen(look->palette().brush(look->foregroundRole()), painter.pen().widthF()));
+        draw_text(painter, m_rect, flags, m_text);
+    } else {
+        m_owner->style()->drawItemText(&painter, m_rect, flags, look->palette(), m_owner->isEnabled(), m_text,
+                                       look->foregroundRole());
+    }
     painter.restore();
 }
 
