@@ -250,7 +250,7 @@ QSize text_size_for_width(const QWidget* widget, int width, int flags, const QSt
 
 // What QLabel works out for a plain-text label at `width` (-1: the width it
 // would like), from the kept layouts.
-QSize label_size_for_width(const QLabel* label, int width) {
+QSize label_size_for_width(const QLabel* label, int width, const QString& text) {
     if (label->minimumWidth() > 0)
         width = qMax(width, label->minimumWidth());
     const QMargins margins = label->contentsMargins();
@@ -278,7 +278,6 @@ QSize label_size_for_width(const QLabel* label, int width) {
     else if (width < 0)
         width = 2000;
     width -= h_extra + contents_margin.width();
-    const QString text = label->text();
     QSize bounds = text_size_for_width(label, width, flags, text);
     if (try_width && bounds.height() < 4 * metrics.lineSpacing() && bounds.width() > width / 2)
         bounds = text_size_for_width(label, width / 2, flags, text);
@@ -334,8 +333,8 @@ void draw_text(QPainter& painter, const QRect& rect, int flags, const QString& t
 
 namespace {
 
-MeasureKey label_key(char what, const TextLabel* label, int width) {
-    MeasureKey key{what, label->font(), label->text(), {}};
+MeasureKey label_key(char what, const TextLabel* label, int width, const QString& text) {
+    MeasureKey key{what, label->font(), text, {}};
     key.numbers[0] = width;
     const TextLabel::SizeNumbers numbers = label->size_numbers();
     std::copy(numbers.begin(), numbers.end(), key.numbers.begin() + 1);
@@ -350,8 +349,7 @@ bool measured_by_text(const QLabel* label) {
 
 // Plain text QLabel lays out itself, without a text document: no rich text,
 // no selectable text, no mnemonic for a buddy (and an empty label is left to it).
-bool plain_text_label(const QLabel* label) {
-    const QString text = label->text();
+bool plain_text_label(const QLabel* label, const QString& text) {
     if (text.isEmpty() || label->textFormat() == Qt::RichText ||
         (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
         return false;
@@ -413,16 +411,58 @@ void TextLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
 }
 
+// The label's sizes were it showing `text`: measured here when it is plain
+// text, by QLabel otherwise (then `text` is the label's own).
+QSize TextLabel::measured_hint(const QString& text) const {
+    return cached_size(label_key('s', this, -1, text), [&] {
+        return plain_text_label(this, text) ? label_size_for_width(this, -1, text) : QLabel::sizeHint();
+    });
+}
+
+QSize TextLabel::measured_minimum(const QString& text) const {
+    return cached_size(label_key('m', this, -1, text), [&] {
+        if (!plain_text_label(this, text))
+            return QLabel::minimumSizeHint();
+        // As QLabel: one line's height, the widest word's width, never taller than it would like.
+        const QSize wanted = label_size_for_width(this, -1, text);
+        QSize least(label_size_for_width(this, 0, text).width(),
+                    label_size_for_width(this, QWIDGETSIZE_MAX, text).height());
+        if (wanted.height() < least.height())
+            least.setHeight(wanted.height());
+        return least;
+    });
+}
+
+int TextLabel::measured_height(const QString& text, int width) const {
+    return cached_size(label_key('h', this, width, text), [&] {
+               return QSize(0, plain_text_label(this, text) ? label_size_for_width(this, width, text).height()
+                                                            : QLabel::heightForWidth(width));
+           }).height();
+}
+
+bool TextLabel::measures_plain(const QString& text) const {
+    return measured_by_text(this) && plain_text_label(this, text);
+}
+
+std::optional<QSize> TextLabel::hint_with(const QString& text) const {
+    return measures_plain(text) ? std::optional(measured_hint(text)) : std::nullopt;
+}
+
+std::optional<QSize> TextLabel::minimum_hint_with(const QString& text) const {
+    return measures_plain(text) ? std::optional(measured_minimum(text)) : std::nullopt;
+}
+
+std::optional<int> TextLabel::height_with(const QString& text, int width) const {
+    return measures_plain(text) ? std::optional(measured_height(text, width)) : std::nullopt;
+}
+
 QSize TextLabel::sizeHint() const {
     check_memo();
     if (m_memo_hint.isValid())
         return m_memo_hint;
     if (!measured_by_text(this))
         return QLabel::sizeHint();
-    m_memo_hint = cached_size(label_key('s', this, -1), [this] {
-            return plain_text_label(this) ? label_size_for_width(this, -1) : QLabel::sizeHint();
-        });
-    return m_memo_hint;
+    return m_memo_hint = measured_hint(text());
 }
 
 QSize TextLabel::minimumSizeHint() const {
@@ -431,16 +471,7 @@ QSize TextLabel::minimumSizeHint() const {
         return m_memo_minimum;
     if (!measured_by_text(this))
         return QLabel::minimumSizeHint();
-    return m_memo_minimum = cached_size(label_key('m', this, -1), [this] {
-        if (!plain_text_label(this))
-            return QLabel::minimumSizeHint();
-        // As QLabel: one line's height, the widest word's width, never taller than it would like.
-        const QSize wanted = label_size_for_width(this, -1);
-        QSize least(label_size_for_width(this, 0).width(), label_size_for_width(this, QWIDGETSIZE_MAX).height());
-        if (wanted.height() < least.height())
-            least.setHeight(wanted.height());
-        return least;
-    });
+    return m_memo_minimum = measured_minimum(text());
 }
 
 int TextLabel::heightForWidth(int width) const {
@@ -451,10 +482,7 @@ int TextLabel::heightForWidth(int width) const {
     }
     if (!measured_by_text(this))
         return QLabel::heightForWidth(width);
-    const int height = cached_size(label_key('h', this, width), [this, width] {
-                           return QSize(0, plain_text_label(this) ? label_size_for_width(this, width).height()
-                                                                  : QLabel::heightForWidth(width));
-                       }).height();
+    const int height = measured_height(text(), width);
     m_memo_heights[m_memo_next] = {width, height};
     m_memo_next = (m_memo_next + 1) % static_cast<int>(m_memo_heights.size());
     return height;

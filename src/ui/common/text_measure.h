@@ -7,6 +7,7 @@
 class QPainter;
 
 #include <array>
+#include <optional>
 #include <utility>
 
 // Measuring text once. Laying out text with colour emoji decodes their bitmaps
@@ -43,6 +44,13 @@ public:
     QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;
 
+    // The sizes the label would give showing `text` instead of its own text
+    // (painted lines are measured by the label of their look this way);
+    // nothing when `text` is not plain text measured here.
+    std::optional<QSize> hint_with(const QString& text) const;
+    std::optional<QSize> minimum_hint_with(const QString& text) const;
+    std::optional<int> height_with(const QString& text, int width) const;
+
     // What the label's size depends on besides its text and font.
     using SizeNumbers = std::array<int, 16>;
     SizeNumbers size_numbers() const;
@@ -66,6 +74,10 @@ private:
         bool operator==(const State&) const = default;
     };
     void check_memo() const;
+    bool measures_plain(const QString& text) const;
+    QSize measured_hint(const QString& text) const;
+    QSize measured_minimum(const QString& text) const;
+    int measured_height(const QString& text, int width) const;
     mutable State m_state;
     mutable QSize m_memo_hint;
     mutable QSize m_memo_minimum;

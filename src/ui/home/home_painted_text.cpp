@@ -3,6 +3,7 @@
 #include "ui/common/text_measure.h"
 
 #include <QBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
@@ -16,22 +17,26 @@ namespace {
 
 // One hidden label per look under the host, asked for sizes in place of a
 // label per line (so the answers are a label's own, from the shared cache).
-QLabel* look_label(QWidget* host, const TextLook& look) {
-    static const QString HOLDER = QStringLiteral("PaintedTextLooks");
-    QWidget* holder = host->findChild<QWidget*>(HOLDER, Qt::FindDirectChildrenOnly);
-    if (!holder) {
-        holder = new QWidget(host);
-        holder->setObjectName(HOLDER);
-        holder->hide();
+class LookLabels : public QWidget {
+public:
+    explicit LookLabels(QWidget* host) : QWidget(host) {
+        setObjectName(NAME);
+        hide();
     }
+    static inline const QString NAME = QStringLiteral("PaintedTextLooks");
+    QHash<QString, TextLabel*> labels;
+};
+
+TextLabel* look_label(QWidget* host, const TextLook& look) {
+    auto* holder = dynamic_cast<LookLabels*>(host->findChild<QWidget*>(LookLabels::NAME, Qt::FindDirectChildrenOnly));
+    if (!holder)
+        holder = new LookLabels(host);
     const QString key = look.object_name + QLatin1Char('|') + look.look + QLatin1Char('|') +
                         QString::number(look.wrap) + QLatin1Char('|') + QString::number(int(look.alignment));
-    for (QObject* child : holder->children()) {
-        if (child->property("painted_look").toString() == key)
-            return static_cast<QLabel*>(child);
-    }
-    auto* label = new TextLabel(QString(), holder);
-    label->setProperty("painted_look", key);
+    TextLabel*& label = holder->labels[key];
+    if (label)
+        return label;
+    label = new TextLabel(QString(), holder);
     if (!look.object_name.isEmpty())
         label->setObjectName(look.object_name);
     if (!look.look.isEmpty())
@@ -58,7 +63,7 @@ void PaintedLine::forget() {
     m_heights.fill({-1, -1});
 }
 
-QLabel* PaintedLine::look() const {
+TextLabel* PaintedLine::look() const {
     if (!m_label)
         m_label = look_label(m_looks_host ? m_looks_host.data() : m_owner->window(), m_look);
     return m_label;
@@ -73,16 +78,24 @@ QLabel* PaintedLine::label() const {
 
 QSize PaintedLine::sizeHint() const {
     if (!m_hint.isValid()) {
-        QLabel* look = label();
-        m_hint = look->sizeHint().expandedTo(look->minimumSizeHint());
+        const auto hint = look()->hint_with(m_text);
+        const auto least = look()->minimum_hint_with(m_text);
+        if (hint && least) {
+            m_hint = hint->expandedTo(*least);
+        } else {
+            QLabel* look = label();
+            m_hint = look->sizeHint().expandedTo(look->minimumSizeHint());
+        }
     }
     return m_hint;
 }
 
 QSize PaintedLine::minimumSize() const {
     // A Preferred label shrinks to its minimum size hint.
-    if (!m_minimum.isValid())
-        m_minimum = label()->minimumSizeHint();
+    if (!m_minimum.isValid()) {
+        const auto least = look()->minimum_hint_with(m_text);
+        m_minimum = least ? *least : label()->minimumSizeHint();
+    }
     return m_minimum;
 }
 
@@ -103,7 +116,8 @@ int PaintedLine::heightForWidth(int width) const {
         if (asked == width)
             return height;
     }
-    const int height = std::max(label()->heightForWidth(width), 0);
+    const auto measured = look()->height_with(m_text, width);
+    const int height = std::max(measured ? *measured : label()->heightForWidth(width), 0);
     m_heights[m_next] = {width, height};
     m_next = (m_next + 1) % static_cast<int>(m_heights.size());
     return height;

@@ -16,6 +16,10 @@ class QLabel;
 class QPainter;
 class QWidget;
 
+namespace ui {
+class TextLabel;
+}
+
 // Lines of text a card paints itself instead of holding a label for each: a
 // dose card has a dozen, and every label is a widget to create, polish, lay
 // out and paint. Each line stands in its layout as a label of its look would
@@ -57,8 +61,9 @@ public:
     void invalidate() override {}
 
 private:
-    // The look's label, and that label holding this line's text while it answers.
-    QLabel* look() const;
+    // The look's label, and that label holding this line's text while it
+    // answers (for text it cannot measure without holding it).
+    TextLabel* look() const;
     QLabel* label() const;
 
     QWidget* m_owner;
@@ -66,7 +71,7 @@ private:
     QString m_text;
     TextLook m_look;
     QRect m_rect;
-    mutable QPointer<QLabel> m_label;
+    mutable QPointer<TextLabel> m_label;
     mutable QSize m_hint;
     mutable QSize m_minimum;
     mutable std::array<std::pair<int, int>, 3> m_heights{{{-1, -1}, {-1, -1}, {-1, -1}}};
