@@ -122,6 +122,12 @@ private slots:
         QFETCH(int, align);
         const Pair pair = label_pair(text, object_name, wrap, Qt::Alignment(align));
         expect_same_sizes(pair.plain, pair.measured);
+        // And they look the same, roomy or cramped.
+        for (const QSize size : {QSize(333, 120), QSize(90, 30)}) {
+            pair.plain->resize(size);
+            pair.measured->resize(size);
+            QCOMPARE(pair.measured->grab().toImage(), pair.plain->grab().toImage());
+        }
     }
 
     // Text drawn from the kept layouts is pixel for pixel what QPainter draws:

@@ -488,6 +488,26 @@ int TextLabel::heightForWidth(int width) const {
     return height;
 }
 
+void TextLabel::paintEvent(QPaintEvent* event) {
+    // As QLabel paints plain text with no indent to work out, drawn from the
+    // layout its measuring made (anything else QLabel paints itself).
+    const QString shown = text();
+    if (!isEnabled() || indent() > 0 || frameWidth() != 0 || !measures_plain(shown) || shown.isRightToLeft()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    int flags = int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) | Qt::TextForceLeftToRight;
+    if (wordWrap())
+        flags |= Qt::TextWordWrap;
+    QStyleOption option;
+    option.initFrom(this);
+    painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
+    draw_text(painter, area, flags, shown);
+}
+
 // --- TextButton -----------------------------------------------------------------
 
 TextButton::TextButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}

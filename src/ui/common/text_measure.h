@@ -61,6 +61,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The label's own last answers, in front of the shared cache (layouts ask
