@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "database/schema.h"
+#include "database/supplies.h"
 
 #include <QSet>
 
@@ -356,6 +357,17 @@ double to_stock_amount(double dose_amount, const QString& dose_unit) {
     return dose_unit.compare(QStringLiteral("mcg"), Qt::CaseInsensitive) == 0 ? dose_amount / 1000.0 : dose_amount;
 }
 
+double to_vial_amount(double dose_amount, const QString& dose_unit, const QVariant& requires_reconstitution) {
+    bool flag_is_number = false;
+    const double flag = requires_reconstitution.toDouble(&flag_is_number);
+    const bool bottle = !requires_reconstitution.isNull() && (!flag_is_number || flag != 1.0);
+    if (bottle) {
+        if (const std::optional<double> ml = dose_volume_ml(dose_amount, dose_unit))
+            return *ml;
+    }
+    return to_stock_amount(dose_amount, dose_unit);
+}
+
 double calculate_units(double vial_strength_mg, double total_ml, double desired_dose, const QString& desired_unit) {
     // Written so that a NaN input also gives 0.
     if (!(vial_strength_mg > 0) || !(total_ml > 0) || !(desired_dose > 0))
@@ -385,8 +397,12 @@ bool _archive_fridge_vial_if_empty(Connection& conn, qint64 vial_id) {
 }
 
 void draw_dose_from_fridge_vial(Connection& conn, qint64 vial_id, double dose_amount, const QString& dose_unit) {
+    const QVariant requires_reconstitution = conn.scalar(
+        QStringLiteral("SELECT p.requires_reconstitution FROM fridge_vials f JOIN peptides p ON p.id = f.peptide_id "
+                       "WHERE f.id = ?"),
+        {vial_id});
     conn.exec(QStringLiteral("UPDATE fridge_vials SET remaining_mg = MAX(remaining_mg - ?, 0) WHERE id = ?"),
-              {to_stock_amount(dose_amount, dose_unit), vial_id});
+              {to_vial_amount(dose_amount, dose_unit, requires_reconstitution), vial_id});
     _archive_fridge_vial_if_empty(conn, vial_id);
 }
 

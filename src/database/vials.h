@@ -60,6 +60,11 @@ void unarchive_fridge_vial(qint64 vial_id);
 // The one stock-unit rule of the program: a dose in "mcg" (any letter case) is
 // divided by 1000; every other unit is taken unchanged.
 double to_stock_amount(double dose_amount, const QString& dose_unit);
+// A dose as a fridge vial's stock: a ready-to-use bottle (its compound's
+// requires_reconstitution set, and not 1) counts in ml, so a dose in U-100
+// syringe units ("units", "unit", "u") is a hundredth of a ml each and one in
+// ml is itself; everything else follows to_stock_amount().
+double to_vial_amount(double dose_amount, const QString& dose_unit, const QVariant& requires_reconstitution);
 
 // U-100 syringe units holding the dose at the vial's concentration, rounded to
 // two decimals (ties to even); 0 when any amount is not above 0.

@@ -138,7 +138,8 @@ private Q_SLOTS:
         QTest::newRow("ready-to-use stays at 0") << 2.0 << s("mg") << 1.5 << 0 << 0.0 << false;
         QTest::newRow("empty flag counts as mixed") << 500.0 << s("mcg") << 0.3 << -1 << 0.0 << true;
         QTest::newRow("MCG in capitals") << 500.0 << s("MCG") << 2.0 << 1 << 1.5 << false;
-        QTest::newRow("units taken unchanged") << 10.0 << s("units") << 50.0 << 0 << 40.0 << false;
+        QTest::newRow("bottle, syringe units in ml") << 10.0 << s("units") << 50.0 << 0 << 49.9 << false;
+        QTest::newRow("mixed vial, units unchanged") << 10.0 << s("units") << 50.0 << 1 << 40.0 << false;
         QTest::newRow("exactly the rest") << 1.0 << s("mg") << 1.0 << 1 << 0.0 << true;
     }
     void draw_from_vial() {

@@ -540,7 +540,13 @@ private Q_SLOTS:
         QTest::newRow("empty flag counts as mixed") << QVariant() << 0.3 << 500.0 << s("MCG") << 0.0 << true;
         QTest::newRow("ready bottle stays at 0") << QVariant(0) << 0.3 << 500.0 << s("mcg") << 0.0 << false;
         QTest::newRow("mg taken unchanged") << QVariant(1) << 5.0 << 2.0 << s("mg") << 3.0 << false;
-        QTest::newRow("units taken unchanged") << QVariant(0) << 30.0 << 10.0 << s("units") << 20.0 << false;
+        // A ready-to-use bottle counts in ml: U-100 syringe units are hundredths of a ml.
+        QTest::newRow("bottle, 10 syringe units are 0.1 ml") << QVariant(0) << 30.0 << 10.0 << s("units") << 29.9 << false;
+        QTest::newRow("bottle, 50 U") << QVariant(0) << 6.5 << 50.0 << s(" U ") << 6.0 << false;
+        QTest::newRow("bottle, 2 ml") << QVariant(0) << 6.5 << 2.0 << s("ml") << 4.5 << false;
+        QTest::newRow("bottle, other units unchanged") << QVariant(0) << 30.0 << 10.0 << s("iu") << 20.0 << false;
+        QTest::newRow("mixed vial, units unchanged") << QVariant(1) << 30.0 << 10.0 << s("units") << 20.0 << false;
+        QTest::newRow("empty flag, units unchanged") << QVariant() << 30.0 << 10.0 << s("units") << 20.0 << false;
         QTest::newRow("exactly used up") << QVariant(1) << 0.5 << 500.0 << s("Mcg") << 0.0 << true;
     }
     void dose_draw_floors_and_archives_mixed_vials() {

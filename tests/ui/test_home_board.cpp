@@ -405,6 +405,14 @@ private Q_SLOTS:
         item.insert(QStringLiteral("dose_amount"), 0.2);
         item.insert(QStringLiteral("dose_unit"), QStringLiteral("mg"));
         QCOMPARE(vial_needs_recon_after_dose(item), QString()); // exactly one more dose left
+        // A ready-to-use bottle counts in ml: 50 syringe units are 0.5 ml.
+        const qint64 b12 = peptide(QStringLiteral("B12 bottle"), QStringLiteral("Energy"), 0);
+        item.insert(QStringLiteral("dose_amount"), 50.0);
+        item.insert(QStringLiteral("dose_unit"), QStringLiteral("units"));
+        item.insert(QStringLiteral("fridge_vial_id"), vial(b12, 10, 6.0, 0));
+        QCOMPARE(vial_needs_recon_after_dose(item), QString());
+        item.insert(QStringLiteral("fridge_vial_id"), vial(b12, 10, 0.4, 0));
+        QCOMPARE(vial_needs_recon_after_dose(item), QStringLiteral("there isn't enough left for another full dose"));
     }
 
     void mark_taken_failure_clears_the_box_and_keeps_the_board() {

@@ -121,9 +121,10 @@ QString vial_needs_recon_after_dose(const db::Record& item) {
     const db::Record vial = db::get_fridge_vial_by_id(vial_id.toLongLong());
     if (vial.isEmpty() || vial.value(QStringLiteral("is_archived")).toLongLong() == 1)
         return QStringLiteral("it's now empty");
-    double dose = ui::safe_float_home(item.value(QStringLiteral("dose_amount")));
-    if (item.value(QStringLiteral("dose_unit")).toString().trimmed().toLower() == QStringLiteral("mcg"))
-        dose /= 1000.0;
+    // In the vial's own stock unit, as the dose was drawn.
+    const double dose = db::to_vial_amount(ui::safe_float_home(item.value(QStringLiteral("dose_amount"))),
+                                           item.value(QStringLiteral("dose_unit")).toString().trimmed(),
+                                           vial.value(QStringLiteral("requires_reconstitution")));
     if (!(dose > 0.0))
         return {};
     if (ui::safe_float_home(vial.value(QStringLiteral("remaining_mg"))) < dose)
