@@ -216,9 +216,15 @@ Placed place(const LaidText& laid, const QRectF& rect, int flags, bool drawing) 
     return {QRectF(rect.x() + x, rect.y() + y, width, height), lines};
 }
 
+// The flags with their leading/trailing alignment made left or right, as
+// QPainter does for left-to-right text.
+int left_to_right_flags(int flags) {
+    return int(QStyle::visualAlignment(Qt::LeftToRight, Qt::Alignment(flags))) | (flags & ~Qt::AlignHorizontal_Mask);
+}
+
 // QFontMetrics::boundingRect(rect, flags, text) for the widget's font.
 QRect text_bounds(const QWidget* widget, const QRect& rect, int flags, const QString& text) {
-    flags = int(QStyle::visualAlignment(Qt::LeftToRight, Qt::Alignment(flags))) | (flags & ~Qt::AlignHorizontal_Mask);
+    flags = left_to_right_flags(flags);
     if (!laid_out_here(flags, text))
         return widget->fontMetrics().boundingRect(rect, flags, text);
     const auto laid = laid_text_for(widget->font(), widget->logicalDpiY(), flags, text, rect);
@@ -236,9 +242,8 @@ QSize text_size_for_width(const QWidget* widget, int width, int flags, const QSt
     // stretches every line to the width: measured as asked.
     if (flags & (Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextJustificationForced))
         return text_bounds(widget, QRect(0, 0, width, 2000), flags, text).size();
-    constexpr int unbounded = 1 << 24;
     const QSize natural = cached_size(text_key('n', widget, flags, text), [&] {
-        return text_bounds(widget, QRect(0, 0, unbounded, 2000), flags, text).size();
+        return text_bounds(widget, QRect(0, 0, UNBOUNDED, 2000), flags, text).size();
     });
     const bool wraps = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
     if (!wraps || width > natural.width())
@@ -302,8 +307,7 @@ int cached_text_advance(const QWidget* widget, const QString& text) {
 
 void draw_text(QPainter& painter, const QRect& rect, int flags, const QString& text) {
     const bool left_to_right = (flags & Qt::TextForceLeftToRight) || painter.layoutDirection() == Qt::LeftToRight;
-    const int tf = int(QStyle::visualAlignment(Qt::LeftToRight, Qt::Alignment(flags))) |
-                   (flags & ~Qt::AlignHorizontal_Mask);
+    const int tf = left_to_right_flags(flags);
     if (!left_to_right || !laid_out_here(tf, text) || !painter.device()) {
         painter.drawText(rect, flags, text);
         return;
@@ -327,6 +331,12 @@ void draw_text(QPainter& painter, const QRect& rect, int flags, const QString& t
     }
     if (clip)
         painter.restore();
+}
+
+void draw_item_text(QPainter& painter, const QRect& rect, int flags, const QPalette& palette,
+                    QPalette::ColorRole role, const QString& text) {
+    painter.setPen(QPen(palette.brush(role), painter.pen().widthF()));
+    draw_text(painter, rect, flags, text);
 }
 
 // --- TextLabel ------------------------------------------------------------------
@@ -504,8 +514,7 @@ void TextLabel::paintEvent(QPaintEvent* event) {
         flags |= Qt::TextWordWrap;
     QStyleOption option;
     option.initFrom(this);
-    painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
-    draw_text(painter, area, flags, shown);
+    draw_item_text(painter, area, flags, option.palette, foregroundRole(), shown);
 }
 
 // --- TextButton -----------------------------------------------------------------

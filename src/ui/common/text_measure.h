@@ -28,6 +28,10 @@ int cached_text_advance(const QWidget* widget, const QString& text);
 // Draws text as QPainter::drawText(rect, flags, text) does, from the layout
 // kept when the text was measured (pixel for pixel the same).
 void draw_text(QPainter& painter, const QRect& rect, int flags, const QString& text);
+// The same in the palette's colour for `role`, as the style draws an enabled
+// widget's item text.
+void draw_item_text(QPainter& painter, const QRect& rect, int flags, const QPalette& palette,
+                    QPalette::ColorRole role, const QString& text);
 
 // A label whose sizes come from one cache shared by every label: a layout
 // asks again and again while it settles, and a rebuilt card asks the same

@@ -15,7 +15,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QStyle>
 #include <QProgressBar>
 #include <QPushButton>
@@ -252,17 +251,11 @@ void MiniInfo::set_value(const QString& value) {
 
 void MiniInfo::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    QPainter painter(this);
-    m_lines.paint(painter);
+    m_lines.paint_on_owner();
 }
 
 void MiniInfo::changeEvent(QEvent* event) {
-    // The looks may have changed with the style: measure again.
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
-        m_lines.forget();
-        if (layout())
-            layout()->invalidate();
-    }
+    m_lines.owner_changed(event);
     QFrame::changeEvent(event);
 }
 
@@ -287,17 +280,11 @@ void DoseCard::add_line(QBoxLayout* layout, const QString& text, const QString& 
 
 void DoseCard::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    QPainter painter(this);
-    m_lines.paint(painter);
+    m_lines.paint_on_owner();
 }
 
 void DoseCard::changeEvent(QEvent* event) {
-    // The looks may have changed with the style: measure again.
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
-        m_lines.forget();
-        if (layout())
-            layout()->invalidate();
-    }
+    m_lines.owner_changed(event);
     QFrame::changeEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include "ui/common/text_measure.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
@@ -136,8 +137,7 @@ void PaintedLine::paint(QPainter& painter) const {
     if (m_look.wrap)
         flags |= Qt::TextWordWrap;
     if (m_owner->isEnabled() && !m_text.isEmpty()) {
-        painter.setPen(QPen(look->palette().brush(look->foregroundRole()), painter.pen().widthF()));
-        draw_text(painter, m_rect, flags, m_text);
+        draw_item_text(painter, m_rect, flags, look->palette(), look->foregroundRole(), m_text);
     } else {
         m_owner->style()->drawItemText(&painter, m_rect, flags, look->palette(), m_owner->isEnabled(), m_text,
                                        look->foregroundRole());
@@ -162,6 +162,19 @@ void PaintedLines::paint(QPainter& painter) const {
 void PaintedLines::forget() {
     for (PaintedLine* line : m_lines)
         line->forget();
+}
+
+void PaintedLines::paint_on_owner() const {
+    QPainter painter(m_owner);
+    paint(painter);
+}
+
+void PaintedLines::owner_changed(const QEvent* event) {
+    if (event->type() != QEvent::StyleChange && event->type() != QEvent::FontChange)
+        return;
+    forget();
+    if (m_owner->layout())
+        m_owner->layout()->invalidate();
 }
 
 QStringList PaintedLines::texts() const {

@@ -12,6 +12,7 @@
 #include <utility>
 
 class QBoxLayout;
+class QEvent;
 class QLabel;
 class QPainter;
 class QWidget;
@@ -87,6 +88,10 @@ public:
     PaintedLine* add(QBoxLayout* layout, const QString& text, const TextLook& look, int stretch = 0);
     void paint(QPainter& painter) const;
     void forget();
+    // What the owner's paintEvent and changeEvent do for its lines: paint
+    // them on it, and measure them again when its style or font changed.
+    void paint_on_owner() const;
+    void owner_changed(const QEvent* event);
     QStringList texts() const;
     // What the lines say, for assistive technology (painted text has no widget).
     QString description() const { return texts().join(QLatin1Char('\n')); }
