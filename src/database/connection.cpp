@@ -39,6 +39,17 @@ constexpr int STATEMENT_CACHE_LIMIT = 256;
 
 std::atomic<int> g_busy_timeout_ms{10000};
 
+// The tests' forced failure: checked on every statement, so a flag first.
+std::atomic<bool> g_forced_failure{false};
+std::mutex g_forced_failure_mutex;
+QString g_forced_failure_message;
+bool g_forced_failure_busy = false;
+
+void throw_forced_failure() {
+    std::lock_guard lock(g_forced_failure_mutex);
+    throw StoreError(g_forced_failure_message, g_forced_failure_busy);
+}
+
 // Creates the folder, writes and deletes a probe file; true when all of it worked.
 bool folder_is_writable(const QString& folder) {
     if (folder.isEmpty() || !QDir().mkpath(folder))
@@ -745,6 +756,8 @@ sqlite3* Connection::handle() const {
 }
 
 Query Connection::exec(const QString& sql, const Binds& binds) {
+    if (g_forced_failure.load(std::memory_order_relaxed))
+        throw_forced_failure();
     Statement* statement = prepare(m_handle, sql);
     sqlite3_stmt* stmt = statement->stmt;
     const int expected = sqlite3_bind_parameter_count(stmt);
@@ -864,8 +877,33 @@ void Transaction::commit() {
     m_open = false;
 }
 
+ReadTransaction::ReadTransaction(Connection& conn) : m_conn(conn) {
+    if (!sqlite3_get_autocommit(m_conn.handle()))
+        return;
+    m_conn.exec(QStringLiteral("BEGIN DEFERRED"));
+    m_open = true;
+}
+
+ReadTransaction::~ReadTransaction() {
+    if (!m_open)
+        return;
+    try {
+        m_conn.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // Nothing was written; ending the read cannot lose anything.
+        sqlite3_exec(m_conn.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 Connection get_connection() {
     return Connection();
+}
+
+void set_forced_failure(const QString& message, bool busy) {
+    std::lock_guard lock(g_forced_failure_mutex);
+    g_forced_failure_message = message;
+    g_forced_failure_busy = busy;
+    g_forced_failure.store(!message.isEmpty());
 }
 
 bool table_exists(Connection& conn, const QString& table) {

@@ -192,7 +192,28 @@ private:
     bool m_open = true;
 };
 
+// A read that needs one consistent view over several statements: a deferred
+// transaction, which takes no lock until its first read and never the write
+// lock, so it neither waits for another program's write nor holds one up.
+// Inside a transaction already open on the connection it adds nothing.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Connection& conn);
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+    ~ReadTransaction();
+
+private:
+    Connection& m_conn;
+    bool m_open = false;
+};
+
 Connection get_connection();
+
+// For tests: from now on every statement of the store fails with `message`
+// (as a busy file when `busy`), as a file that cannot be read would; an empty
+// message ends it.
+void set_forced_failure(const QString& message, bool busy = false);
 
 bool table_exists(Connection& conn, const QString& table);
 bool column_exists(Connection& conn, const QString& table, const QString& column);

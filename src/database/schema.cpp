@@ -479,16 +479,21 @@ void _ensure_metrics_schema(Connection& conn) {
         // Old entries wait for a profile to belong to rather than being dropped.
         if (person || !has_rows)
             rebuild_metrics(conn, person);
-    } else {
+    } else if (!table_exists(conn, QStringLiteral("metrics"))) {
         create_metrics_table(conn, QStringLiteral("metrics"));
     }
-    conn.exec(sql(CREATE_METRIC_SETTINGS));
+    // Metric reads run this step: each write below is asked for only when it
+    // changes something, as an ignored INSERT would still take the write lock.
+    if (!table_exists(conn, QStringLiteral("metric_settings")))
+        conn.exec(sql(CREATE_METRIC_SETTINGS));
 
     const QVariant shared = conn.scalar(QStringLiteral("SELECT value FROM metric_settings WHERE key = 'goal_weight'"));
     const std::optional<qint64> person = _default_person_id(conn);
     if (shared.isValid() && person) {
-        conn.exec(QStringLiteral("INSERT OR IGNORE INTO metric_settings (key, value) VALUES (?, ?)"),
-                  {QStringLiteral("goal_weight_person_%1").arg(*person), shared});
+        const QString own_key = QStringLiteral("goal_weight_person_%1").arg(*person);
+        if (!conn.scalar(QStringLiteral("SELECT 1 FROM metric_settings WHERE key = ?"), {own_key}).isValid())
+            conn.exec(QStringLiteral("INSERT OR IGNORE INTO metric_settings (key, value) VALUES (?, ?)"),
+                      {own_key, shared});
     }
 }
 

@@ -36,6 +36,19 @@ void prepare_supplies(Connection& conn) {
     _ensure_room_temp_schema(conn);
 }
 
+// The same before a read, outside any transaction: each step only reads
+// unless something needs healing. When that write cannot get the lock
+// (another program holds it), the read goes on over the rows as they are;
+// the next read heals them.
+void prepare_supplies_for_read(Connection& conn) {
+    try {
+        prepare_supplies(conn);
+    } catch (const StoreError& error) {
+        if (!error.is_busy())
+            throw;
+    }
+}
+
 const QString ROOM_TEMP_SELECT =
     QStringLiteral("SELECT s.*, COALESCE(NULLIF(m.name, ''), s.name) AS display_name, "
                    "COALESCE(NULLIF(m.supplier, ''), s.supplier) AS display_supplier, "
@@ -47,12 +60,9 @@ const QString ROOM_TEMP_SELECT =
 
 Records select_room_temp_items(const QString& order) {
     Connection conn;
-    Transaction tx(conn);
-    prepare_supplies(conn);
+    prepare_supplies_for_read(conn);
     Binds binds;
-    const Records rows = conn.select(ROOM_TEMP_SELECT.arg(placeholders(ROOM_TEMP_CATEGORIES, binds)) + order, binds);
-    tx.commit();
-    return rows;
+    return conn.select(ROOM_TEMP_SELECT.arg(placeholders(ROOM_TEMP_CATEGORIES, binds)) + order, binds);
 }
 
 // The stored values of a supply row, read from an input mapping.
@@ -189,12 +199,11 @@ Records with_components(Connection& conn, Records injectables) {
 
 Records select_injectables(const QString& where_and_order) {
     Connection conn;
-    Transaction tx(conn);
     _ensure_injectable_components_schema(conn);
-    Records rows =
-        with_components(conn, conn.select(QStringLiteral("SELECT * FROM injectable_medications ") + where_and_order));
-    tx.commit();
-    return rows;
+    // Injectables and their components from one view of the file.
+    const ReadTransaction view(conn);
+    return with_components(conn,
+                           conn.select(QStringLiteral("SELECT * FROM injectable_medications ") + where_and_order));
 }
 
 Records component_list(const QVariant& value) {
@@ -219,15 +228,12 @@ Records get_room_temp_dose_items() {
 
 Records get_gear_supplies() {
     Connection conn;
-    Transaction tx(conn);
-    prepare_supplies(conn);
+    prepare_supplies_for_read(conn);
     Binds binds;
-    const Records rows =
-        conn.select(QStringLiteral("SELECT * FROM supplies WHERE lower(COALESCE(category, '')) IN (%1) ORDER BY name")
-                        .arg(placeholders(GEAR_CATEGORIES, binds)),
-                    binds);
-    tx.commit();
-    return rows;
+    return conn.select(
+        QStringLiteral("SELECT * FROM supplies WHERE lower(COALESCE(category, '')) IN (%1) ORDER BY name")
+            .arg(placeholders(GEAR_CATEGORIES, binds)),
+        binds);
 }
 
 qint64 add_supply_item(const Record& data) {
@@ -299,16 +305,13 @@ void delete_supply_item_permanent(qint64 item_id) {
 
 Records get_archived_room_temp_items() {
     Connection conn;
-    Transaction tx(conn);
-    prepare_supplies(conn);
-    const Records rows = conn.select(
+    prepare_supplies_for_read(conn);
+    return conn.select(
         QStringLiteral("SELECT s.*, COALESCE(NULLIF(m.name, ''), s.name) AS display_name, "
                        "COALESCE(NULLIF(m.supplier, ''), s.supplier) AS display_supplier, m.benefit_tag AS benefit_tag "
                        "FROM supplies s LEFT JOIN injectable_medications m ON m.id = s.injectable_id "
                        "WHERE s.category = ? ORDER BY s.id DESC"),
         {ARCHIVED_ROOM_TEMP_CATEGORY});
-    tx.commit();
-    return rows;
 }
 
 void unarchive_room_temp_item(qint64 item_id) {
@@ -384,13 +387,10 @@ Records get_archived_injectable_medications() {
 
 Records get_injectable_components(qint64 injectable_id) {
     Connection conn;
-    Transaction tx(conn);
     _ensure_injectable_components_schema(conn);
-    const Records rows = conn.select(
+    return conn.select(
         QStringLiteral("SELECT * FROM injectable_components WHERE injectable_id = ? ORDER BY display_order, id"),
         {injectable_id});
-    tx.commit();
-    return rows;
 }
 
 qint64 add_injectable_medication(const Record& data) {
@@ -547,11 +547,9 @@ Records calculate_injectable_component_dose(qint64 injectable_id, const std::opt
     Record injectable;
     {
         Connection conn;
-        Transaction tx(conn);
         _ensure_injectable_components_schema(conn);
         injectable =
             conn.select_one(QStringLiteral("SELECT * FROM injectable_medications WHERE id = ?"), {injectable_id});
-        tx.commit();
     }
     if (injectable.isEmpty())
         return {};
