@@ -81,7 +81,7 @@ QString backup_folder() {
     return QFileInfo(db_file()).absoluteDir().filePath(QStringLiteral("backups"));
 }
 
-void write_backup(const QString& destination) {
+void write_backup(const QString& destination, const CopyProgress& progress) {
     const QString source = db_file();
     if (!QFileInfo::exists(source))
         throw StoreError(QStringLiteral("The database file could not be found yet."));
@@ -91,7 +91,7 @@ void write_backup(const QString& destination) {
             QStringLiteral("Could not create the folder %1.").arg(QDir::toNativeSeparators(target.absolutePath())));
     // Through SQLite's online backup, written beside the destination and
     // renamed into place when complete.
-    backup_database_to(target.absoluteFilePath());
+    backup_database_to(target.absoluteFilePath(), progress);
     carry_timestamps(source, target.absoluteFilePath());
 }
 
@@ -125,7 +125,8 @@ void check_backup_file(const QString& path) {
                              .arg(missing.join(QStringLiteral(", "))));
 }
 
-void restore_backup(const QString& source, const QString& safety_copy) {
+void restore_backup(const QString& source, const QString& safety_copy, const CopyProgress& progress) {
+    Q_UNUSED(progress);
     check_backup_file(source);
     if (QFileInfo(source).absoluteFilePath() == QFileInfo(safety_copy).absoluteFilePath())
         throw StoreError(QStringLiteral("The backup and the copy of the current data would be the same file."));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/connection.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -17,7 +19,7 @@ QString backup_folder();
 // partial file and never replaces a good one), and carries the database
 // file's timestamps. Throws StoreError when the database file is missing or
 // the copy fails.
-void write_backup(const QString& destination);
+void write_backup(const QString& destination, const CopyProgress& progress = {});
 
 // Throws StoreError with a message a user can act on unless `path` is a
 // SQLite database that passes its integrity check and holds this program's
@@ -29,6 +31,6 @@ void check_backup_file(const QString& path);
 // has been written to `safety_copy` and checked; the data is copied in one
 // transaction through SQLite (a failure leaves the current database exactly as
 // it was), then brought up to date like a backup of an older version.
-void restore_backup(const QString& source, const QString& safety_copy);
+void restore_backup(const QString& source, const QString& safety_copy, const CopyProgress& progress = {});
 
 } // namespace db

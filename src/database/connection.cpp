@@ -24,6 +24,8 @@ namespace db {
 
 StoreError::StoreError(const QString& message, bool busy) : std::runtime_error(message.toStdString()), m_busy(busy) {}
 
+CopyCancelled::CopyCancelled() : StoreError(QStringLiteral("The copy was cancelled.")) {}
+
 const QString BUSY_MESSAGE = QStringLiteral(
     "The database is busy — another program or another copy of Tressvane is using it. Please try again.");
 
@@ -575,7 +577,7 @@ void set_busy_timeout_ms(int milliseconds) {
     g_busy_timeout_ms.store(std::max(0, milliseconds));
 }
 
-void backup_database_to(const QString& path) {
+void backup_database_to(const QString& path, const CopyProgress& progress) {
     Connection source;
     const QString target = QFileInfo(path).absoluteFilePath();
     if (target == QFileInfo(db_file()).absoluteFilePath())
@@ -600,24 +602,63 @@ void backup_database_to(const QString& path) {
     };
     if (rc != SQLITE_OK)
         give_up(rc);
+    // The whole copy is taken from one read snapshot of the source: a read
+    // transaction held open across the steps keeps it, so commits of other
+    // connections meanwhile neither show in the copy nor restart it.
+    const bool own_snapshot = sqlite3_get_autocommit(source.handle()) != 0;
+    if (own_snapshot) {
+        rc = sqlite3_exec(source.handle(), "BEGIN DEFERRED; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr,
+                          nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_exec(source.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            give_up(rc);
+        }
+    }
+    auto end_snapshot = [&] {
+        if (own_snapshot)
+            sqlite3_exec(source.handle(), "COMMIT", nullptr, nullptr, nullptr);
+    };
     sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source.handle(), "main");
-    if (!backup)
+    if (!backup) {
+        end_snapshot();
         give_up(sqlite3_errcode(copy));
-    // One step copies everything under one read snapshot of the source. A
-    // writer checkpointing at that moment can make it busy for a short while.
+    }
+    // A few hundred pages a step, so that progress can be told and a cancel
+    // heard; a writer checkpointing at that moment can make a step busy for a
+    // short while.
+    const int pages_per_step = progress ? 256 : -1;
     QElapsedTimer waited;
     waited.start();
+    bool cancelled = false;
     for (;;) {
-        rc = sqlite3_backup_step(backup, -1);
+        rc = sqlite3_backup_step(backup, pages_per_step);
+        if (rc == SQLITE_OK) {
+            waited.restart();
+            const int total = sqlite3_backup_pagecount(backup);
+            const int done = total - sqlite3_backup_remaining(backup);
+            if (progress && !progress(total > 0 ? int(qint64(done) * 100 / total) : 0)) {
+                cancelled = true;
+                break;
+            }
+            continue;
+        }
         if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited.elapsed() > busy_timeout_ms())
             break;
         sqlite3_sleep(50);
     }
     const int finished = sqlite3_backup_finish(backup);
+    end_snapshot();
+    if (cancelled) {
+        sqlite3_close_v2(copy);
+        QFile::remove(partial);
+        throw CopyCancelled();
+    }
     if (rc != SQLITE_DONE)
         give_up(rc);
     if (finished != SQLITE_OK)
         give_up(finished);
+    if (progress)
+        progress(100);
     // The copy stands on its own: no write-ahead log beside it.
     rc = sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)

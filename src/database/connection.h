@@ -7,6 +7,7 @@
 
 #include "database/record.h"
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -61,10 +62,23 @@ const QString& db_file();
 // operation opens the file afresh.
 void close_all_connections();
 
+// How far a long copy has come (0 to 100), told now and then while it runs,
+// on the thread that runs it. Returning false asks the copy to stop.
+using CopyProgress = std::function<bool(int percent)>;
+
+// The copy was stopped because its progress callback asked for it; nothing
+// was written.
+class CopyCancelled : public StoreError {
+public:
+    CopyCancelled();
+};
+
 // Writes a consistent copy of the database file to `path` (replacing what is
 // there) through SQLite's online backup: every committed row, also those still
-// in the write-ahead log. Throws StoreError on failure.
-void backup_database_to(const QString& path);
+// in the write-ahead log, as one snapshot. Throws StoreError on failure and
+// CopyCancelled when `progress` asked to stop; either way nothing is left at
+// `path` that was not there before.
+void backup_database_to(const QString& path, const CopyProgress& progress = {});
 
 // The busy timeout of connections opened from now on, in milliseconds
 // (10 s unless changed; tests shorten it).
