@@ -12,12 +12,17 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <shared_mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace db {
@@ -167,6 +172,13 @@ Registry& registry() {
     return instance;
 }
 
+// Held exclusively while the file is being replaced, so that no thread opens
+// it half-way; taken shared by every thread that acquires its connection.
+std::shared_mutex& file_swap() {
+    static std::shared_mutex instance;
+    return instance;
+}
+
 void finalize(Statement* statement) {
     sqlite3_finalize(statement->stmt);
     delete statement;
@@ -242,6 +254,7 @@ bool stale(const Handle* h) {
 }
 
 Handle* acquire_pooled() {
+    std::shared_lock swap(file_swap());
     ThreadSlot& slot = t_slot;
     if (!slot.handle) {
         auto* h = new Handle;
@@ -567,6 +580,116 @@ void close_all_connections() {
         if (h->users == 0)
             close_handle(h);
     }
+}
+
+namespace {
+
+// Waits until no kept connection is in use (an operation on another thread
+// ends); false when one still is after the busy timeout.
+bool wait_until_idle() {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        {
+            Registry& r = registry();
+            std::lock_guard lock(r.mutex);
+            bool idle = true;
+            for (Handle* h : r.handles) {
+                std::lock_guard handle_lock(h->mutex);
+                if (h->users > 0)
+                    idle = false;
+                else if (h->db)
+                    close_handle(h);
+            }
+            if (idle)
+                return true;
+        }
+        if (waited.elapsed() > g_busy_timeout_ms.load())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Flushes a file (or a folder's entry list) to the disk, where the platform lets us.
+void sync_path(const QString& path) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+std::filesystem::path native_path(const QString& path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+[[noreturn]] void in_use_elsewhere() {
+    throw StoreError(QStringLiteral("Another program is using the database, so it was not replaced. Close it and try "
+                                    "again."),
+                     true);
+}
+
+// Folds the live file's write-ahead log into it and leaves WAL mode, which
+// SQLite allows only while no other connection has the file open. A file that
+// cannot be read as a database at all is left to be replaced as it is.
+void release_live_file(const QString& live) {
+    if (!QFileInfo::exists(live))
+        return;
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(live).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(raw, g_busy_timeout_ms.load());
+        rc = sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
+    QByteArray mode;
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        rc = sqlite3_prepare_v2(raw, "PRAGMA journal_mode=DELETE", -1, &statement, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(statement);
+            if (rc == SQLITE_ROW) {
+                mode = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+                rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(raw);
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || (rc == SQLITE_OK && mode != "delete"))
+        in_use_elsewhere();
+}
+
+} // namespace
+
+void replace_database_file(const QString& staged) {
+    std::unique_lock swap(file_swap());
+    registry().generation.fetch_add(1);
+    if (!wait_until_idle())
+        in_use_elsewhere();
+    const QString live = db_file();
+    release_live_file(live);
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        if (QFileInfo::exists(live + suffix) && !QFile::remove(live + suffix))
+            in_use_elsewhere();
+    }
+    sync_path(staged);
+    std::error_code error;
+    // One rename: whoever opens the file next finds the old data or the new, never a mix.
+    std::filesystem::rename(native_path(staged), native_path(live), error);
+    if (error)
+        throw StoreError(
+            QStringLiteral("Could not replace the database: %1").arg(QString::fromLocal8Bit(error.message().c_str())));
+    sync_path(QFileInfo(live).absolutePath());
+    registry().generation.fetch_add(1);
 }
 
 int busy_timeout_ms() {

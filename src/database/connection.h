@@ -73,6 +73,16 @@ public:
     CopyCancelled();
 };
 
+// Puts the complete database file at `staged` in the place of the program's
+// file in one step: every kept connection is closed (one in use on another
+// thread is waited for), the live file's write-ahead log is folded in, then
+// `staged` is renamed over it, and the next operation opens the new file.
+// Until the rename the live file is untouched but for that checkpoint; a
+// failure before it (another program has the file open, a connection stays
+// busy) throws StoreError and leaves it in place. `staged` must be on the same
+// file system and have no write-ahead log of its own.
+void replace_database_file(const QString& staged);
+
 // Writes a consistent copy of the database file to `path` (replacing what is
 // there) through SQLite's online backup: every committed row, also those still
 // in the write-ahead log, as one snapshot. Throws StoreError on failure and

@@ -521,10 +521,21 @@ void seed_defaults(Connection& conn) {
     tx.commit();
 }
 
+const QStringList OWN_INDEXES = {QStringLiteral("idx_dose_logs_dose_date"),
+                                 QStringLiteral("idx_dose_logs_schedule_date")};
+
 void initialize_database() {
+    initialize_database_at(db_file());
+}
+
+void initialize_database_at(const QString& path) {
+    // The program's own file through the thread's kept connection; any other
+    // through a connection of its own.
+    const bool own_file = path == db_file();
+    auto open = [&] { return own_file ? Connection() : Connection(path); };
     // Each group works on its own connection and commits at its end.
-    auto step = [](auto&& body) {
-        Connection conn;
+    auto step = [&](auto&& body) {
+        Connection conn = open();
         Transaction tx(conn);
         body(conn);
         tx.commit();
@@ -552,7 +563,7 @@ void initialize_database() {
                           });
     });
     {
-        Connection conn;
+        Connection conn = open();
         {
             Transaction tx(conn);
             // Emptied vials are archived first: re-pointing before it would hand a
@@ -564,8 +575,14 @@ void initialize_database() {
         }
         seed_defaults(conn);
     }
-    if (get_app_setting(QStringLiteral("peptides_migrated")) != QStringLiteral("1"))
-        set_app_setting(QStringLiteral("peptides_migrated"), QStringLiteral("1"));
+    step([](Connection& conn) {
+        _ensure_app_settings_schema(conn);
+        if (conn.scalar(QStringLiteral("SELECT value FROM app_settings WHERE key = 'peptides_migrated'")).toString() !=
+            QStringLiteral("1"))
+            conn.exec(QStringLiteral("INSERT INTO app_settings (key, value, updated_at) "
+                                     "VALUES ('peptides_migrated', '1', CURRENT_TIMESTAMP) ON CONFLICT(key) DO "
+                                     "UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP"));
+    });
     step([](Connection& conn) {
         add_columns(conn, std::initializer_list<ColumnDef>{
                               {"schedules", "schedule_days", "TEXT"},
@@ -580,6 +597,10 @@ void initialize_database() {
     step([](Connection& conn) { _ensure_injectable_components_schema(conn); });
     step([](Connection& conn) { _ensure_watchlist_schema(conn); });
     step([](Connection& conn) { ensure_dose_log_indexes(conn); });
+    step([](Connection& conn) {
+        if (conn.scalar(QStringLiteral("PRAGMA user_version")).toLongLong() < SCHEMA_USER_VERSION)
+            conn.exec(QStringLiteral("PRAGMA user_version = %1").arg(SCHEMA_USER_VERSION));
+    });
 }
 
 } // namespace db

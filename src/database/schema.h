@@ -25,8 +25,20 @@ extern const QList<DefaultSupply> DEFAULT_SUPPLIES;
 // Every table the program keeps, in creation order.
 extern const QStringList ALL_TABLES;
 
+// The file shape this version writes, kept in the file's user_version: a file
+// stamped higher was written by a newer Tressvane (files of versions before
+// the stamp read 0).
+constexpr int SCHEMA_USER_VERSION = 1;
+
 // Creates a new file or brings an older one up to the current schema.
 void initialize_database();
+// The same for another file than the program's own (a restore brings its copy
+// of a backup up to date this way before it replaces anything).
+void initialize_database_at(const QString& path);
+
+// The indexes the program makes on its tables (an index SQLite makes for a
+// UNIQUE or PRIMARY KEY constraint is not listed: it is part of its table).
+extern const QStringList OWN_INDEXES;
 
 // Default peptides and supplies, then the three reclassifications; commits.
 void seed_defaults(Connection& conn);
