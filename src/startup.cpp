@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "app_info.h"
+#include "clock.h"
 #include "database/database.h"
 #include "main_window.h"
 #include "reminder_tray.h"
@@ -8,6 +9,7 @@
 #include "splash_screen.h"
 #include "styles.h"
 #include "ui/first_run/disclaimer_dialog.h"
+#include "ui/first_run/recovery_dialog.h"
 #include "ui/first_run/initial_setup_wizard.h"
 #include "ui/first_run/setup_wizard.h"
 #include "ui/common/prompts.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
@@ -33,20 +36,66 @@ namespace {
 
 const QString DATABASE_FAILURE_TITLE = QStringLiteral("Could not open the database");
 
+const QString RESTORE_CHOICE = QStringLiteral("Restore from Backup…");
+
+QString database_failure_text(const std::exception& error) {
+    return QStringLiteral("Tressvane could not open or update its database and has to close.\n\n"
+                          "File: %1\n\nError: %2")
+        .arg(QDir::toNativeSeparators(db::db_file()), QString::fromUtf8(error.what()));
+}
+
 // Names the file and the driver's (or our) message, so the user can tell
 // which file is damaged, locked or unreadable.
+void print_database_failure(const QString& text, const FailureReport& report) {
+    QTextStream standard_error(stderr);
+    QTextStream& errors = report.errors ? *report.errors : standard_error;
+    errors << DATABASE_FAILURE_TITLE << ": " << text << '\n';
+    errors.flush();
+}
+
 void report_database_failure(QWidget* parent, const std::exception& error, const FailureReport& report) {
-    const QString text = QStringLiteral("Tressvane could not open or update its database and has to close.\n\n"
-                                        "File: %1\n\nError: %2")
-                             .arg(QDir::toNativeSeparators(db::db_file()), QString::fromUtf8(error.what()));
-    {
-        QTextStream standard_error(stderr);
-        QTextStream& errors = report.errors ? *report.errors : standard_error;
-        errors << DATABASE_FAILURE_TITLE << ": " << text << '\n';
-        errors.flush();
-    }
+    const QString text = database_failure_text(error);
+    print_database_failure(text, report);
     if (report.show_message)
         ui::prompts::critical(parent, DATABASE_FAILURE_TITLE, text);
+}
+
+// Lets the user pick a backup that can be restored and restores it through
+// the same staged path as Settings; true once one was restored.
+bool restore_at_start() {
+    const QString folder = db::backup_folder();
+    QList<db::BackupFile> backups;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        backups = db::restorable_backups(folder);
+        QApplication::restoreOverrideCursor();
+    }
+    if (backups.isEmpty()) {
+        ui::prompts::information(nullptr, QStringLiteral("Restore from Backup"),
+                                 QStringLiteral("No backup that can be restored was found in:\n\n") +
+                                     QDir::toNativeSeparators(folder));
+        return false;
+    }
+    ui::RecoveryDialog dialog(backups);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen_path().isEmpty())
+        return false;
+    const QString safety = QDir(folder).filePath(
+        QStringLiteral("tressvane_backup_%1_before_restore.db").arg(now().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+    QString failure;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        db::restore_backup(dialog.chosen_path(), safety);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty()) {
+        ui::prompts::critical(nullptr, QStringLiteral("Restore Failed"),
+                              QStringLiteral("Could not restore the backup:\n\n") + failure +
+                                  QStringLiteral("\n\nThe database file was not changed."));
+        return false;
+    }
+    return true;
 }
 
 // A second start asked for the program: show what the user is at now, the
@@ -134,12 +183,25 @@ FailureReport default_failure_report() {
 }
 
 std::optional<bool> open_database(const FailureReport& report) {
-    try {
-        db::initialize_database();
-        return db::needs_initial_setup();
-    } catch (const std::exception& error) {
-        report_database_failure(nullptr, error, report);
-        return std::nullopt;
+    for (;;) {
+        try {
+            db::initialize_database();
+            return db::needs_initial_setup();
+        } catch (const std::exception& error) {
+            const QString text = database_failure_text(error);
+            print_database_failure(text, report);
+            if (!report.show_message)
+                return std::nullopt;
+            // With a screen the user may bring a backup back instead of closing.
+            bool restored = false;
+            while (!restored) {
+                const int choice = ui::prompts::choose(nullptr, DATABASE_FAILURE_TITLE, text, QString(),
+                                                       {RESTORE_CHOICE, QStringLiteral("Close")});
+                if (choice != 0)
+                    return std::nullopt;
+                restored = restore_at_start();
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "splash_screen.h"
 #include "startup.h"
 #include "ui/first_run/disclaimer_dialog.h"
+#include "ui/first_run/recovery_dialog.h"
 #include "ui/first_run/initial_setup_wizard.h"
 #include "ui/common/prompts.h"
 #include "ui/first_run/welcome_screen.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -165,7 +167,8 @@ private Q_SLOTS:
         QVERIFY(!first_run.has_value());
         QCOMPARE(prompts::shown().size(), 1);
         const prompts::Shown shown = prompts::last_shown();
-        QCOMPARE(shown.kind, QStringLiteral("critical"));
+        // Closed without choosing "Restore from Backup…".
+        QCOMPARE(shown.kind, QStringLiteral("choice"));
         QCOMPARE(shown.title, QStringLiteral("Could not open the database"));
         QVERIFY2(shown.text.contains(QDir::toNativeSeparators(path)), qPrintable(shown.text));
         QVERIFY2(shown.text.contains(QStringLiteral("Error: ")) && !shown.text.endsWith(QStringLiteral("Error: ")),
@@ -181,6 +184,67 @@ private Q_SLOTS:
             locker = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("locker"));
         }
+    }
+
+    // A file that no longer opens, and backups beside it: the failure message
+    // offers the ones that can be restored, and the chosen one brings the
+    // program back; the broken file is kept as it was.
+    void recovery_at_start_data() {
+        QTest::addColumn<bool>("choose_one");
+        QTest::newRow("a backup chosen") << true;
+        QTest::newRow("the list cancelled") << false;
+    }
+    void recovery_at_start() {
+        QFETCH(bool, choose_one);
+        const QString path = tvx_test::database_path();
+        QDir(db::backup_folder()).removeRecursively();
+        add_person(QStringLiteral("Ann"));
+        const QString good = QDir(db::backup_folder()).filePath(QStringLiteral("tressvane_backup_20260101_080000.db"));
+        db::write_backup(good);
+        QFile junk(QDir(db::backup_folder()).filePath(QStringLiteral("tressvane_backup_20260102_080000_auto.db")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("half a backup");
+        junk.close();
+        tvx_test::reset_database(false);
+        QByteArray noise(8192, '\0');
+        QRandomGenerator rng(11);
+        for (char& c : noise)
+            c = char(rng.bounded(256));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(noise);
+        }
+
+        prompts::set_next_choice(0); // "Restore from Backup…"
+        ModalDriver driver;
+        int listed = -1;
+        driver.expect<RecoveryDialog>([&](RecoveryDialog* dialog) {
+            listed = dialog->list()->count();
+            if (choose_one)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        QString printed;
+        QTextStream errors(&printed);
+        const std::optional<bool> first_run = tvx::open_database({true, &errors});
+        QVERIFY2(driver.unexpected().isEmpty(), qPrintable(driver.unexpected().join(QLatin1Char(' '))));
+        QCOMPARE(listed, 1); // the half-written one is not offered
+        QCOMPARE(prompts::shown().first().kind, QStringLiteral("choice"));
+        QVERIFY(prompts::shown().first().text.contains(QDir::toNativeSeparators(path)));
+        if (!choose_one) {
+            // Back at the failure message, which the test then closes.
+            QVERIFY(!first_run.has_value());
+            QCOMPARE(file_bytes(path), noise);
+            return;
+        }
+        QCOMPARE(first_run, std::optional<bool>(false));
+        QCOMPARE(get_people().value(0).value(QStringLiteral("name")).toString(), QStringLiteral("Ann"));
+        const QStringList safety =
+            QDir(db::backup_folder()).entryList({QStringLiteral("tressvane_backup_*_before_restore.db")});
+        QCOMPARE(safety.size(), 1);
+        QCOMPARE(file_bytes(QDir(db::backup_folder()).filePath(safety.first())), noise);
     }
 
     // Without a screen nobody can answer a message box: the report goes to the
