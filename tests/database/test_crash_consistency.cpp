@@ -2,8 +2,12 @@
 
 #include "crash/crash_protocol.h"
 
+#include <sqlite3.h>
+
+#include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QSet>
 #include <QThread>
 #include <QtTest>
@@ -33,6 +37,58 @@ QStringList acknowledged(const QByteArray& output) {
     QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'));
     lines.removeLast();
     return lines;
+}
+
+// The result of integrity_check on a file, read without changing it.
+QString integrity_of(const QString& path) {
+    sqlite3* db = nullptr;
+    QString result;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        else
+            result = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(statement);
+    } else {
+        result = QStringLiteral("cannot open");
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// Every file with a backup's name in the folder is a whole database.
+void check_backup_names(const QString& folder) {
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.db")}, QDir::Files))
+        QVERIFY2(integrity_of(QDir(folder).filePath(name)) == QLatin1String("ok"), qPrintable(name));
+}
+
+QStringList people_names() {
+    QStringList names;
+    for (const Record& person : tvx_test::query(s("SELECT name FROM people ORDER BY name")))
+        names.append(person.value(QStringLiteral("name")).toString());
+    return names;
+}
+
+// Starts the driver with these arguments, kills it after a random while and
+// returns the lines it acknowledged.
+QStringList run_and_kill(const QStringList& arguments, QRandomGenerator& rng, int run) {
+    // A restore replaces the file only while no other program has it open.
+    close_all_connections();
+    QProcess driver;
+    driver.setProcessChannelMode(QProcess::SeparateChannels);
+    driver.start(QStringLiteral(TVX_CRASH_DRIVER), arguments);
+    if (!driver.waitForStarted())
+        return {QStringLiteral("not started")};
+    QThread::msleep(rng.bounded(run % 4 == 0 ? 5 : 60, 450));
+    if (driver.state() != QProcess::Running) {
+        qWarning("%s", driver.readAllStandardError().constData());
+        return {QStringLiteral("ended before the kill")};
+    }
+    driver.kill(); // SIGKILL
+    driver.waitForFinished(10000);
+    return acknowledged(driver.readAllStandardOutput());
 }
 
 } // namespace
@@ -110,6 +166,73 @@ private Q_SLOTS:
                                    {QStringLiteral("dose_time"), s("8:00 AM, 8:00 PM")},
                                    {QStringLiteral("injection_sites"), s("Left, Right")},
                                    {QStringLiteral("next_dose_date"), tvx_crash::date_of(0, 0).toString(Qt::ISODate)}});
+    }
+
+    // Killed while it restores a backup over and over: the file is always
+    // whole and holds the data before a restore or the backup's (with at most
+    // the one person added after it), and the next start works.
+    void killed_during_a_restore() {
+        QTemporaryDir files;
+        QVERIFY(files.isValid());
+        const QString backup = files.filePath(s("backup.db"));
+        write_backup(backup);
+        {
+            Connection conn(backup);
+            conn.exec(s("INSERT INTO people (name) VALUES ('From Backup')"));
+        }
+        const QStringList restored = {s("Ana"), s("From Backup")};
+        QRandomGenerator rng(2727);
+        QStringList before = people_names();
+        int restores = 0;
+        for (int run = 0; run < RUNS; ++run) {
+            const QStringList lines = run_and_kill({s("restore"), backup, files.path()}, rng, run);
+            QVERIFY2(!lines.contains(s("not started")) && !lines.contains(s("ended before the kill")),
+                     qPrintable(lines.join(QLatin1Char(' '))));
+            for (const QString& line : lines)
+                restores += line.startsWith(QLatin1String("restored")) ? 1 : 0;
+            QCOMPARE(integrity_of(tvx_test::database_path()), s("ok"));
+            QCOMPARE(tvx_test::scalar(s("PRAGMA foreign_key_check")), QVariant());
+            const QStringList now = people_names();
+            QStringList extra = now;
+            for (const QString& name : restored)
+                extra.removeOne(name);
+            const bool is_backup =
+                extra.size() + restored.size() == now.size() &&
+                (extra.isEmpty() || (extra.size() == 1 && extra.first().startsWith(s("Generation"))));
+            QVERIFY2(now == before || is_backup, qPrintable(now.join(QLatin1String(", "))));
+            check_backup_names(files.path());
+            initialize_database();
+            QVERIFY(!get_people().isEmpty());
+            before = people_names();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY2(restores > 0, "no restore ever finished before a kill");
+    }
+
+    // Killed while it writes automatic backups: no half-written backup ever
+    // carries a .db name, and every acknowledged dose is in the file.
+    void killed_during_an_automatic_backup() {
+        QTemporaryDir files;
+        QVERIFY(files.isValid());
+        QRandomGenerator rng(3131);
+        int acked = 0;
+        for (int run = 0; run < RUNS / 2; ++run) {
+            const QStringList lines = run_and_kill(
+                {s("backup"), files.path(), QString::number(m_person), QString::number(m_peptide)}, rng, run);
+            QVERIFY2(!lines.contains(s("not started")) && !lines.contains(s("ended before the kill")),
+                     qPrintable(lines.join(QLatin1Char(' '))));
+            acked += int(lines.size());
+            QCOMPARE(integrity_of(tvx_test::database_path()), s("ok"));
+            for (const QString& tag : lines)
+                QVERIFY2(tvx_test::scalar(s("SELECT COUNT(*) FROM dose_logs WHERE notes = ?"), {tag}).toInt() >= 1,
+                         qPrintable(tag));
+            check_backup_names(files.path());
+            initialize_database();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY2(acked > 0, "no backup was ever finished before a kill");
     }
 
     void killed_at_random_moments() {
