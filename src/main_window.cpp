@@ -23,6 +23,7 @@
 #include "ui/inventory/room_temp_widget.h"
 #include "ui/inventory/supplies_widget.h"
 #include "ui/records/archived_vials_widget.h"
+#include "ui/common/read_failure.h"
 #include "ui/common/refresh_gate.h"
 
 #include <QEvent>
@@ -256,11 +257,8 @@ void WorkspacePage::refresh_current_tab(int index) {
         return;
     if (ui::postpone_refresh(shown, [this] { refresh_current_tab(m_tabs->currentIndex()); }))
         return;
-    try {
-        refresh_screen(shown);
-    } catch (const std::exception& error) {
-        Q_EMIT refresh_failed(QString::fromUtf8(error.what()));
-    }
+    // Screens say a failed read themselves; this catches what one let through.
+    ui::read_or_keep(shown, [shown] { refresh_screen(shown); });
 }
 
 // ---- MainWindow -------------------------------------------------------------
@@ -361,7 +359,6 @@ void MainWindow::build_tabs() {
         }
         auto* page = new WorkspacePage(tab.label, tab.subtitle, pages);
         page->set_screen_resolver([this, page_screens](int index) { return screen(page_screens.value(index)); });
-        connect(page, &WorkspacePage::refresh_failed, this, &MainWindow::report_refresh_failure);
         m_workspaces.append(page);
         m_tabs->addTab(page, tab.label);
     }
@@ -465,25 +462,15 @@ void MainWindow::after_database_replaced() {
 }
 
 void MainWindow::refresh_widget(QWidget* widget) {
+    if (!widget)
+        return;
     // Not while a dialog or question is open: the refresh could delete the card that owns it.
-    if (widget && ui::postpone_refresh(widget, [this, widget] { refresh_widget(widget); }))
+    if (ui::postpone_refresh(widget, [this, widget] { refresh_widget(widget); }))
         return;
-    try {
-        if (refresh_screen(widget))
-            m_refresh_error_shown = false;
-    } catch (const std::exception& error) {
-        report_refresh_failure(QString::fromUtf8(error.what()));
-    }
-}
-
-void MainWindow::report_refresh_failure(const QString& message) {
-    // Refreshes follow every activation of the window: a failing store would
-    // otherwise bring the warning back each time it is closed.
-    if (m_refresh_error_shown)
-        return;
-    m_refresh_error_shown = true;
-    QTimer::singleShot(0, this,
-                       [this, message] { ui::prompts::warning(this, QStringLiteral("Could not refresh"), message); });
+    // No message box: a refresh follows every activation of the window, so a
+    // box would come back each time it is closed. The screen keeps what it
+    // shows and says so in its own line.
+    ui::read_or_keep(widget, [widget] { refresh_screen(widget); });
 }
 
 void MainWindow::report_guide_failure(const QString& message) {

@@ -53,11 +53,8 @@ public:
     // While set, changing the sub-tab refreshes nothing (the caller refreshes once itself).
     void set_refresh_on_change(bool on) { m_refresh_on_change = on; }
 
-Q_SIGNALS:
-    // A refresh of one of its screens failed with this message.
-    void refresh_failed(const QString& message);
-
 public Q_SLOTS:
+    // Refreshes the sub-tab's screen; a store error it lets through is said on the screen.
     void refresh_current_tab(int index);
 
 private:
@@ -134,7 +131,6 @@ private:
     QWidget* make_screen(Screen which);
     void connect_screen_signals(Screen which);
     void refresh_widget(QWidget* widget);
-    void report_refresh_failure(const QString& message);
     void report_guide_failure(const QString& message);
 
     QTabWidget* m_tabs = nullptr;
@@ -148,5 +144,4 @@ private:
     int m_workflow_page = 0;
     bool m_guided_setup = false;
     bool m_navigating = false;
-    bool m_refresh_error_shown = false;
 };

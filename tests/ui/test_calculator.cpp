@@ -2,6 +2,7 @@
 #include "support/ui_support.h"
 
 #include "ui/common/prompts.h"
+#include "ui/common/read_failure.h"
 #include "ui/tools/calculator_reference.h"
 #include "ui/tools/calculator_saved.h"
 #include "ui/tools/calculator_tabs.h"
@@ -323,13 +324,19 @@ private Q_SLOTS:
         QVERIFY(!card.isNull());
     }
 
-    void failed_read_shows_in_the_list() {
+    // The list stays as it was and the tab says so in its line, not in a box.
+    void failed_read_shows_on_the_tab() {
+        prompts::clear_shown();
+        save_row(QStringLiteral("kept"));
         SavedCalcsTab tab;
+        QVERIFY(read_failure_line(&tab).isEmpty());
         tvx_test::exec(QStringLiteral("DROP TABLE calc_logs"));
         tab.refresh();
-        QVERIFY(tab.message_label());
-        QVERIFY2(tab.message_label()->text().startsWith(QStringLiteral("Could not read saved calculations: ")),
-                 qPrintable(tab.message_label()->text()));
+        QCOMPARE(listed_results(tab), QStringList{QStringLiteral("kept")});
+        QCOMPARE(read_failure_line(&tab), READ_FAILURE_TEXT);
+        QVERIFY2(read_failure_label(&tab)->toolTip().contains(QStringLiteral("calc_logs")),
+                 qPrintable(read_failure_label(&tab)->toolTip()));
+        QVERIFY(prompts::shown().isEmpty());
     }
 
     void picker_offers_mixed_vials_that_need_mixing() {

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "ui/common/display.h"
 #include "ui/common/prompts.h"
+#include "ui/common/read_failure.h"
 #include "ui/records/history_card.h"
 #include "ui/records/history_dialog.h"
 #include "ui/records/history_filter.h"
@@ -200,18 +201,36 @@ private Q_SLOTS:
         QVERIFY(texts.contains(QStringLiteral("No history for this filter.")));
     }
 
+    // The screen keeps what it showed and says so in its line, not in a box;
+    // the next refresh that reads takes the line away.
+    void failed_read_is_shown_in_place_data() {
+        QTest::addColumn<bool>("with_profile");
+        QTest::newRow("no profile") << false;
+        QTest::newRow("a profile with a log") << true;
+    }
     void failed_read_is_shown_in_place() {
+        QFETCH(bool, with_profile);
+        if (with_profile)
+            insert_logs(person(QStringLiteral("Ann")), compound(QStringLiteral("BPC-157")), 1);
+        const QString total = with_profile ? QStringLiteral("1") : QStringLiteral("0");
         HistoryWidget w;
+        const QList<PersonHistoryColumn*> columns = w.columns();
+        QCOMPARE(columns.size(), with_profile ? 1 : 0);
+        QCOMPARE(counter(w, QStringLiteral("Total Logs")), total);
         tvx_test::exec(QStringLiteral("ALTER TABLE dose_logs RENAME TO dose_logs_away"));
         w.refresh();
-        QVERIFY(label_texts(&w).join(QLatin1Char('\n')).contains(QStringLiteral("Could not load the dose history: ")));
+        QCOMPARE(read_failure_line(&w), READ_FAILURE_TEXT);
+        QVERIFY2(read_failure_label(&w)->toolTip().contains(QStringLiteral("dose_logs")),
+                 qPrintable(read_failure_label(&w)->toolTip()));
+        QCOMPARE(w.columns(), columns);
+        QCOMPARE(counter(w, QStringLiteral("Total Logs")), total);
         QVERIFY(prompts::shown().isEmpty());
-        // Back again: the message gives way (also with no profile to show).
+        // Back again: the line gives way.
         tvx_test::exec(QStringLiteral("ALTER TABLE dose_logs_away RENAME TO dose_logs"));
         w.refresh();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!label_texts(&w).join(QLatin1Char('\n')).contains(QStringLiteral("Could not load")));
-        QCOMPARE(counter(w, QStringLiteral("Total Logs")), QStringLiteral("0"));
+        QVERIFY(read_failure_line(&w).isEmpty());
+        QCOMPARE(counter(w, QStringLiteral("Total Logs")), total);
     }
 
     // More matches than one page: said so, and the rest one page at a time.

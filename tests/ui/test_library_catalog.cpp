@@ -4,6 +4,7 @@
 
 #include "main_window.h"
 #include "ui/common/prompts.h"
+#include "ui/common/read_failure.h"
 #include "ui/inventory/injectables_widget.h"
 #include "ui/library/peptides_by_goals_widget.h"
 #include "ui/library/peptides_catalog_widget.h"
@@ -192,9 +193,8 @@ private Q_SLOTS:
         tvx_test::exec(QStringLiteral("DROP TABLE watchlist"));
         tvx_test::exec(QStringLiteral("CREATE VIEW watchlist AS SELECT 1 AS id"));
         PeptidesCatalogWidget widget;
-        auto* error = widget.findChild<QLabel*>(QStringLiteral("catalog_read_error"));
-        QVERIFY(error && !error->isHidden());
-        QVERIFY(error->text().startsWith(QStringLiteral("Could not read your Inventory and Watchlist: ")));
+        QCOMPARE(read_failure_line(&widget), READ_FAILURE_TEXT);
+        QVERIFY(!read_failure_label(&widget)->toolTip().isEmpty());
         QVERIFY(prompts::shown().isEmpty());
         // The library itself is program data and stays browsable.
         QCOMPARE(widget.count_label()->text(), QStringLiteral("59 of 59 peptides"));
@@ -202,7 +202,7 @@ private Q_SLOTS:
         tvx_test::exec(QStringLiteral("DROP VIEW watchlist"));
         add_to_watchlist(QStringLiteral("KPV"));
         widget.refresh();
-        QVERIFY(error->isHidden());
+        QVERIFY(read_failure_line(&widget).isEmpty());
         QCOMPARE(card_named(widget, QStringLiteral("KPV"))->status_label()->text(),
                  QStringLiteral("Dry powder / needs recon   •   👀 On Watchlist"));
     }

@@ -3,6 +3,7 @@
 
 #include "clock.h"
 #include "ui/common/prompts.h"
+#include "ui/common/read_failure.h"
 #include "ui/tools/metrics_chart.h"
 #include "ui/tools/metrics_panel.h"
 #include "ui/tools/metrics_widget.h"
@@ -292,11 +293,13 @@ private Q_SLOTS:
         // A view where the table belongs: every read of it fails.
         tvx_test::exec(QStringLiteral("DROP TABLE metric_settings"));
         tvx_test::exec(QStringLiteral("CREATE VIEW metric_settings AS SELECT 1 AS unrelated"));
+        const QList<PersonMetricsPanel*> panels = w.panels();
         w.refresh();
-        auto* message = field<QLabel>(&w, "MetricsMessage");
-        QVERIFY(message->isVisibleTo(&w));
-        QVERIFY(message->text().startsWith(QStringLiteral("Could not load metrics: ")));
+        QCOMPARE(read_failure_line(&w), READ_FAILURE_TEXT);
+        QVERIFY(read_failure_label(&w)->isVisibleTo(&w));
+        QVERIFY(!read_failure_label(&w)->toolTip().isEmpty());
         QVERIFY(prompts::shown().isEmpty());
+        QCOMPARE(w.panels(), panels);
         QCOMPARE(tile_texts(w.panels().first()).value(0), QStringLiteral("Current=180 lbs"));
     }
 

@@ -7,6 +7,7 @@
 #include "ui/first_run/disclaimer_dialog.h"
 #include "ui/common/placeholder_page.h"
 #include "ui/common/prompts.h"
+#include "ui/common/read_failure.h"
 
 #include <QAction>
 #include <QIcon>
@@ -265,25 +266,33 @@ private Q_SLOTS:
         QCOMPARE(window.probe(Screen::ArchivedVials)->refreshes, 0);
     }
 
-    void failing_refresh_warns_once() {
+    // Said on the screen, never in a box: refreshes follow every activation of
+    // the window, so a box would come back each time it is closed.
+    void failing_refresh_is_said_on_the_screen() {
+        prompts::clear_shown();
         ProbeWindow window;
-        window.probe(Screen::Fridge)->fail = true;
+        ProbeScreen* fridge = window.probe(Screen::Fridge);
+        fridge->fail = true;
         window.navigate_to(2, 2);
         window.refresh_current_tab(2);
         window.workspace(2)->tabs()->setCurrentIndex(1);
         window.workspace(2)->tabs()->setCurrentIndex(2);
-        QTRY_COMPARE(prompts::shown().size(), 1);
-        QCOMPARE(prompts::last_shown().kind, QStringLiteral("warning"));
-        QCOMPARE(prompts::last_shown().title, QStringLiteral("Could not refresh"));
-        QCOMPARE(prompts::last_shown().text, QStringLiteral("database is locked"));
-        QCOMPARE(window.probe(Screen::Fridge)->refreshes, 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(fridge->refreshes, 3);
+        QVERIFY(prompts::shown().isEmpty());
+        QCOMPARE(read_failure_line(fridge), READ_FAILURE_TEXT);
+        QCOMPARE(read_failure_label(fridge)->toolTip(), QStringLiteral("database is locked"));
+        QVERIFY(read_failure_line(window.probe(Screen::Freezer)).isEmpty());
 
-        // Once the store answers again, a later failure is reported again.
-        window.probe(Screen::Fridge)->fail = false;
+        // Once the store answers again the line goes; a later failure brings it back.
+        fridge->fail = false;
         window.refresh_current_tab(2);
-        window.probe(Screen::Fridge)->fail = true;
+        QVERIFY(read_failure_line(fridge).isEmpty());
+        fridge->fail = true;
         window.refresh_current_tab(2);
-        QTRY_COMPARE(prompts::shown().size(), 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(read_failure_line(fridge), READ_FAILURE_TEXT);
+        QVERIFY(prompts::shown().isEmpty());
     }
 
     void help_menu_entries() {

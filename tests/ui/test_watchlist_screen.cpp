@@ -3,6 +3,7 @@
 #include "ui/modal_driver.h"
 
 #include "ui/common/prompts.h"
+#include "ui/common/read_failure.h"
 #include "ui/inventory/injectables_dialog.h"
 #include "ui/library/watchlist_widget.h"
 
@@ -261,17 +262,22 @@ private Q_SLOTS:
         tvx_test::exec(QStringLiteral("DROP TABLE watchlist"));
         tvx_test::exec(QStringLiteral("CREATE VIEW watchlist AS SELECT 1 AS id"));
         WatchlistWidget widget;
-        auto* message = widget.findChild<QGridLayout*>()->itemAt(0)->widget();
-        QVERIFY(qobject_cast<QLabel*>(message));
-        QVERIFY(qobject_cast<QLabel*>(message)->text().startsWith(QStringLiteral("Could not load the watchlist: ")));
+        QVERIFY(widget.cards().isEmpty());
+        QCOMPARE(read_failure_line(&widget), READ_FAILURE_TEXT);
+        QLabel* line = read_failure_label(&widget);
+        QVERIFY(!line->toolTip().isEmpty());
         widget.refresh();
-        QCOMPARE(widget.findChild<QGridLayout*>()->itemAt(0)->widget(), message);
+        // Said once: the same line, not another one per refresh.
+        QCOMPARE(read_failure_label(&widget), line);
+        QCOMPARE(widget.findChildren<QLabel*>(READ_FAILURE_LINE_NAME).size(), 1);
+        QCOMPARE(read_failure_line(&widget), READ_FAILURE_TEXT);
         QVERIFY(prompts::shown().isEmpty());
 
         tvx_test::exec(QStringLiteral("DROP VIEW watchlist"));
         add_to_watchlist(QStringLiteral("KPV"));
         widget.refresh();
         QCOMPARE(card_names(widget), QStringList{QStringLiteral("KPV")});
+        QVERIFY(read_failure_line(&widget).isEmpty());
     }
 
     void refresh_keeps_the_scroll_position() {

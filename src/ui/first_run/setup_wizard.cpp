@@ -2,6 +2,7 @@
 
 #include "database/database.h"
 #include "ui/common/card_screen.h"
+#include "ui/common/read_failure.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -142,12 +143,16 @@ QVBoxLayout* page_start(QWidget* page, const QString& title, const QString& text
     return layout;
 }
 
-bool any_row(const std::function<db::Records()>& read, const std::function<bool(const db::Record&)>& test) {
+// Whether any row passes `test`; a read that fails leaves `known` as it was and
+// keeps its text for `failure` (the first one only).
+void any_row(bool& known, QString* failure, const std::function<db::Records()>& read,
+             const std::function<bool(const db::Record&)>& test) {
     try {
         const db::Records rows = read();
-        return std::any_of(rows.cbegin(), rows.cend(), test);
-    } catch (const std::exception&) {
-        return false; // a step that cannot be read counts as not done
+        known = std::any_of(rows.cbegin(), rows.cend(), test);
+    } catch (const std::exception& error) {
+        if (failure && failure->isEmpty())
+            *failure = QString::fromUtf8(error.what());
     }
 }
 
@@ -181,19 +186,19 @@ int GuideProgress::complete_count() const {
     return count;
 }
 
-GuideProgress read_guide_progress() {
-    GuideProgress progress;
-    progress.bac_water = any_row(db::get_fridge_vials, [](const db::Record& vial) {
+GuideProgress read_guide_progress(const GuideProgress& before, QString* failure) {
+    GuideProgress progress = before;
+    any_row(progress.bac_water, failure, db::get_fridge_vials, [](const db::Record& vial) {
         const QString name = vial.value(QStringLiteral("peptide_name")).toString().trimmed().toLower();
         return not_archived(vial) && BAC_WATER_NAMES.contains(name) &&
                safe_float(vial.value(QStringLiteral("remaining_mg"))) > 0.0;
     });
-    progress.inventory = any_row(db::get_injectable_medications, not_archived);
-    progress.freezer = any_row(db::get_freezer_vials, [](const db::Record& vial) {
-        return safe_float(vial.value(QStringLiteral("quantity"))) > 0.0;
-    });
-    progress.fridge = any_row(db::get_fridge_vials, not_archived);
-    progress.schedule = any_row([] { return db::get_schedules(false); }, [](const db::Record&) { return true; });
+    any_row(progress.inventory, failure, db::get_injectable_medications, not_archived);
+    any_row(progress.freezer, failure, db::get_freezer_vials,
+            [](const db::Record& vial) { return safe_float(vial.value(QStringLiteral("quantity"))) > 0.0; });
+    any_row(progress.fridge, failure, db::get_fridge_vials, not_archived);
+    any_row(
+        progress.schedule, failure, [] { return db::get_schedules(false); }, [](const db::Record&) { return true; });
     return progress;
 }
 
@@ -305,7 +310,8 @@ QWidget* SetupWizard::build_welcome_page() {
 QWidget* SetupWizard::build_step_page(int step) {
     const StepPage& page_info = step_pages().at(step - 1);
     auto* page = new QWidget(this);
-    QVBoxLayout* layout = page_start(page, QStringLiteral("Step %1: %2").arg(step).arg(page_info.title), page_info.text);
+    QVBoxLayout* layout =
+        page_start(page, QStringLiteral("Step %1: %2").arg(step).arg(page_info.title), page_info.text);
     auto* status = page_text(QString(), QStringLiteral("StatusOpen"), page);
     m_status.append(status);
     layout->addWidget(status);
@@ -391,7 +397,14 @@ void SetupWizard::skip() {
 }
 
 void SetupWizard::refresh_progress() {
-    m_progress = read_guide_progress();
+    // Each step shows what could be read of it; one that could not keeps what
+    // it showed, and the line says why.
+    QString failure;
+    m_progress = read_guide_progress(m_progress, &failure);
+    if (failure.isEmpty())
+        clear_read_failure(this);
+    else
+        show_read_failure(this, failure);
     for (int step_number = 1; step_number <= STEP_COUNT; ++step_number) {
         const bool done = m_progress.step(step_number);
         QLabel* side = m_sidebar.at(step_number - 1);

@@ -21,8 +21,9 @@ extern const QStringList BAC_WATER_NAMES;
 // The progress keys, in step order (steps 1 to 5).
 extern const QStringList PROGRESS_KEYS;
 
-// What the stored data says the user has done so far; a step whose read
-// fails counts as not complete, so the guide always opens.
+// What the stored data says the user has done so far. A step whose read fails
+// keeps what `before` says (not complete unless told otherwise), so the guide
+// always opens; `failure`, when given, receives the first failure's text.
 struct GuideProgress {
     bool bac_water = false;
     bool inventory = false;
@@ -33,7 +34,7 @@ struct GuideProgress {
     bool step(int number) const; // 1 to 5
     int complete_count() const;
 };
-GuideProgress read_guide_progress();
+GuideProgress read_guide_progress(const GuideProgress& before = {}, QString* failure = nullptr);
 
 // True until the user has finished, skipped or left the guide through a button.
 bool should_auto_show_getting_started();

@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <exception>
+#include <memory>
 
 namespace ui {
 
@@ -133,6 +135,17 @@ ReconReminderDialog::ReconReminderDialog(const QString& peptide_name, const QStr
     row->addWidget(ok);
     layout->addLayout(row);
     outer->addWidget(box);
+}
+
+bool log_dose_by_hand(QWidget* parent, const db::Record& schedule_item, const QString& default_date) {
+    std::unique_ptr<ManualDoseDialog> dialog;
+    try {
+        dialog = std::make_unique<ManualDoseDialog>(parent, schedule_item, default_date);
+    } catch (const std::exception& error) {
+        prompts::warning(parent, QStringLiteral("Could not open the dose form"), QString::fromUtf8(error.what()));
+        return false;
+    }
+    return dialog->exec() == QDialog::Accepted;
 }
 
 // --- ManualDoseDialog ----------------------------------------------------------

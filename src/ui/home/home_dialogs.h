@@ -62,4 +62,8 @@ private:
     QTextEdit* m_notes = nullptr;
 };
 
+// Runs the Log Dose dialog; true when a dose was logged. Its choices are read
+// from the store as it opens: when they cannot be, a warning says so instead.
+bool log_dose_by_hand(QWidget* parent, const db::Record& schedule_item, const QString& default_date);
+
 } // namespace ui

@@ -311,9 +311,8 @@ void DoseCard::build_washout() {
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(8);
     add_line(layout, ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"),
-              QStringLiteral("SectionTitle"));
-    add_line(layout, QStringLiteral("🌙 In Washout Cycle"), QString(), true,
-              QStringLiteral("washout-title"));
+             QStringLiteral("SectionTitle"));
+    add_line(layout, QStringLiteral("🌙 In Washout Cycle"), QString(), true, QStringLiteral("washout-title"));
 
     QString note = QStringLiteral("Nothing is due for this peptide today because it's currently on a scheduled "
                                   "washout break, not because anything is wrong.");
@@ -404,23 +403,21 @@ void DoseCard::build_due() {
         dose_line += QStringLiteral("  •  🕒 ") + time;
     add_line(layout, dose_line, QStringLiteral("CardTitle"));
     add_line(layout, QStringLiteral("📅 Due: ") + ui::pretty_date(m_item.value(QStringLiteral("next_dose_date"))),
-              QStringLiteral("MutedText"));
+             QStringLiteral("MutedText"));
 
     const QString countdown = washout_status_text();
     if (!countdown.isEmpty())
-        add_line(layout, countdown, QStringLiteral("CardTitle"), true,
-                  QStringLiteral("washout-soon"));
+        add_line(layout, countdown, QStringLiteral("CardTitle"), true, QStringLiteral("washout-soon"));
 
     const QString notes = text_of(m_item, "notes").trimmed();
     if (!notes.isEmpty())
-        add_line(layout, QStringLiteral("📝 ") + notes, QStringLiteral("MutedText"), true,
-                  QStringLiteral("note"));
+        add_line(layout, QStringLiteral("📝 ") + notes, QStringLiteral("MutedText"), true, QStringLiteral("note"));
 
     read_injection_sites();
 
     if (m_item.value(QStringLiteral("fasting_required")).toLongLong() == 1)
         add_line(layout, QStringLiteral("🌙 Take while fasting"), QStringLiteral("CardTitle"), true,
-                  QStringLiteral("fasting"));
+                 QStringLiteral("fasting"));
 
     add_vial_section(layout);
     add_titration_section(layout);
@@ -482,16 +479,15 @@ void DoseCard::add_vial_section(QVBoxLayout* layout) {
 
     if (!(m_stock.strength > 0.0)) {
         add_line(layout, QStringLiteral("Manual schedule — no vial remaining mg to track."),
-                  QStringLiteral("MutedText"));
+                 QStringLiteral("MutedText"));
         return;
     }
     auto* boxes = new QHBoxLayout;
     boxes->setSpacing(8);
     m_remaining = new MiniInfo(QStringLiteral("Remaining"), QString(), this, m_board);
     boxes->addWidget(m_remaining);
-    boxes->addWidget(
-        new MiniInfo(QStringLiteral("Original"), ui::fmt_num(m_stock.strength) + QLatin1Char(' ') + m_stock.unit, this,
-                     m_board));
+    boxes->addWidget(new MiniInfo(QStringLiteral("Original"),
+                                  ui::fmt_num(m_stock.strength) + QLatin1Char(' ') + m_stock.unit, this, m_board));
     layout->addLayout(boxes);
 
     m_bar = new QProgressBar(this);
@@ -570,7 +566,7 @@ void DoseCard::add_syringe_ticker(QVBoxLayout* layout, double strength_mg) {
 
     if (m_sites.size() > 1) {
         add_line(layout, QStringLiteral("🔄 Rotation: ") + m_sites.join(QStringLiteral("  →  ")),
-                  QStringLiteral("MutedText"), true, QStringLiteral("rotation"));
+                 QStringLiteral("MutedText"), true, QStringLiteral("rotation"));
     }
     layout->addWidget(new SyringeTicker(units, this));
 }
@@ -589,8 +585,8 @@ void DoseCard::add_titration_section(QVBoxLayout* layout) {
     }
     const QString text = titration_text(m_item, steps, m_viewed_day);
     add_line(layout, text,
-              text == QStringLiteral("📈 No upcoming titration step.") ? QStringLiteral("MutedText")
-                                                                      : QStringLiteral("CardTitle"));
+             text == QStringLiteral("📈 No upcoming titration step.") ? QStringLiteral("MutedText")
+                                                                     : QStringLiteral("CardTitle"));
 }
 
 // --- Actions ---------------------------------------------------------------------
@@ -655,8 +651,7 @@ void DoseCard::undo_taken() {
 
 void DoseCard::log_dose() {
     const RefreshHold hold;
-    ManualDoseDialog dialog(this, m_item, m_viewed_day);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!log_dose_by_hand(this, m_item, m_viewed_day))
         return;
     SuccessDialog done(QStringLiteral("✨ Dose Logged!"),
                        QStringLiteral("Dose was added to History and linked vial remaining mg was updated."), this);

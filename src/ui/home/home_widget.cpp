@@ -9,6 +9,7 @@
 #include "ui/home/home_dose_card.h"
 #include "ui/home/home_parts.h"
 #include "ui/common/prompts.h"
+#include "ui/common/read_failure.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -309,6 +310,10 @@ QString HomeWidget::greeting_text() const {
 }
 
 void HomeWidget::update_progress_panel(const db::Records& items, const QString& label) {
+    show_progress(items, label, greeting_text());
+}
+
+void HomeWidget::show_progress(const db::Records& items, const QString& label, const QString& greeting) {
     int total = 0;
     int taken = 0;
     for (const db::Record& item : items) {
@@ -322,7 +327,7 @@ void HomeWidget::update_progress_panel(const db::Records& items, const QString& 
     const int due = std::max(0, total - taken);
     const int percent = total > 0 ? round_half_even(static_cast<double>(taken) / total * 100.0) : 0;
 
-    m_greeting->setText(greeting_text());
+    m_greeting->setText(greeting);
     m_progress_line->setText(QStringLiteral("%1's Progress: %2 / %3 completed").arg(label).arg(taken).arg(total));
     m_progress_bar->setValue(percent);
     m_progress_bar->setFormat(QStringLiteral("%1% complete").arg(percent));
@@ -434,6 +439,14 @@ void HomeWidget::refresh() {
     if (postpone_refresh())
         return;
     Q_EMIT refreshed();
+    // A read that fails leaves the board as it was and says so in one line; the
+    // next refresh reads everything again.
+    const auto read = [this] { read_and_show(); };
+    const auto forget = [this] { m_last_read.reset(); };
+    read_or_keep(this, read, forget);
+}
+
+void HomeWidget::read_and_show() {
     // The board stays where the user scrolled it; only what changed is rebuilt.
     // Nothing the board reads has moved since the last read: only the time of
     // day can change what it shows.
@@ -444,17 +457,33 @@ void HomeWidget::refresh() {
         return;
     }
     m_last_read.reset();
-    ScrollKeeper keep(m_scroll);
 
+    // Everything is read before anything shown changes.
     const db::Records schedules = db::get_schedules(false);
     const db::Records fridge_vials = db::get_fridge_vials();
-    bool replaced = show_alert_lines(read_alert_lines(fridge_vials, schedules));
-
+    const QStringList alerts = read_alert_lines(fridge_vials, schedules);
     const QString day = target_date();
     db::Records items = db::get_home_board_items_for_date(day);
     const db::Records people = db::get_people();
+    const QString greeting = greeting_text();
+    const bool welcome = schedules.isEmpty() && !people.isEmpty();
+    // The cards' titration lines need every schedule's steps: read them once.
+    std::optional<QHash<qint64, db::Records>> steps;
+    if (!welcome && !m_compact) {
+        const bool any_due = std::any_of(items.cbegin(), items.cend(), [](const db::Record& item) {
+            return text_of(item, "home_status") != QStringLiteral("taken") &&
+                   text_of(item, "home_status") != QStringLiteral("washout");
+        });
+        if (any_due)
+            steps = db::get_titration_steps_by_schedule();
+    }
+
+    ScrollKeeper keep(m_scroll);
+    bool replaced = show_alert_lines(alerts);
     set_schedules(schedules);
     set_fridge_vials(fridge_vials);
+    if (steps)
+        set_titration_steps(std::move(*steps));
     show_taken_slots_as_scheduled(items);
 
     if (m_shown_mode != m_mode) {
@@ -483,28 +512,8 @@ void HomeWidget::refresh() {
         QStringLiteral("%1 checklist for %2. Check Taken to log and keep it visible until tomorrow.")
             .arg(label, names.isEmpty() ? QStringLiteral("everyone") : names.join(QStringLiteral(" and "))));
 
-    update_progress_panel(items, label);
-
-    const bool welcome = schedules.isEmpty() && !people.isEmpty();
-    // Everything is read (a failed read threw before here, and is read again next time).
+    show_progress(items, label, greeting);
     m_last_read = point;
-
-    // The cards' titration lines need every schedule's steps: read them once.
-    if (!welcome && !m_compact) {
-        const bool any_due = std::any_of(items.cbegin(), items.cend(), [](const db::Record& item) {
-            return text_of(item, "home_status") != QStringLiteral("taken") &&
-                   text_of(item, "home_status") != QStringLiteral("washout");
-        });
-        if (any_due) {
-            QHash<qint64, db::Records> steps;
-            try {
-                steps = db::get_titration_steps_by_schedule();
-            } catch (const std::exception&) {
-                // a failed read counts as no steps
-            }
-            set_titration_steps(std::move(steps));
-        }
-    }
 
     // Another day, view or set of people: every column anew.
     const BoardShape shape{day, m_compact, welcome, names, vial_stock_units()};
@@ -657,8 +666,7 @@ void HomeWidget::open_setup_wizard() {
 
 void HomeWidget::log_any_dose() {
     const RefreshHold hold;
-    ManualDoseDialog dialog(this, {}, target_date());
-    if (dialog.exec() != QDialog::Accepted)
+    if (!log_dose_by_hand(this, {}, target_date()))
         return;
     SuccessDialog done(QStringLiteral("✨ Dose Logged!"),
                        QStringLiteral("Dose was added to History and linked vial remaining mg was updated."), this);

@@ -93,6 +93,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The refresh itself: reads everything, then shows what changed; throws
+    // what a read threw, before anything shown has changed.
+    void read_and_show();
+    void show_progress(const db::Records& items, const QString& label, const QString& greeting);
     void build_welcome_panel();
     QStringList read_alert_lines() const;
     QStringList read_alert_lines(const db::Records& fridge_vials, const db::Records& schedules) const;

@@ -6,6 +6,7 @@
 #include "ui/common/card_screen.h"
 #include "ui/common/layout_parts.h"
 #include "ui/common/prompts.h"
+#include "ui/common/read_failure.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -133,19 +134,14 @@ QList<FreezerCard*> FreezerWidget::cards() const {
 }
 
 void FreezerWidget::refresh() {
+    ui::read_or_keep(this, m_shown, [this] { read_and_show(); });
+}
+
+void FreezerWidget::read_and_show() {
     // Nothing moved in the store since the cards were read: nothing to do.
     if (m_shown.store_unmoved())
         return;
-    db::Records vials;
-    try {
-        vials = db::get_freezer_vials();
-    } catch (const std::exception& error) {
-        m_shown.forget();
-        ui::reset_grid(m_grid);
-        ui::show_grid_message(m_grid, QStringLiteral("Could not load the freezer: ") + QString::fromUtf8(error.what()));
-        return;
-    }
-
+    const db::Records vials = db::get_freezer_vials();
     if (m_shown.unchanged({vials}))
         return;
     const ui::ScrollKeeper keep(m_grid->parentWidget());

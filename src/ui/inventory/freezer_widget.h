@@ -63,6 +63,8 @@ Q_SIGNALS:
     void vial_mixed();
 
 private:
+    // The refresh itself; throws what a read threw, before anything shown changed.
+    void read_and_show();
     void mix_vial(const db::Record& vial);
     void edit_vial(const db::Record& vial);
     void delete_vial(const db::Record& vial);

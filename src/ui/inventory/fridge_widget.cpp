@@ -8,6 +8,7 @@
 #include "ui/common/prompts.h"
 #include "ui/common/run_out_forecast.h"
 #include "clock.h"
+#include "ui/common/read_failure.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -212,24 +213,17 @@ void FridgeWidget::show_grid_message(const QString& text) {
 }
 
 void FridgeWidget::refresh() {
+    ui::read_or_keep(this, m_shown, [this] { read_and_show(); });
+}
+
+void FridgeWidget::read_and_show() {
     // Nothing moved in the store since the cards were read: nothing to do.
     if (m_shown.store_unmoved())
         return;
-    db::Records vials;
-    try {
-        vials = db::get_fridge_vials();
-    } catch (const std::exception& error) {
-        m_shown.forget();
-        ui::reset_grid(m_grid);
-        // A refresh runs on every window activation, so a failing read is shown in
-        // place rather than in a message box that would reappear each time.
-        for (ui::SummaryCard* card : {m_count_card, m_injectable_card, m_supply_card, m_low_card})
-            card->set_value(QStringLiteral("—"));
-        show_grid_message(QStringLiteral("Could not load the fridge: ") + QString::fromUtf8(error.what()));
-        return;
-    }
-
-    if (m_shown.unchanged({vials}))
+    const db::Records vials = db::get_fridge_vials();
+    // The run-out lines of every card come from one read, part of what is shown.
+    const db::Records schedules = vials.isEmpty() ? db::Records() : db::get_schedules();
+    if (m_shown.unchanged({vials, schedules}))
         return;
     const ui::ScrollKeeper keep(m_grid->parentWidget());
     ui::reset_grid(m_grid);
@@ -253,12 +247,6 @@ void FridgeWidget::refresh() {
         return;
     }
 
-    // The run-out lines of every card come from one read; without it the cards just go without.
-    db::Records schedules;
-    try {
-        schedules = db::get_schedules();
-    } catch (const std::exception&) {
-    }
     ui::fill_card_grid(m_grid, vials, [this, &schedules](const db::Record& vial, QWidget* host) {
         auto* card = new FridgeCard(vial, schedules, host);
         connect(card, &FridgeCard::log_dose_requested, this, &FridgeWidget::log_dose);

@@ -78,6 +78,8 @@ public Q_SLOTS:
     void refresh();
 
 private:
+    // The refresh itself; throws what a read threw, before anything shown changed.
+    void read_and_show();
     void add_item();
     void log_dose(const db::Record& vial);
     void edit_item(const db::Record& vial);

@@ -7,6 +7,7 @@
 #include "ui/common/layout_parts.h"
 #include "ui/common/prompts.h"
 #include "ui/library/peptide_library_dialog.h"
+#include "ui/common/read_failure.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -186,19 +187,14 @@ QList<InjectableCard*> InjectablesWidget::cards() const {
 }
 
 void InjectablesWidget::refresh() {
+    ui::read_or_keep(this, m_shown, [this] { read_and_show(); });
+}
+
+void InjectablesWidget::read_and_show() {
     // Nothing moved in the store since the cards were read: nothing to do.
     if (m_shown.store_unmoved())
         return;
-    db::Records injectables;
-    try {
-        injectables = db::get_injectable_medications();
-    } catch (const std::exception& error) {
-        m_shown.forget();
-        ui::reset_grid(m_grid);
-        ui::show_grid_message(m_grid, QStringLiteral("Could not load injectables: ") + QString::fromUtf8(error.what()));
-        return;
-    }
-
+    const db::Records injectables = db::get_injectable_medications();
     if (m_shown.unchanged({injectables}))
         return;
     const ui::ScrollKeeper keep(m_grid->parentWidget());

@@ -71,6 +71,8 @@ Q_SIGNALS:
     void inventory_item_added();
 
 private:
+    // The refresh itself; throws what a read threw, before anything shown changed.
+    void read_and_show();
     void edit_injectable(const db::Record& injectable);
     void archive_injectable(const db::Record& injectable);
     void delete_injectable(const db::Record& injectable);

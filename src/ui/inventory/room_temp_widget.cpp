@@ -7,6 +7,7 @@
 #include "ui/common/prompts.h"
 #include "ui/inventory/room_temp_dialog.h"
 #include "ui/inventory/supplies_stock.h"
+#include "ui/common/read_failure.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -116,23 +117,16 @@ QList<RoomTempCard*> RoomTempWidget::cards() const {
 void RoomTempWidget::refresh() {
     if (m_gate.postpone())
         return;
-    db::Records items;
+    // The memo holds what the cards show, which a failed read leaves as it was.
+    read_or_keep(this, [this] { read_and_show(); });
+}
+
+void RoomTempWidget::read_and_show() {
+    const db::Records items = db::get_room_temp_items();
+    const db::Records schedules = db::get_schedules();
     QHash<qint64, int> completed;
-    db::Records schedules;
-    try {
-        items = db::get_room_temp_items();
-        schedules = db::get_schedules();
-        for (const db::Record& log : db::get_supply_completion_logs(COMPLETION_WINDOW))
-            ++completed[log.value(key("supply_id")).toLongLong()];
-    } catch (const std::exception& error) {
-        // Shown in place: a message box would come back on every activation.
-        m_shown_items.reset();
-        for (SummaryCard* card : {m_items_card, m_low_card, m_expiring_card})
-            card->set_value(QStringLiteral("—"));
-        reset_grid(m_grid);
-        show_grid_message(m_grid, QStringLiteral("Could not load room temp items: ") + QString::fromUtf8(error.what()));
-        return;
-    }
+    for (const db::Record& log : db::get_supply_completion_logs(COMPLETION_WINDOW))
+        ++completed[log.value(key("supply_id")).toLongLong()];
     const QDate today = tvx::today();
     if (m_shown_items && *m_shown_items == items && m_shown_completed == completed && m_shown_day == today &&
         m_shown_schedules == schedules)

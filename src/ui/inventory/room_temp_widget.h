@@ -66,6 +66,8 @@ public Q_SLOTS:
     void add_item();
 
 private:
+    // The refresh itself; throws what a read threw, before anything shown changed.
+    void read_and_show();
     void edit_item(const db::Record& item);
     void delete_item(const db::Record& item);
     void rebuild(const db::Records& items, const QHash<qint64, int>& completed, const db::Records& schedules);

@@ -7,6 +7,7 @@
 #include "ui/common/prompts.h"
 #include "ui/inventory/supplies_dialog.h"
 #include "ui/inventory/supplies_stock.h"
+#include "ui/common/read_failure.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -72,17 +73,12 @@ QList<SupplyCard*> SuppliesWidget::cards() const {
 void SuppliesWidget::refresh() {
     if (m_gate.postpone())
         return;
-    db::Records supplies;
-    try {
-        supplies = db::get_gear_supplies();
-    } catch (const std::exception& error) {
-        m_shown.reset();
-        m_items_card->set_value(QStringLiteral("—"));
-        m_low_card->set_value(QStringLiteral("—"));
-        reset_grid(m_grid);
-        show_grid_message(m_grid, QStringLiteral("Could not load supplies: ") + QString::fromUtf8(error.what()));
-        return;
-    }
+    // The memo holds what the cards show, which a failed read leaves as it was.
+    read_or_keep(this, [this] { read_and_show(); });
+}
+
+void SuppliesWidget::read_and_show() {
+    const db::Records supplies = db::get_gear_supplies();
     const QDate today = tvx::today();
     if (m_shown && *m_shown == supplies && m_shown_day == today)
         return;

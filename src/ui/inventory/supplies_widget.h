@@ -50,6 +50,8 @@ public Q_SLOTS:
     void add_item();
 
 private:
+    // The refresh itself; throws what a read threw, before anything shown changed.
+    void read_and_show();
     void edit_item(const db::Record& supply);
     void delete_item(const db::Record& supply);
     void rebuild(const db::Records& supplies);

@@ -4,6 +4,7 @@
 #include "ui/common/card_screen.h"
 #include "ui/common/display.h"
 #include "ui/library/peptide_add_helper.h"
+#include "ui/common/read_failure.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -75,11 +76,6 @@ PeptidesCatalogWidget::PeptidesCatalogWidget(QWidget* parent) : QWidget(parent) 
     layout->addLayout(m_filter.row);
     m_count = text_label(QString(), QStringLiteral("MutedText"), this);
     layout->addWidget(m_count);
-    m_read_error = text_label(QString(), QStringLiteral("MutedText"), this);
-    m_read_error->setObjectName(QStringLiteral("catalog_read_error"));
-    m_read_error->setStyleSheet(QStringLiteral("color: #ffd166; font-size: 12px;"));
-    m_read_error->hide();
-    layout->addWidget(m_read_error);
 
     ScrollColumn cards = scroll_column(this, 8, QStringLiteral("catalog_scroll"));
     const PeptideLibraryCard::AddHandler add = [this](const tvx::LibraryEntry& entry) { handle_add(entry); };
@@ -109,19 +105,14 @@ QList<PeptideLibraryCard*> PeptidesCatalogWidget::shown_cards() const {
 void PeptidesCatalogWidget::refresh() {
     if (m_guard.postpone())
         return;
-    QSet<QString> inventory;
-    QSet<QString> watchlist;
-    try {
-        inventory = folded_names(db::get_injectable_medications(), key("name"));
-        watchlist = folded_names(db::get_watchlist(), key("peptide_name"));
-    } catch (const std::exception& error) {
-        // Said on the page: a message box would come back on every activation.
-        m_read_error->setText(QStringLiteral("Could not read your Inventory and Watchlist: ") +
-                              QString::fromUtf8(error.what()));
-        m_read_error->show();
-        return;
-    }
-    m_read_error->hide();
+    // The library itself is program data and stays browsable; only the status
+    // lines wait for a read that works. The memo is what they show.
+    read_or_keep(this, [this] { read_and_show(); });
+}
+
+void PeptidesCatalogWidget::read_and_show() {
+    const QSet<QString> inventory = folded_names(db::get_injectable_medications(), key("name"));
+    const QSet<QString> watchlist = folded_names(db::get_watchlist(), key("peptide_name"));
     if (m_read && inventory == m_inventory_names && watchlist == m_watchlist_names)
         return;
     m_read = true;

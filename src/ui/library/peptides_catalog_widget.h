@@ -60,11 +60,12 @@ Q_SIGNALS:
     void added_to_inventory();
 
 private:
+    // The refresh itself; throws what a read threw, before anything shown changed.
+    void read_and_show();
     QList<PeptideLibraryCard*> m_cards;
     QList<bool> m_shown; // per card: passes the filter
     LibraryFilter m_filter;
     QLabel* m_count = nullptr;
-    QLabel* m_read_error = nullptr;
     RefreshGate m_guard{[this] { refresh(); }};
     // What the last refresh read; an equal read changes nothing.
     bool m_read = false;

@@ -5,6 +5,7 @@
 #include "ui/common/display.h"
 #include "ui/common/prompts.h"
 #include "ui/inventory/injectables_dialog.h"
+#include "ui/common/read_failure.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -105,24 +106,15 @@ void WatchlistWidget::clear_grid() {
 void WatchlistWidget::refresh() {
     if (m_guard.postpone())
         return;
-    db::Records rows;
-    try {
-        rows = db::get_watchlist();
-    } catch (const std::exception& error) {
-        // Said in the grid: a message box would come back on every activation.
-        const QString message = QStringLiteral("Could not load the watchlist: ") + QString::fromUtf8(error.what());
-        if (m_read || message != m_error) {
-            m_read = false;
-            m_error = message;
-            clear_grid();
-            show_grid_message(m_grid, message, COLUMNS);
-        }
-        return;
-    }
+    // The memo holds the rows the cards show, which a failed read leaves as they were.
+    read_or_keep(this, [this] { read_and_show(); });
+}
+
+void WatchlistWidget::read_and_show() {
+    const db::Records rows = db::get_watchlist();
     if (m_read && rows == m_rows)
         return;
     m_read = true;
-    m_error.clear();
     m_rows = rows;
 
     const int scrolled = m_scroll->verticalScrollBar()->value();

@@ -59,6 +59,8 @@ public Q_SLOTS:
     void move_to_inventory(const db::Record& row);
 
 private:
+    // The refresh itself; throws what a read threw, before anything shown changed.
+    void read_and_show();
     void clear_grid();
 
     QScrollArea* m_scroll = nullptr;
@@ -67,7 +69,6 @@ private:
     // What the last refresh read; an equal read changes nothing.
     bool m_read = false;
     db::Records m_rows;
-    QString m_error; // what the grid says when the last read failed
 };
 
 } // namespace ui

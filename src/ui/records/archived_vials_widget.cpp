@@ -5,6 +5,7 @@
 #include "ui/common/display.h"
 #include "ui/common/prompts.h"
 #include "ui/records/archived_vials_cards.h"
+#include "ui/common/read_failure.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,18 +97,16 @@ QStringList ArchivedVialsWidget::column_headings() const {
 void ArchivedVialsWidget::refresh() {
     if (m_gate.postpone())
         return;
+    // The memo holds what the cards show, which a failed read leaves as it was.
+    read_or_keep(this, [this] { read_and_show(); });
+}
+
+void ArchivedVialsWidget::read_and_show() {
     ArchiveContents contents;
-    try {
-        contents.fridge_vials = db::get_archived_fridge_vials();
-        contents.injectables = db::get_archived_injectable_medications();
-        contents.room_temp_items = db::get_archived_room_temp_items();
-        contents.completions = db::get_supply_completion_logs(100);
-    } catch (const std::exception& error) {
-        m_shown.reset();
-        m_count->setText(QStringLiteral("Could not load the archive: ") + QString::fromUtf8(error.what()));
-        keep_scroll_position(m_scroll, [this] { rebuild({}); });
-        return;
-    }
+    contents.fridge_vials = db::get_archived_fridge_vials();
+    contents.injectables = db::get_archived_injectable_medications();
+    contents.room_temp_items = db::get_archived_room_temp_items();
+    contents.completions = db::get_supply_completion_logs(100);
     m_count->setText(archive_count_text(contents.fridge_vials.size(), contents.room_temp_items.size()));
     if (m_shown && *m_shown == contents)
         return;

@@ -46,6 +46,8 @@ public Q_SLOTS:
     void refresh();
 
 private:
+    // The refresh itself; throws what a read threw, before anything shown changed.
+    void read_and_show();
     void rebuild(const ArchiveContents& contents);
     template <typename Card>
     void add_column(QLayout* row, const QString& heading, const db::Records& rows, bool restorable);

@@ -9,6 +9,7 @@
 #include "ui/records/history_dialog.h"
 #include "ui/records/history_export.h"
 #include "ui/records/history_filter.h"
+#include "ui/common/read_failure.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -173,44 +174,28 @@ void HistoryWidget::rebuild_peptide_list(const db::Records& peptides) {
     m_peptide->setCurrentIndex(index < 0 ? 0 : index);
 }
 
-void HistoryWidget::show_failure(const QString& message) {
-    m_has_snapshot = false;
-    clear_layout(m_counters);
-    clear_layout(m_columns_row);
-    m_columns.clear();
-    m_column_people.clear();
-    m_shown.clear();
-    m_more_note->hide();
-    m_more_button->hide();
-    // In place, not in a message box: a refresh runs on every activation.
-    m_columns_row->addWidget(text_label(QStringLiteral("Could not load the dose history: ") + message,
-                                        QStringLiteral("MutedText"), m_scroll->widget()),
-                             1, Qt::AlignTop);
-}
-
 void HistoryWidget::refresh() {
     if (m_modal_depth > 0) {
         m_refresh_waiting = true;
         return;
     }
     m_refresh_waiting = false;
+    // The memo is the snapshot the columns show, which a failed read leaves as it was.
+    read_or_keep(this, [this] { read_and_show(); });
+}
 
+void HistoryWidget::read_and_show() {
     Snapshot now;
-    try {
-        rebuild_peptide_list(db::get_peptides());
-        now.people = db::get_people();
-        db::DoseLogFilter filter = current_filter();
-        filter.limit = PAGE_SIZE * m_pages;
-        now.page = db::get_dose_log_page(filter);
-    } catch (const std::exception& error) {
-        show_failure(QString::fromUtf8(error.what()));
-        return;
-    }
+    // The peptide choice goes first: the filter reads it.
+    rebuild_peptide_list(db::get_peptides());
+    now.people = db::get_people();
+    db::DoseLogFilter filter = current_filter();
+    filter.limit = PAGE_SIZE * m_pages;
+    now.page = db::get_dose_log_page(filter);
     now.mode = m_mode;
     now.sort = m_sort->currentText();
     if (m_has_snapshot && now == m_last)
         return;
-    // After a failed read the row holds its message instead of columns.
     const bool rebuild_columns = !m_has_snapshot || now.people != m_column_people;
     m_last = now;
     m_has_snapshot = true;

@@ -51,7 +51,8 @@ private:
     void restart_paging();
     // The date window and compound chosen (the store's filter without a limit).
     db::DoseLogFilter current_filter() const;
-    void show_failure(const QString& message);
+    // The refresh itself; throws what a read threw.
+    void read_and_show();
 
     struct Snapshot {
         db::Records people;

@@ -4,6 +4,7 @@
 #include "ui/common/card_screen.h"
 #include "ui/common/display.h"
 #include "ui/tools/calculator_common.h"
+#include "ui/common/read_failure.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,25 +66,22 @@ void SavedCalcsTab::refresh() {
         m_refresh_pending = true;
         return;
     }
-    db::Records rows;
-    QString failure;
-    try {
-        rows = db::get_calc_logs(SAVED_LIMIT);
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("Could not read saved calculations: ") + QString::fromUtf8(error.what());
-    }
-    if (failure.isEmpty() && m_rows_read && rows == m_rows)
+    // The memo holds the rows the cards show, which a failed read leaves as they were.
+    read_or_keep(this, [this] { read_and_show(); });
+}
+
+void SavedCalcsTab::read_and_show() {
+    const db::Records rows = db::get_calc_logs(SAVED_LIMIT);
+    if (m_rows_read && rows == m_rows)
         return;
     const int scrolled = m_scroll->verticalScrollBar()->value();
     clear_inner();
     m_rows = rows;
-    m_rows_read = failure.isEmpty();
-    if (!failure.isEmpty() || rows.isEmpty()) {
-        const QString text = failure.isEmpty() ? QStringLiteral("No saved calculations yet. Use the 💾 Save Calc "
-                                                                "button on any calculator tab.")
-                                               : failure;
-        m_list->addWidget(text_label(text, QStringLiteral("MutedText"), m_list->parentWidget()));
-    }
+    m_rows_read = true;
+    if (rows.isEmpty())
+        m_list->addWidget(
+            text_label(QStringLiteral("No saved calculations yet. Use the 💾 Save Calc button on any calculator tab."),
+                       QStringLiteral("MutedText"), m_list->parentWidget()));
     for (const db::Record& row : rows)
         m_list->addWidget(_add_card(row));
     m_list->addStretch(1);

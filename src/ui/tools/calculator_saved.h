@@ -30,6 +30,8 @@ public Q_SLOTS:
     void clear_inner();
 
 private:
+    // The refresh itself; throws what a read threw, before anything shown changed.
+    void read_and_show();
     QFrame* _add_card(const db::Record& row);
     void _delete(qint64 calc_id);
 

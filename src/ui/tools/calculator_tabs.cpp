@@ -5,6 +5,7 @@
 #include "ui/common/display.h"
 #include "ui/common/prompts.h"
 #include "ui/tools/calculator_common.h"
+#include "ui/common/read_failure.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -230,21 +231,16 @@ void DoseToUnitsTab::calculate() {
 }
 
 void DoseToUnitsTab::load_vials() {
+    // The picker is a shortcut: after a failed read it keeps the vials it
+    // offered, and the calculator works without it. The memo is what it offers.
+    read_or_keep(this, [this] { read_vials(); });
+}
+
+void DoseToUnitsTab::read_vials() {
     db::Records vials;
-    try {
-        for (const db::Record& vial : db::get_fridge_vials()) {
-            if (number_of(vial, "requires_reconstitution") == 1.0)
-                vials.append(vial);
-        }
-    } catch (const std::exception& error) {
-        // The picker is a shortcut; the calculator works without it.
-        m_vials.clear();
-        m_vials_read = false;
-        const QSignalBlocker quiet(m_vial_combo);
-        m_vial_combo->clear();
-        m_vial_combo->addItem(NO_VIALS);
-        m_vial_hint->setText(QStringLiteral("Could not read the fridge vials: ") + QString::fromUtf8(error.what()));
-        return;
+    for (const db::Record& vial : db::get_fridge_vials()) {
+        if (number_of(vial, "requires_reconstitution") == 1.0)
+            vials.append(vial);
     }
     if (m_vials_read && vials == m_vials)
         return;

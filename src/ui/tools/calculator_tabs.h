@@ -91,6 +91,8 @@ private Q_SLOTS:
     void _update_vial_hint();
 
 private:
+    // The refresh itself; throws what a read threw, before anything shown changed.
+    void read_vials();
     // The vial behind the combo's current entry, or an empty record.
     db::Record selected_vial() const;
 

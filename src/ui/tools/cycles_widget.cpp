@@ -8,6 +8,7 @@
 #include "ui/common/layout_parts.h"
 #include "ui/common/prompts.h"
 #include "ui/tools/schedule_dialog.h"
+#include "ui/common/read_failure.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -228,23 +229,18 @@ void CyclesWidget::forget_grid() {
 }
 
 void CyclesWidget::refresh() {
+    read_or_keep(this, m_shown, [this] { read_and_show(); });
+}
+
+void CyclesWidget::read_and_show() {
     // Nothing moved in the store since the cards were read: nothing to do.
     if (m_shown.store_unmoved())
         return;
-    db::Records schedules;
-    db::Records people;
-    db::Records vials;
-    QHash<qint64, db::Records> steps;
-    if (!run_or_warn(this, QStringLiteral("Could not load schedules"), [&] {
-            schedules = db::get_schedules(true);
-            people = db::get_people();
-            vials = db::get_fridge_vials();
-            // Every schedule's titration steps in one read.
-            steps = db::get_titration_steps_by_schedule();
-        })) {
-        m_shown.forget();
-        return;
-    }
+    const db::Records schedules = db::get_schedules(true);
+    const db::Records people = db::get_people();
+    const db::Records vials = db::get_fridge_vials();
+    // Every schedule's titration steps in one read.
+    const QHash<qint64, db::Records> steps = db::get_titration_steps_by_schedule();
     db::Records all_steps;
     for (const db::Record& schedule : std::as_const(schedules))
         all_steps.append(steps.value(schedule.value(QStringLiteral("id")).toLongLong()));

@@ -56,6 +56,8 @@ public Q_SLOTS:
     void refresh();
 
 private:
+    // The refresh itself; throws what a read threw, before anything shown changed.
+    void read_and_show();
     // The grid as laid out: a column per person, a row per compound, on a day.
     struct GridShape {
         QStringList people;

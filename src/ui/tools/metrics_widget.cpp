@@ -6,6 +6,7 @@
 #include "ui/common/display.h"
 #include "ui/common/prompts.h"
 #include "ui/tools/metrics_panel.h"
+#include "ui/common/read_failure.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -113,10 +114,6 @@ MetricsWidget::MetricsWidget(QWidget* parent) : QWidget(parent) {
     form->addLayout(third);
     column->addWidget(entry);
 
-    m_message = text_label(QString(), QStringLiteral("MutedText"), content);
-    m_message->setObjectName(QStringLiteral("MetricsMessage"));
-    m_message->hide();
-    column->addWidget(m_message);
     m_panel_row = new QHBoxLayout();
     m_panel_row->setSpacing(14);
     column->addLayout(m_panel_row);
@@ -167,21 +164,14 @@ void MetricsWidget::rebuild_people(const db::Records& people) {
 }
 
 void MetricsWidget::refresh() {
-    db::Records people;
-    db::Records entries;
-    db::Record settings;
-    try {
-        people = db::get_people();
-        entries = db::get_all_metric_entries(365);
-        settings = db::get_metric_settings();
-    } catch (const std::exception& error) {
-        // In place, not in a message box that would return on every activation;
-        // the panels keep what they last showed.
-        m_message->setText(QStringLiteral("Could not load metrics: ") + QString::fromUtf8(error.what()));
-        m_message->show();
-        return;
-    }
-    m_message->hide();
+    // The panels keep what they last showed; the memo is what they show.
+    read_or_keep(this, [this] { read_and_show(); });
+}
+
+void MetricsWidget::read_and_show() {
+    const db::Records people = db::get_people();
+    const db::Records entries = db::get_all_metric_entries(365);
+    const db::Record settings = db::get_metric_settings();
     if (m_has_data && people == m_people && entries == m_entries && settings == m_settings)
         return;
     const int scroll_y = m_scroll->verticalScrollBar()->value();

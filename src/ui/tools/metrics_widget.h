@@ -10,7 +10,6 @@
 class QComboBox;
 class QDateEdit;
 class QHBoxLayout;
-class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QTextEdit;
@@ -36,6 +35,8 @@ public Q_SLOTS:
     void save_metrics();
 
 private:
+    // The refresh itself; throws what a read threw, before anything shown changed.
+    void read_and_show();
     void rebuild_people(const db::Records& people);
 
     db::Records m_people;
@@ -49,7 +50,6 @@ private:
     QLineEdit* m_weight = nullptr;
     QLineEdit* m_body_fat = nullptr;
     QTextEdit* m_notes = nullptr;
-    QLabel* m_message = nullptr;
     QScrollArea* m_scroll = nullptr;
     QHBoxLayout* m_panel_row = nullptr;
     QList<PersonMetricsPanel*> m_panels;
