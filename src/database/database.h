@@ -11,4 +11,5 @@
 #include "database/doses.h"
 #include "database/calc_logs.h"
 #include "database/backup.h"
+#include "database/auto_backup.h"
 #include "database/watchlist.h"

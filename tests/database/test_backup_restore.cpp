@@ -320,9 +320,13 @@ private Q_SLOTS:
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("not a database at all");
         bad.close();
-        QFile(older).setFileTime(QDateTime(QDate(2026, 1, 1), QTime(8, 0)), QFileDevice::FileModificationTime);
-        QFile(newer).setFileTime(QDateTime(QDate(2026, 1, 2), QTime(8, 0)), QFileDevice::FileModificationTime);
-        QFile(junk).setFileTime(QDateTime(QDate(2026, 1, 3), QTime(8, 0)), QFileDevice::FileModificationTime);
+        // Modification times apart by days, as backups of three days would be.
+        const QList<QPair<QString, int>> days = {{older, 1}, {newer, 2}, {junk, 3}};
+        for (const auto& [path, day] : days) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime(QDate(2026, 1, day), QTime(8, 0)), QFileDevice::FileModificationTime));
+        }
         const QList<BackupFile> found = restorable_backups(folder.path());
         QCOMPARE(found.size(), 2);
         QCOMPARE(found.at(0).path, newer);

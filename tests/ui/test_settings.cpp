@@ -1,10 +1,17 @@
 #include "support/test_support.h"
 
+#include "clock.h"
 #include "database/database.h"
 #include "ui/common/display.h"
 #include "ui/common/prompts.h"
+#include "ui/common/read_failure.h"
+#include "ui/common/refresh_gate.h"
+#include "ui/records/auto_backup_runner.h"
 #include "ui/records/settings_about_widget.h"
+#include "ui/records/store_job.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +21,11 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
+#include <mutex>
 
 using namespace ui;
 
@@ -55,6 +66,22 @@ int rows_in(const QString& file, const QString& table) {
     return rows;
 }
 
+// Runs `act` on the store job's progress window while the job waits for the
+// test's hold on the store jobs, then lets it go; the job cannot end before.
+void while_store_job_waits(std::unique_lock<std::mutex>& hold, std::function<void(StoreJobWindow*)> act) {
+    QTimer::singleShot(0, [&hold, act] {
+        if (auto* window = qobject_cast<StoreJobWindow*>(QApplication::activeModalWidget()))
+            act(window);
+        else
+            QTest::qFail("no progress window was shown", __FILE__, __LINE__);
+        hold.unlock();
+    });
+}
+
+QStringList backup_files() {
+    return QDir(db::backup_folder()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+}
+
 } // namespace
 
 class TestSettings : public QObject {
@@ -65,8 +92,12 @@ private Q_SLOTS:
     void init() {
         tvx_test::reset_database();
         prompts::clear_shown();
-        QDir(db::backup_folder()).removeRecursively();
+        if (QFileInfo(db::backup_folder()).isDir())
+            QDir(db::backup_folder()).removeRecursively();
+        else
+            QFile::remove(db::backup_folder());
     }
+    void cleanup() { db::set_forced_failure(QString()); }
 
     void size_text() {
         QFETCH(qint64, bytes);
@@ -250,8 +281,8 @@ private Q_SLOTS:
         db::add_person(QStringLiteral("Ann"));
         SettingsAboutWidget screen;
         button(&screen, QStringLiteral("Backup Now"))->click();
-        const QString backup = QDir(db::backup_folder())
-                                   .filePath(QDir(db::backup_folder()).entryList({QStringLiteral("*.db")}).first());
+        const QString backup =
+            QDir(db::backup_folder()).filePath(QDir(db::backup_folder()).entryList({QStringLiteral("*.db")}).first());
         db::add_person(QStringLiteral("Bob"));
         const QList<db::Records> before = tvx_test::snapshot();
 
@@ -333,6 +364,272 @@ private Q_SLOTS:
         QTest::newRow("another program's database")
             << QByteArray("no tables") << "This database is not a Tressvane backup: it has no people";
         QTest::newRow("a damaged backup") << QByteArray("damaged") << "This";
+    }
+
+    void backup_runs_behind_a_progress_window() {
+        db::add_person(QStringLiteral("Ann"));
+        SettingsAboutWidget screen;
+        std::unique_lock hold(store_job_mutex());
+        bool waited = false;
+        bool can_cancel = false;
+        while_store_job_waits(hold, [&](StoreJobWindow* window) {
+            waited = refresh_must_wait() && postpone_refresh(&screen, [] {});
+            can_cancel = window->can_cancel() && window->findChild<QPushButton*>() != nullptr;
+            // Nothing is written while the job waits.
+            QVERIFY(backup_files().isEmpty());
+        });
+        button(&screen, QStringLiteral("Backup Now"))->click();
+        QVERIFY(waited);
+        QVERIFY(can_cancel);
+        QVERIFY(!store_job_running());
+        QCOMPARE(prompts::last_shown().title, QStringLiteral("Backup Complete"));
+        const QStringList files = backup_files();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(prompts::last_shown().text,
+                 QStringLiteral("Backup saved to:\n\n") +
+                     QDir::toNativeSeparators(QDir(db::backup_folder()).filePath(files.first())));
+        QCOMPARE(rows_in(QDir(db::backup_folder()).filePath(files.first()), QStringLiteral("people")), 1);
+        QTRY_COMPARE(postponed_refresh_count(), 0);
+    }
+
+    void cancelling_a_backup_leaves_no_file_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Backup Now, Cancel button") << "Backup Now"
+                                                   << "button";
+        QTest::newRow("Backup Now, Escape") << "Backup Now"
+                                            << "escape";
+        QTest::newRow("Save Backup As, window closed") << "Save Backup As..."
+                                                       << "close";
+    }
+    void cancelling_a_backup_leaves_no_file() {
+        QFETCH(QString, action);
+        QFETCH(QString, how);
+        db::add_person(QStringLiteral("Ann"));
+        SettingsAboutWidget screen;
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(QStringLiteral("mine.db"));
+        prompts::set_next_file_name(chosen);
+        std::unique_lock hold(store_job_mutex());
+        bool stayed = false;
+        while_store_job_waits(hold, [&](StoreJobWindow* window) {
+            if (how == QStringLiteral("button"))
+                window->findChild<QPushButton*>()->click();
+            else if (how == QStringLiteral("escape"))
+                QTest::keyClick(window, Qt::Key_Escape);
+            else
+                window->close();
+            // It stays until the job has stopped.
+            stayed = window->isVisible() && window->cancel_requested() &&
+                     window->labelText() == QStringLiteral("Cancelling…");
+        });
+        button(&screen, action)->click();
+        QVERIFY(stayed);
+        QVERIFY(!QFileInfo::exists(chosen));
+        QVERIFY(QDir(dir.path()).isEmpty());
+        QVERIFY(backup_files().isEmpty());
+        // Nothing said about it.
+        for (const prompts::Shown& shown : prompts::shown())
+            QCOMPARE(shown.kind, QStringLiteral("save"));
+    }
+
+    void restore_window_cannot_be_closed_while_it_runs() {
+        db::add_person(QStringLiteral("Ann"));
+        SettingsAboutWidget screen;
+        button(&screen, QStringLiteral("Backup Now"))->click();
+        const QString backup = QDir(db::backup_folder()).filePath(backup_files().first());
+        db::add_person(QStringLiteral("Bob"));
+        prompts::clear_shown();
+
+        std::unique_lock hold(store_job_mutex());
+        bool stayed = false;
+        while_store_job_waits(hold, [&](StoreJobWindow* window) {
+            QTest::keyClick(window, Qt::Key_Escape);
+            window->close();
+            stayed = window->isVisible() && !window->can_cancel() && !window->cancel_requested() &&
+                     window->findChild<QPushButton*>() == nullptr;
+        });
+        prompts::set_next_file_name(backup);
+        prompts::set_next_answer(true);
+        button(&screen, QStringLiteral("Restore from Backup..."))->click();
+        QVERIFY(stayed);
+        QCOMPARE(prompts::last_shown().title, QStringLiteral("Restore Complete"));
+        QCOMPARE(count("people"), 1);
+    }
+
+    void auto_backup_settings_are_stored_data() {
+        QTest::addColumn<bool>("start_on");
+        QTest::addColumn<bool>("turn_on");
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<bool>("store_fails");
+        QTest::newRow("turned off, keep 3") << true << false << 3 << false;
+        QTest::newRow("kept on, keep 1") << true << true << 1 << false;
+        QTest::newRow("turned on, keep 30") << false << true << 30 << false;
+        QTest::newRow("the store fails") << true << false << 3 << true;
+    }
+    void auto_backup_settings_are_stored() {
+        QFETCH(bool, start_on);
+        QFETCH(bool, turn_on);
+        QFETCH(int, keep);
+        QFETCH(bool, store_fails);
+        db::set_auto_backup_enabled(start_on);
+        SettingsAboutWidget screen;
+        QCOMPARE(screen.auto_backup_box()->isChecked(), start_on);
+        QCOMPARE(screen.auto_backup_keep_box()->value(), db::AUTO_BACKUP_KEEP_DEFAULT);
+        QCOMPARE(screen.auto_backup_keep_box()->isEnabled(), start_on);
+
+        if (store_fails)
+            db::set_forced_failure(QStringLiteral("disk I/O error"));
+        screen.auto_backup_keep_box()->setValue(keep);
+        screen.auto_backup_box()->setChecked(turn_on);
+        if (store_fails) {
+            QCOMPARE(prompts::shown().size(), 2);
+            for (const prompts::Shown& shown : prompts::shown()) {
+                QCOMPARE(shown.kind, QStringLiteral("warning"));
+                QCOMPARE(shown.title, QStringLiteral("Could not save the setting"));
+            }
+            // The card shows what is stored, not the clicks that failed.
+            QCOMPARE(screen.auto_backup_box()->isChecked(), start_on);
+            QCOMPARE(screen.auto_backup_keep_box()->value(), db::AUTO_BACKUP_KEEP_DEFAULT);
+            QVERIFY(!read_failure_line(&screen).isEmpty());
+            screen.refresh(); // still failing: no error leaves it
+            db::set_forced_failure(QString());
+            QCOMPARE(db::get_app_setting(db::AUTO_BACKUP_KEEP_SETTING), QString());
+            QCOMPARE(db::auto_backup_settings().enabled, start_on);
+            screen.refresh();
+            QVERIFY(read_failure_line(&screen).isEmpty());
+            return;
+        }
+        QVERIFY(prompts::shown().isEmpty());
+        const db::AutoBackupSettings stored = db::auto_backup_settings();
+        QCOMPARE(stored.enabled, turn_on);
+        QCOMPARE(stored.keep, keep);
+        QCOMPARE(db::get_app_setting(db::AUTO_BACKUP_KEEP_SETTING), QString::number(keep));
+        QCOMPARE(screen.auto_backup_keep_box()->isEnabled(), turn_on);
+        // A new screen shows them as stored.
+        SettingsAboutWidget again;
+        QCOMPARE(again.auto_backup_box()->isChecked(), turn_on);
+        QCOMPARE(again.auto_backup_keep_box()->value(), keep);
+    }
+
+    void the_card_shows_the_last_automatic_backup() {
+        db::add_person(QStringLiteral("Ann"));
+        tvx::pin_clock(QDateTime(QDate(2026, 3, 15), QTime(14, 25, 1)));
+        AutoBackupRunner runner;
+        SettingsAboutWidget screen;
+        screen.set_auto_backup_runner(&runner);
+        QCOMPARE(screen.last_auto_backup_line(), QStringLiteral("Last automatic backup: none yet"));
+        QSignalSpy written(&runner, &AutoBackupRunner::backup_written);
+
+        runner.run_if_due();
+        QVERIFY(runner.running());
+        QCOMPARE(screen.last_auto_backup_line(), QStringLiteral("Writing today's automatic backup…"));
+        QVERIFY(written.wait(30000));
+        const QString path =
+            QDir(db::backup_folder()).filePath(QStringLiteral("tressvane_backup_20260315_142501_auto.db"));
+        QCOMPARE(written.first().first().toString(), QFileInfo(path).absoluteFilePath());
+        QCOMPARE(rows_in(path, QStringLiteral("people")), 1);
+        QCOMPARE(screen.last_auto_backup_line(), QStringLiteral("Last automatic backup: 03/15/26, 2:25 PM (%1)")
+                                                     .arg(file_size_text(QFileInfo(path).size())));
+        QVERIFY(screen.auto_backup_failure_line().isEmpty());
+        QVERIFY(runner.take_home_alert_line().isEmpty());
+        QVERIFY(prompts::shown().isEmpty());
+        // A new screen reads it from the folder.
+        SettingsAboutWidget later;
+        QCOMPARE(later.last_auto_backup_line(), screen.last_auto_backup_line());
+    }
+
+    void the_automatic_backup_runs_once_a_day() {
+        tvx::pin_clock(QDateTime(QDate(2026, 3, 15), QTime(8, 0)));
+        AutoBackupRunner runner;
+        QSignalSpy written(&runner, &AutoBackupRunner::backup_written);
+        runner.run_if_due();
+        QVERIFY(written.wait(30000));
+        QCOMPARE(backup_files().size(), 1);
+
+        // Later the same day: the day was checked, even with today's copy gone.
+        QFile::remove(written.first().first().toString());
+        tvx::pin_clock(QDateTime(QDate(2026, 3, 15), QTime(23, 59)));
+        runner.run_if_due();
+        QVERIFY(!runner.running());
+
+        // Settings that cannot be read: skipped, and looked at again at the next call.
+        tvx::pin_clock(QDateTime(QDate(2026, 3, 16), QTime(0, 1)));
+        db::set_forced_failure(QStringLiteral("database is locked"), true);
+        runner.run_if_due();
+        QVERIFY(!runner.running());
+        db::set_forced_failure(QString());
+        runner.run_if_due();
+        QVERIFY(runner.running());
+        QVERIFY(written.wait(30000));
+        QCOMPARE(backup_files(), QStringList{QStringLiteral("tressvane_backup_20260316_000100_auto.db")});
+
+        // Turned off: the next day writes nothing.
+        db::set_auto_backup_enabled(false);
+        tvx::pin_clock(QDateTime(QDate(2026, 3, 17), QTime(9, 0)));
+        runner.run_if_due();
+        QVERIFY(!runner.running());
+        QCOMPARE(backup_files().size(), 1);
+    }
+
+    void turning_daily_backups_on_writes_todays_copy() {
+        db::set_auto_backup_enabled(false);
+        tvx::pin_clock(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
+        AutoBackupRunner runner;
+        SettingsAboutWidget screen;
+        screen.set_auto_backup_runner(&runner);
+        runner.run_if_due();
+        QVERIFY(!runner.running());
+
+        QSignalSpy written(&runner, &AutoBackupRunner::backup_written);
+        screen.auto_backup_box()->setChecked(true);
+        QVERIFY(runner.running());
+        QVERIFY(written.wait(30000));
+        QCOMPARE(backup_files(), QStringList{QStringLiteral("tressvane_backup_20260315_100000_auto.db")});
+        // Off and on again the same day: today's copy is there, nothing more is written.
+        screen.auto_backup_box()->setChecked(false);
+        screen.auto_backup_box()->setChecked(true);
+        QVERIFY(!runner.running());
+    }
+
+    void an_automatic_failure_shows_on_the_card_and_once_on_home() {
+        tvx::pin_clock(QDateTime(QDate(2026, 3, 15), QTime(9, 30)));
+        QFile blocker(db::backup_folder()); // a file where the folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        AutoBackupRunner runner;
+        SettingsAboutWidget screen;
+        screen.set_auto_backup_runner(&runner);
+        QSignalSpy failed(&runner, &AutoBackupRunner::backup_failed);
+        runner.run_if_due();
+        QVERIFY(failed.wait(30000));
+
+        const QString reason = QStringLiteral("Could not create the folder %1.")
+                                   .arg(QDir::toNativeSeparators(QFileInfo(db::backup_folder()).absoluteFilePath()));
+        QCOMPARE(failed.first().first().toString(), reason);
+        QCOMPARE(runner.last_failure(), reason);
+        QCOMPARE(screen.auto_backup_failure_line(), QStringLiteral("⚠ The last automatic backup failed: ") + reason);
+        QCOMPARE(screen.last_auto_backup_line(), QStringLiteral("Last automatic backup: none yet"));
+        QCOMPARE(runner.take_home_alert_line(), QStringLiteral("⚠ The daily backup could not be written: ") + reason);
+        QCOMPARE(runner.take_home_alert_line(), QString());
+        QVERIFY(prompts::shown().isEmpty());
+        // Not tried again the same day, so not offered again either.
+        runner.run_if_due();
+        QVERIFY(!runner.running());
+        QCOMPARE(failed.size(), 1);
+
+        // The next day it works: the failure goes from the card.
+        QVERIFY(QFile::remove(db::backup_folder()));
+        tvx::pin_clock(QDateTime(QDate(2026, 3, 16), QTime(9, 30)));
+        QSignalSpy written(&runner, &AutoBackupRunner::backup_written);
+        runner.run_if_due();
+        QVERIFY(written.wait(30000));
+        QVERIFY(screen.auto_backup_failure_line().isEmpty());
+        QVERIFY(runner.last_failure().isEmpty());
+        QCOMPARE(runner.take_home_alert_line(), QString());
+        QVERIFY(
+            screen.last_auto_backup_line().startsWith(QStringLiteral("Last automatic backup: 03/16/26, 9:30 AM (")));
+        QVERIFY(prompts::shown().isEmpty());
     }
 
     void open_backup_folder_creates_it_first() {

@@ -1,12 +1,16 @@
 #include "ui/records/settings_about_widget.h"
 
 #include "app_info.h"
+#include "clock.h"
 #include "database/database.h"
 #include "ui/common/card_screen.h"
 #include "ui/common/display.h"
 #include "ui/common/prompts.h"
+#include "ui/common/read_failure.h"
 #include "ui/first_run/welcome_screen.h"
 #include "ui/home/dose_reminders.h"
+#include "ui/records/auto_backup_runner.h"
+#include "ui/records/store_job.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -33,24 +37,39 @@ QWidget#SettingsBody, QWidget#ProfileRow { background: transparent; }
 QPushButton#RemoveProfileButton { padding: 6px 4px; }
 QLabel, QCheckBox { background: transparent; }
 QLineEdit#ReadOnlyField { color: #cfe7ff; }
-)") + form_field_style({QStringLiteral("QLineEdit"), QStringLiteral("QComboBox")});
+QLabel#BackupFailureText { color: #ffb86b; font-size: 12px; }
+)") + form_field_style({QStringLiteral("QLineEdit"), QStringLiteral("QComboBox"), QStringLiteral("QSpinBox")});
+
+// Enough for months of daily copies; each is as big as the database.
+constexpr int AUTO_BACKUP_KEEP_MAX = 365;
 
 QString now_backup_name() {
-    return db::backup_file_name(QDateTime::currentDateTime());
+    return db::backup_file_name(tvx::now());
 }
 
 } // namespace
 
-QString database_size_text(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
-        return QStringLiteral("Database not found yet");
-    const qint64 size = info.size();
+QString file_size_text(qint64 size) {
     if (size < 1024)
         return QStringLiteral("%1 bytes").arg(size);
     if (size < 1048576)
         return QStringLiteral("%1 KB").arg(double(size) / 1024.0, 0, 'f', 1);
     return QStringLiteral("%1 MB").arg(double(size) / 1048576.0, 0, 'f', 2);
+}
+
+QString database_size_text(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return QStringLiteral("Database not found yet");
+    return file_size_text(info.size());
+}
+
+QString last_auto_backup_text(const db::AutoBackupInfo& info) {
+    if (!info.exists())
+        return QStringLiteral("Last automatic backup: none yet");
+    return QStringLiteral("Last automatic backup: %1, %2 (%3)")
+        .arg(pretty_date(info.time.date().toString(Qt::ISODate)), info.time.time().toString(QStringLiteral("h:mm AP")),
+             file_size_text(info.size));
 }
 
 SettingsAboutWidget::SettingsAboutWidget(QWidget* parent)
@@ -263,6 +282,104 @@ void SettingsAboutWidget::build_backup() {
     connect(now, &QPushButton::clicked, this, &SettingsAboutWidget::backup_now);
     connect(save_as, &QPushButton::clicked, this, &SettingsAboutWidget::save_backup_as);
     connect(restore, &QPushButton::clicked, this, &SettingsAboutWidget::restore_from_backup);
+    build_auto_backup(frame);
+}
+
+void SettingsAboutWidget::build_auto_backup(QFrame* frame) {
+    auto* layout = static_cast<QVBoxLayout*>(frame->layout());
+    m_auto_backup = new QCheckBox(QStringLiteral("Back up automatically once a day"), frame);
+    m_auto_backup->setObjectName(QStringLiteral("AutoBackupBox"));
+    layout->addWidget(m_auto_backup);
+
+    auto* keep_row = new QHBoxLayout;
+    keep_row->addWidget(text_label(QStringLiteral("Keep the newest"), QStringLiteral("MutedText"), frame, false));
+    m_auto_keep = new NoWheelSpinBox(frame);
+    m_auto_keep->setObjectName(QStringLiteral("AutoBackupKeepBox"));
+    m_auto_keep->setAccessibleName(QStringLiteral("Automatic backups to keep"));
+    m_auto_keep->setRange(1, AUTO_BACKUP_KEEP_MAX);
+    // Stored when a value is chosen, not at every digit typed.
+    m_auto_keep->setKeyboardTracking(false);
+    m_auto_keep->setMinimumWidth(90);
+    keep_row->addWidget(m_auto_keep);
+    keep_row->addWidget(text_label(QStringLiteral("automatic backups"), QStringLiteral("MutedText"), frame, false));
+    keep_row->addStretch(1);
+    layout->addLayout(keep_row);
+    layout->addWidget(
+        text_label(QStringLiteral("Older automatic backups are removed; backups you make yourself are always kept."),
+                   QStringLiteral("MutedText"), frame));
+
+    m_last_auto = text_label(QString(), QStringLiteral("MutedText"), frame);
+    m_last_auto->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_last_auto);
+    m_auto_failure = text_label(QString(), QStringLiteral("BackupFailureText"), frame);
+    m_auto_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_auto_failure->hide();
+    layout->addWidget(m_auto_failure);
+
+    show_auto_backup_settings();
+    show_auto_backup_status();
+    connect(m_auto_backup, &QCheckBox::toggled, this, [this](bool on) {
+        save_auto_backup_setting([on] { db::set_auto_backup_enabled(on); });
+        // Turned on: today's copy is written now when there is none yet.
+        if (m_runner && m_auto_settings.enabled)
+            m_runner->run_if_due();
+    });
+    connect(m_auto_keep, &QSpinBox::valueChanged, this,
+            [this](int keep) { save_auto_backup_setting([keep] { db::set_auto_backup_keep(keep); }); });
+}
+
+void SettingsAboutWidget::show_auto_backup_settings() {
+    read_or_keep(this, [this] { m_auto_settings = db::auto_backup_settings(); });
+    // What was read last, also when this read failed: a click whose save failed must not stay shown.
+    const QSignalBlocker block_box(m_auto_backup);
+    const QSignalBlocker block_keep(m_auto_keep);
+    m_auto_backup->setChecked(m_auto_settings.enabled);
+    m_auto_keep->setValue(m_auto_settings.keep);
+    m_auto_keep->setEnabled(m_auto_settings.enabled);
+}
+
+void SettingsAboutWidget::save_auto_backup_setting(const std::function<void()>& store) {
+    run_or_warn(this, QStringLiteral("Could not save the setting"), store);
+    // The card shows what is stored, also after a failed save.
+    show_auto_backup_settings();
+    if (m_runner)
+        m_runner->check_again();
+}
+
+void SettingsAboutWidget::show_auto_backup_status() {
+    if (m_runner && m_runner->running())
+        m_last_auto->setText(QStringLiteral("Writing today's automatic backup…"));
+    else
+        m_last_auto->setText(last_auto_backup_text(db::last_auto_backup()));
+    const QString failure = m_runner ? m_runner->last_failure() : QString();
+    m_auto_failure->setText(QStringLiteral("⚠ The last automatic backup failed: %1").arg(failure));
+    m_auto_failure->setVisible(!failure.isEmpty());
+}
+
+void SettingsAboutWidget::set_auto_backup_runner(AutoBackupRunner* runner) {
+    if (m_runner)
+        disconnect(m_runner, nullptr, this, nullptr);
+    m_runner = runner;
+    if (runner) {
+        connect(runner, &AutoBackupRunner::backup_started, this, &SettingsAboutWidget::show_auto_backup_status);
+        connect(runner, &AutoBackupRunner::backup_written, this, &SettingsAboutWidget::show_auto_backup_status);
+        connect(runner, &AutoBackupRunner::backup_failed, this, &SettingsAboutWidget::show_auto_backup_status);
+    }
+    show_auto_backup_status();
+}
+
+void SettingsAboutWidget::refresh() {
+    // The settings keep what shows when the store cannot be read; the folder needs no store.
+    show_auto_backup_settings();
+    show_auto_backup_status();
+}
+
+QString SettingsAboutWidget::last_auto_backup_line() const {
+    return m_last_auto->isHidden() ? QString() : m_last_auto->text();
+}
+
+QString SettingsAboutWidget::auto_backup_failure_line() const {
+    return m_auto_failure->isHidden() ? QString() : m_auto_failure->text();
 }
 
 void SettingsAboutWidget::build_welcome() {
@@ -408,11 +525,14 @@ bool SettingsAboutWidget::database_exists_or_warn() {
 }
 
 void SettingsAboutWidget::save_backup_to(const QString& destination, const QString& failure_text) {
-    try {
-        db::write_backup(destination);
-    } catch (const std::exception& error) {
-        prompts::critical(this, QStringLiteral("Backup Failed"),
-                          failure_text + QStringLiteral("\n\n") + QString::fromUtf8(error.what()));
+    const StoreJobResult result =
+        run_store_job(this, QStringLiteral("Backup"), QStringLiteral("Writing the backup…"), true,
+                      [destination](const db::CopyProgress& progress) { db::write_backup(destination, progress); });
+    // The user stopped it and nothing was written: nothing more to say.
+    if (result.cancelled())
+        return;
+    if (result.failed()) {
+        prompts::critical(this, QStringLiteral("Backup Failed"), failure_text + QStringLiteral("\n\n") + result.error);
         return;
     }
     prompts::information(this, QStringLiteral("Backup Complete"),
@@ -441,31 +561,35 @@ void SettingsAboutWidget::restore_from_backup() {
                                                  QStringLiteral("SQLite Database (*.db);;All Files (*)"));
     if (path.isEmpty())
         return;
-    try {
-        db::check_backup_file(path);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Restore"), QString::fromUtf8(error.what()));
+    // A large file takes a while to check: behind the progress window too.
+    const StoreJobResult checked =
+        run_store_job(this, QStringLiteral("Restore"), QStringLiteral("Checking the backup…"), false,
+                      [path](const db::CopyProgress&) { db::check_backup_file(path); });
+    if (!checked.done()) {
+        prompts::warning(this, QStringLiteral("Restore"), checked.error);
         return;
     }
     if (!prompts::question(this, QStringLiteral("Restore from Backup?"),
                            QStringLiteral("Replace all current data with this backup? A backup of the current data "
                                           "is made first.")))
         return;
-    const QString safety =
-        QDir(m_backup_folder)
-            .filePath(QStringLiteral("tressvane_backup_%1_before_restore.db")
-                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
-    try {
-        db::restore_backup(path, safety);
-    } catch (const std::exception& error) {
+    const QString safety = QDir(m_backup_folder)
+                               .filePath(QStringLiteral("tressvane_backup_%1_before_restore.db")
+                                             .arg(tvx::now().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+    const StoreJobResult restored =
+        run_store_job(this, QStringLiteral("Restore"), QStringLiteral("Restoring the backup…"), false,
+                      [path, safety](const db::CopyProgress& progress) { db::restore_backup(path, safety, progress); });
+    if (!restored.done()) {
         prompts::critical(this, QStringLiteral("Restore Failed"),
-                          QStringLiteral("Could not restore the backup:\n\n") + QString::fromUtf8(error.what()) +
+                          QStringLiteral("Could not restore the backup:\n\n") + restored.error +
                               QStringLiteral("\n\nYour current data was not changed."));
         return;
     }
     m_size->setText(database_size_text(m_db_path));
     rebuild_profiles();
     show_reminder_settings();
+    show_auto_backup_settings();
+    show_auto_backup_status();
     prompts::information(this, QStringLiteral("Restore Complete"),
                          QStringLiteral("The backup was restored. A copy of the data it replaced is at:\n\n") +
                              QDir::toNativeSeparators(safety));

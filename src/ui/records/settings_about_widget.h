@@ -1,7 +1,12 @@
 #pragma once
 
+#include "database/auto_backup.h"
+
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QCheckBox;
 class QFrame;
@@ -12,10 +17,16 @@ class QVBoxLayout;
 
 namespace ui {
 
+class AutoBackupRunner;
 class NoWheelComboBox;
+class NoWheelSpinBox;
 
-// "1023 bytes", "2.0 KB", "5.00 MB", or "Database not found yet" for no file.
+// "1023 bytes", "2.0 KB", "5.00 MB".
+QString file_size_text(qint64 bytes);
+// The file's size text, or "Database not found yet" for no file.
 QString database_size_text(const QString& path);
+// "Last automatic backup: 03/15/26, 2:25 PM (1.20 MB)", or that there is none yet.
+QString last_auto_backup_text(const db::AutoBackupInfo& info);
 
 // Records → Settings / About: what the program is, the profiles and the
 // primary user, where the database lives, backups, and the welcome preview.
@@ -34,6 +45,15 @@ public:
     QLineEdit* size_field() const { return m_size; }
     QCheckBox* reminders_box() const { return m_reminders; }
     NoWheelComboBox* reminder_lead_box() const { return m_reminder_lead; }
+    QCheckBox* auto_backup_box() const { return m_auto_backup; }
+    NoWheelSpinBox* auto_backup_keep_box() const { return m_auto_keep; }
+    // The backup card's lines about automatic backups; empty while one is not shown.
+    QString last_auto_backup_line() const;
+    QString auto_backup_failure_line() const;
+
+    // The program's one daily-backup runner, whose state the backup card shows
+    // (none: the card shows only what the backup folder holds).
+    void set_auto_backup_runner(AutoBackupRunner* runner);
 
 Q_SIGNALS:
     // All data was replaced from a backup: every screen shows it afresh.
@@ -43,7 +63,9 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     // Its content is built once; only its own actions rebuild the profiles.
-    void refresh() {}
+    // A refresh shows the automatic backups afresh; a store that cannot be
+    // read keeps what the card shows, with the screens' one calm line.
+    void refresh();
     void add_profile();
     void remove_profile(qint64 person_id, const QString& name);
     void backup_now();
@@ -62,6 +84,10 @@ private:
     void save_reminder_setting(const QString& key, const QString& value);
     void build_storage();
     void build_backup();
+    void build_auto_backup(QFrame* frame);
+    void show_auto_backup_settings();
+    void show_auto_backup_status();
+    void save_auto_backup_setting(const std::function<void()>& store);
     void build_welcome();
     void rebuild_profiles();
     bool database_exists_or_warn();
@@ -77,6 +103,12 @@ private:
     QLineEdit* m_size = nullptr;
     QCheckBox* m_reminders = nullptr;
     NoWheelComboBox* m_reminder_lead = nullptr;
+    QPointer<AutoBackupRunner> m_runner;
+    db::AutoBackupSettings m_auto_settings; // as last read from the store
+    QCheckBox* m_auto_backup = nullptr;
+    NoWheelSpinBox* m_auto_keep = nullptr;
+    QLabel* m_last_auto = nullptr;
+    QLabel* m_auto_failure = nullptr;
 };
 
 } // namespace ui
