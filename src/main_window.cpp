@@ -23,6 +23,7 @@
 #include "ui/inventory/room_temp_widget.h"
 #include "ui/inventory/supplies_widget.h"
 #include "ui/records/archived_vials_widget.h"
+#include "ui/records/auto_backup_runner.h"
 #include "ui/common/read_failure.h"
 #include "ui/common/refresh_gate.h"
 
@@ -280,6 +281,8 @@ MainWindow::MainWindow(ScreenFactory factory, QWidget* parent) : QMainWindow(par
 
     // Before the menu, which calls it.
     m_updates = new tvx::UpdateController(this);
+    // Before the screens, which show what it did.
+    m_auto_backup = new ui::AutoBackupRunner(this);
     build_screens(factory ? factory : ScreenFactory(&MainWindow::create_screen));
     build_tabs();
     build_help_menu();
@@ -305,6 +308,20 @@ QWidget* MainWindow::make_screen(Screen which) {
         made = placeholder(which);
     m_screens[index] = made;
     connect_screen_signals(which);
+    if (auto* settings = qobject_cast<ui::SettingsAboutWidget*>(made))
+        settings->set_auto_backup_runner(m_auto_backup);
+    if (auto* home = qobject_cast<ui::HomeWidget*>(made)) {
+        // A failed daily backup is told once on Home, never in a box; a later
+        // one that worked takes the line away.
+        connect(m_auto_backup, &ui::AutoBackupRunner::backup_failed, home,
+                [this, home] { home->set_notice_line(m_auto_backup->take_home_alert_line()); });
+        connect(m_auto_backup, &ui::AutoBackupRunner::backup_written, home, [home] { home->set_notice_line({}); });
+        // Its own two-minute refresh is where a new day is noticed while the window stays open.
+        connect(home, &ui::HomeWidget::refreshed, this, [this] {
+            if (m_daily_backups)
+                m_auto_backup->run_if_due();
+        });
+    }
 
     // Put it in place of the stand-in its tab has held so far.
     if (QWidget* stand_in = m_slots.at(index)) {
@@ -461,9 +478,16 @@ void MainWindow::after_database_replaced() {
         refresh_widget(each);
 }
 
+void MainWindow::start_daily_backups() {
+    m_daily_backups = true;
+    m_auto_backup->run_if_due();
+}
+
 void MainWindow::refresh_widget(QWidget* widget) {
     if (!widget)
         return;
+    if (m_daily_backups)
+        m_auto_backup->run_if_due();
     // Not while a dialog or question is open: the refresh could delete the card that owns it.
     if (ui::postpone_refresh(widget, [this, widget] { refresh_widget(widget); }))
         return;

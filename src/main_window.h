@@ -15,6 +15,9 @@ class QTimer;
 namespace tvx {
 class UpdateController;
 }
+namespace ui {
+class AutoBackupRunner;
+}
 
 // The screens the main window hosts, in the order it creates them.
 enum class Screen {
@@ -94,6 +97,7 @@ public:
     int guided_stage() const;
     QTimer* workflow_timer() const { return m_workflow_timer; }
     tvx::UpdateController* update_controller() const { return m_updates; }
+    ui::AutoBackupRunner* auto_backup_runner() const { return m_auto_backup; }
 
     // The screen every address starts with, for the default factory.
     static QWidget* create_screen(MainWindow* window, Screen which);
@@ -120,6 +124,10 @@ public Q_SLOTS:
     void after_library_inventory_added();
     // A backup replaced all data.
     void after_database_replaced();
+    // From now on the daily automatic backup is written when due: now, and at
+    // the first refresh of every new day (the program's start calls it once
+    // the window is shown).
+    void start_daily_backups();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -140,6 +148,8 @@ private:
     QList<WorkspacePage*> m_workspaces; // indexed by top tab; null for Home
     QPointer<QWidget> m_setup_wizard;
     tvx::UpdateController* m_updates = nullptr;
+    ui::AutoBackupRunner* m_auto_backup = nullptr;
+    bool m_daily_backups = false;
     QTimer* m_workflow_timer = nullptr;
     int m_workflow_page = 0;
     bool m_guided_setup = false;

@@ -299,6 +299,8 @@ void StartupSequence::open_dashboard() {
     install_reminder_tray(window);
     Q_EMIT dashboard_opened();
     QTimer::singleShot(m_timings.update_check_ms, window, &MainWindow::check_for_updates_on_startup);
+    // After the first frames: the backup reads the whole file on its own thread.
+    QTimer::singleShot(m_timings.daily_backup_ms, window, &MainWindow::start_daily_backups);
     if (ui::should_auto_show_getting_started())
         QTimer::singleShot(m_timings.guide_ms, window, [window] { window->open_setup_wizard(true, 0); });
 }

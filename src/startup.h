@@ -56,6 +56,7 @@ public:
         int fade_splash_ms = 3000;  // splash shown → fade begins
         int update_check_ms = 4000; // main window shown → silent update check
         int guide_ms = 250;         // main window shown → getting-started guide
+        int daily_backup_ms = 2000; // main window shown → the daily backup, when due
     };
     using WindowFactory = std::function<MainWindow*()>;
 

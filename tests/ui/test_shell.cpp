@@ -8,13 +8,18 @@
 #include "ui/common/placeholder_page.h"
 #include "ui/common/prompts.h"
 #include "ui/common/read_failure.h"
+#include "ui/home/home_widget.h"
+#include "ui/records/auto_backup_runner.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -293,6 +298,46 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(read_failure_line(fridge), READ_FAILURE_TEXT);
         QVERIFY(prompts::shown().isEmpty());
+    }
+
+    // The daily backup runs only once the program's start asks for it; a
+    // failure is one line on Home (no box), and a later backup that works
+    // takes it away.
+    void daily_backup_failure_is_told_on_home() {
+        const QString folder = db::backup_folder();
+        QDir(folder).removeRecursively();
+        {
+            QFile blocker(folder); // a file where the folder belongs
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        MainWindow window;
+        auto* home = qobject_cast<ui::HomeWidget*>(window.screen(Screen::Home));
+        QVERIFY(home);
+        ui::AutoBackupRunner* runner = window.auto_backup_runner();
+        QSignalSpy failed(runner, &ui::AutoBackupRunner::backup_failed);
+        QSignalSpy written(runner, &ui::AutoBackupRunner::backup_written);
+        window.refresh_current_tab(0);
+        QTest::qWait(50);
+        QCOMPARE(failed.size() + written.size(), 0); // not before the start asks
+
+        window.start_daily_backups();
+        QVERIFY(failed.wait(10000));
+        const QString prefix = QStringLiteral("⚠ The daily backup could not be written: ");
+        QVERIFY2(home->notice_line().startsWith(prefix), qPrintable(home->notice_line()));
+        QCOMPARE(home->alert_lines().value(0), home->notice_line());
+        QVERIFY(home->alerts_shown());
+        home->refresh(); // refreshes keep it
+        QCOMPARE(home->alert_lines().value(0), home->notice_line());
+        QVERIFY(ui::prompts::shown().isEmpty());
+
+        QVERIFY(QFile::remove(folder));
+        runner->check_again();
+        window.refresh_current_tab(0);
+        QVERIFY(written.wait(10000));
+        QVERIFY(home->notice_line().isEmpty());
+        for (const QString& line : home->alert_lines())
+            QVERIFY2(!line.startsWith(prefix), qPrintable(line));
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*_auto.db")}).size(), 1);
     }
 
     void help_menu_entries() {

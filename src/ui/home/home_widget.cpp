@@ -350,6 +350,8 @@ QStringList HomeWidget::read_alert_lines() const {
 
 QStringList HomeWidget::read_alert_lines(const db::Records& fridge_vials, const db::Records& schedules) const {
     QStringList alerts;
+    if (!m_notice_line.isEmpty())
+        alerts.append(m_notice_line);
 
     // Freezer: whole vials left per peptide, over all of its lots.
     QStringList order;
@@ -386,6 +388,19 @@ QStringList HomeWidget::read_alert_lines(const db::Records& fridge_vials, const 
     alerts.append(run_out_alert_lines(fridge_vials, room_items, schedules, tvx::today()));
 
     return alerts;
+}
+
+void HomeWidget::set_notice_line(const QString& line) {
+    if (line == m_notice_line)
+        return;
+    // The stock lines stay as the last refresh read them; only the notice changes.
+    QStringList alerts = alert_lines();
+    if (!m_notice_line.isEmpty() && !alerts.isEmpty() && alerts.first() == m_notice_line)
+        alerts.removeFirst();
+    m_notice_line = line;
+    if (!line.isEmpty())
+        alerts.prepend(line);
+    show_alert_lines(alerts);
 }
 
 bool HomeWidget::show_alert_lines(const QStringList& alerts) {

@@ -65,6 +65,11 @@ public:
     QString target_date() const;
     QString greeting_text() const;
 
+    // A line of the program's own shown first among the alerts until it is
+    // replaced or cleared (the daily backup could not be written); empty clears it.
+    void set_notice_line(const QString& line);
+    QString notice_line() const { return m_notice_line; }
+
     void update_progress_panel(const db::Records& items, const QString& label);
     void update_alert_panel();
 
@@ -123,6 +128,7 @@ private:
     };
 
     std::function<void()> m_open_setup_wizard;
+    QString m_notice_line;
     BoardShape m_shape;
     QList<ShownColumn> m_columns;
     QString m_shown_mode;

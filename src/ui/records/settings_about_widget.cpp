@@ -399,15 +399,16 @@ void SettingsAboutWidget::build_welcome() {
 // ---- Profiles ---------------------------------------------------------------
 
 void SettingsAboutWidget::rebuild_profiles() {
+    // Everything is read before anything is taken down: a failed read keeps the list shown.
+    read_or_keep(this, [this] {
+        const db::Records people = db::get_people();
+        const QString stored = db::get_app_setting(QStringLiteral("primary_user"));
+        show_profiles(people, stored);
+    });
+}
+
+void SettingsAboutWidget::show_profiles(const db::Records& people, const QString& stored) {
     clear_layout(m_profile_rows);
-    db::Records people;
-    try {
-        people = db::get_people();
-    } catch (const std::exception& error) {
-        m_profile_rows->addWidget(
-            text_label(QStringLiteral("Could not load the profiles: %1").arg(QString::fromUtf8(error.what())),
-                       QStringLiteral("MutedText"), this));
-    }
     QStringList names;
     for (const db::Record& person : people) {
         const QString name = person.value(QStringLiteral("name")).toString();
@@ -436,11 +437,6 @@ void SettingsAboutWidget::rebuild_profiles() {
     const QSignalBlocker block(m_primary);
     m_primary->clear();
     m_primary->addItems(names);
-    QString stored;
-    try {
-        stored = db::get_app_setting(QStringLiteral("primary_user"));
-    } catch (const std::exception&) {
-    }
     const int index = names.indexOf(stored);
     m_primary->setCurrentIndex(index >= 0 ? index : (names.isEmpty() ? -1 : 0));
 }

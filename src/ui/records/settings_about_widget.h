@@ -90,6 +90,7 @@ private:
     void save_auto_backup_setting(const std::function<void()>& store);
     void build_welcome();
     void rebuild_profiles();
+    void show_profiles(const db::Records& people, const QString& stored_primary);
     bool database_exists_or_warn();
     void open_folder(const QString& folder);
     void save_backup_to(const QString& destination, const QString& failure_text);
