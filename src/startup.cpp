@@ -38,10 +38,12 @@ const QString DATABASE_FAILURE_TITLE = QStringLiteral("Could not open the databa
 
 const QString RESTORE_CHOICE = QStringLiteral("Restore from Backup…");
 
-QString database_failure_text(const std::exception& error) {
-    return QStringLiteral("Tressvane could not open or update its database and has to close.\n\n"
-                          "File: %1\n\nError: %2")
-        .arg(QDir::toNativeSeparators(db::db_file()), QString::fromUtf8(error.what()));
+// With `restore_offered` the text says what the message's buttons can do.
+QString database_failure_text(const std::exception& error, bool restore_offered = false) {
+    const QString text = QStringLiteral("Tressvane could not open or update its database%1.\n\nFile: %2\n\nError: %3")
+                             .arg(restore_offered ? QString() : QStringLiteral(" and has to close"),
+                                  QDir::toNativeSeparators(db::db_file()), QString::fromUtf8(error.what()));
+    return restore_offered ? text + QStringLiteral("\n\nRestore a backup to carry on, or close Tressvane.") : text;
 }
 
 // Names the file and the driver's (or our) message, so the user can tell
@@ -188,7 +190,7 @@ std::optional<bool> open_database(const FailureReport& report) {
             db::initialize_database();
             return db::needs_initial_setup();
         } catch (const std::exception& error) {
-            const QString text = database_failure_text(error);
+            const QString text = database_failure_text(error, report.show_message);
             print_database_failure(text, report);
             if (!report.show_message)
                 return std::nullopt;

@@ -4,6 +4,7 @@
 #include "ui/records/settings_about_widget.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -13,7 +14,7 @@
 namespace ui {
 
 QString backup_file_line(const db::BackupFile& backup) {
-    return QStringLiteral("%1, %2 — %3 — %4")
+    return QStringLiteral("%1, %2 — %3\n%4")
         .arg(pretty_date(backup.modified.date().toString(Qt::ISODate)),
              backup.modified.time().toString(QStringLiteral("h:mm AP")), database_size_text(backup.path),
              QFileInfo(backup.path).fileName());
@@ -36,9 +37,15 @@ RecoveryDialog::RecoveryDialog(const QList<db::BackupFile>& backups, QWidget* pa
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("BackupList"));
     m_list->setAccessibleName(QStringLiteral("Backups that can be restored"));
+    // Date and size on the first line, the file's name below it: nothing to scroll sideways for.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setTextElideMode(Qt::ElideMiddle);
+    m_list->setSpacing(3);
     for (const db::BackupFile& backup : backups) {
         auto* item = new QListWidgetItem(QStringLiteral("💾  ") + backup_file_line(backup), m_list);
-        item->setToolTip(backup.path);
+        item->setToolTip(QDir::toNativeSeparators(backup.path));
+        item->setData(Qt::AccessibleTextRole,
+                      backup_file_line(backup).replace(QLatin1Char('\n'), QStringLiteral(", ")));
     }
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);
@@ -54,7 +61,7 @@ RecoveryDialog::RecoveryDialog(const QList<db::BackupFile>& backups, QWidget* pa
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     layout->addWidget(buttons);
-    resize(560, 360);
+    resize(620, 380);
 }
 
 QString RecoveryDialog::chosen_path() const {

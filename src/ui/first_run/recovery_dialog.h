@@ -11,7 +11,7 @@ class QListWidget;
 namespace ui {
 
 // A backup as a list shows it: the date as the cards write it, the time of
-// day as the schedules do, the file's size and its name.
+// day as the schedules do and the file's size, then its name on a line below.
 QString backup_file_line(const db::BackupFile& backup);
 
 // Offered when the database cannot be opened at start: the backups that can be
