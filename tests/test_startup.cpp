@@ -64,6 +64,19 @@ void set_up_profiles(InitialSetupWizard* setup) {
     setup->next_button()->click();
 }
 
+// 8 KiB of random bytes where a database file belongs; what was written, or
+// nothing when the file could not be written.
+QByteArray write_noise(const QString& path, quint32 seed) {
+    QByteArray noise(8192, '\0');
+    QRandomGenerator rng(seed);
+    for (char& c : noise)
+        c = char(rng.bounded(256));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(noise) != noise.size())
+        return {};
+    return noise;
+}
+
 QByteArray file_bytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -142,13 +155,7 @@ private Q_SLOTS:
         tvx_test::reset_database(kind == QStringLiteral("locked"));
         QSqlDatabase locker;
         if (kind == QStringLiteral("random")) {
-            QByteArray noise(8192, '\0');
-            QRandomGenerator rng(7);
-            for (char& c : noise)
-                c = char(rng.bounded(256));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(noise);
+            QVERIFY(!write_noise(path, 7).isEmpty());
         } else if (kind == QStringLiteral("folder")) {
             QVERIFY(QDir().mkpath(path));
         } else {
@@ -206,15 +213,8 @@ private Q_SLOTS:
         junk.write("half a backup");
         junk.close();
         tvx_test::reset_database(false);
-        QByteArray noise(8192, '\0');
-        QRandomGenerator rng(11);
-        for (char& c : noise)
-            c = char(rng.bounded(256));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(noise);
-        }
+        const QByteArray noise = write_noise(path, 11);
+        QVERIFY(!noise.isEmpty());
 
         prompts::set_next_choice(0); // "Restore from Backup…"
         ModalDriver driver;

@@ -38,8 +38,9 @@ inline qint64 peptide(const QString& name, const QString& category = QStringLite
     return tvx_test::scalar(QStringLiteral("SELECT id FROM peptides WHERE name = ?"), {name}).toLongLong();
 }
 
-// Inserts one row; the keys of the record are our own column names.
-inline qint64 insert(const QString& table, const db::Record& row) {
+// Inserts one row on the connection (another program's, say); the keys of
+// the record are our own column names.
+inline qint64 insert_on(db::Connection& conn, const QString& table, const db::Record& row) {
     QStringList columns;
     QStringList marks;
     db::Binds binds;
@@ -48,10 +49,15 @@ inline qint64 insert(const QString& table, const db::Record& row) {
         marks << QStringLiteral("?");
         binds << it.value();
     }
-    db::Connection conn;
     return conn.insert(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                            .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                        binds);
+}
+
+// The same through the store's own connection.
+inline qint64 insert(const QString& table, const db::Record& row) {
+    db::Connection conn;
+    return insert_on(conn, table, row);
 }
 
 inline qint64 vial(qint64 peptide_id, double strength, double remaining, double bac_ml, const QString& label = {}) {

@@ -28,6 +28,7 @@
 using namespace ui;
 using home_test::button;
 using home_test::cards;
+using home_test::insert_on;
 
 namespace {
 
@@ -108,21 +109,6 @@ QTimer* two_minute_timer(HomeWidget* board) {
             return timer;
     }
     return nullptr;
-}
-
-// A row written by another program, on its own connection.
-void insert_on(db::Connection& conn, const QString& table, const db::Record& row) {
-    QStringList columns;
-    QStringList marks;
-    db::Binds binds;
-    for (auto it = row.cbegin(); it != row.cend(); ++it) {
-        columns << it.key();
-        marks << QStringLiteral("?");
-        binds << it.value();
-    }
-    conn.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-              binds);
 }
 
 // A screen that reads through the recipe, for the recipe's own rules.
