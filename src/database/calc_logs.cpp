@@ -70,11 +70,11 @@ void save_calc_log(const QString& calc_type, const QString& label, const CalcInp
 
 void save_calc_log(const QString& calc_type, const QString& label, const QString& inputs, const QString& result,
                    const QString& notes) {
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("INSERT INTO calc_logs (calc_type, label, inputs, result, notes) VALUES (?, ?, ?, ?, ?)"),
-              {text_value(calc_type), text_value(label), text_value(inputs), text_value(result), text_value(notes)});
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        conn.exec(
+            QStringLiteral("INSERT INTO calc_logs (calc_type, label, inputs, result, notes) VALUES (?, ?, ?, ?, ?)"),
+            {text_value(calc_type), text_value(label), text_value(inputs), text_value(result), text_value(notes)});
+    });
 }
 
 Records get_calc_logs(int limit) {
@@ -83,10 +83,8 @@ Records get_calc_logs(int limit) {
 }
 
 void delete_calc_log(qint64 calc_id) {
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("DELETE FROM calc_logs WHERE id = ?"), {calc_id});
-    tx.commit();
+    write_transaction(
+        [&](Connection& conn) { conn.exec(QStringLiteral("DELETE FROM calc_logs WHERE id = ?"), {calc_id}); });
 }
 
 } // namespace db

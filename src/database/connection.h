@@ -216,6 +216,22 @@ private:
     bool m_open = true;
 };
 
+// The thread's connection in a write transaction: runs body(conn), commits and
+// returns what the body returned. A body that throws leaves nothing written
+// (the transaction is rolled back and the error goes on to the caller).
+template <class Body> auto write_transaction(Body&& body) {
+    Connection conn;
+    Transaction tx(conn);
+    if constexpr (std::is_void_v<std::invoke_result_t<Body&, Connection&>>) {
+        body(conn);
+        tx.commit();
+    } else {
+        auto result = body(conn);
+        tx.commit();
+        return result;
+    }
+}
+
 // A read that needs one consistent view over several statements: a deferred
 // transaction, which takes no lock until its first read and never the write
 // lock, so it neither waits for another program's write nor holds one up.
@@ -231,8 +247,6 @@ private:
     Connection& m_conn;
     bool m_open = false;
 };
-
-Connection get_connection();
 
 // For tests: from now on every statement of the store fails with `message`
 // (as a busy file when `busy`), as a file that cannot be read would; an empty

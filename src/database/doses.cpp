@@ -143,10 +143,7 @@ void _ensure_home_checklist_columns(Connection& conn) {
 }
 
 void _ensure_home_checklist_columns() {
-    Connection conn;
-    Transaction tx(conn);
-    _ensure_home_checklist_columns(conn);
-    tx.commit();
+    write_transaction([&](Connection& conn) { _ensure_home_checklist_columns(conn); });
 }
 
 // --- Dose logs ------------------------------------------------------------------
@@ -159,29 +156,28 @@ qint64 add_dose_log(const Record& data) {
     const double units_drawn = _number_field(data, QStringLiteral("units_drawn"), 0.0);
     const QString dose_date = date_or_today(data.value(QStringLiteral("dose_date")));
 
-    Connection conn;
-    Transaction tx(conn);
-    const QString site = schedule_id ? _current_injection_site(conn, *schedule_id) : QString();
-    const qint64 log_id = conn.insert(
-        QStringLiteral("INSERT INTO dose_logs (person_id, fridge_vial_id, peptide_id, dose_amount, dose_unit, "
-                       "units_drawn, dose_date, dose_time, notes, schedule_id, injection_site_used) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id_or_null(optional_id(data.value(QStringLiteral("person_id")))), id_or_null(vial_id),
-         id_or_null(optional_id(data.value(QStringLiteral("peptide_id")))), amount, unit, units_drawn, dose_date,
-         empty_text_if_null(_text_of(data.value(QStringLiteral("dose_time")))),
-         empty_text_if_null(_text_of(data.value(QStringLiteral("notes")))), id_or_null(schedule_id),
-         empty_text_if_null(site)});
-    if (vial_id)
-        draw_dose_from_fridge_vial(conn, *vial_id, amount, unit);
-    if (schedule_id) {
-        _advance_next_dose_date(conn, *schedule_id, valid_or_today(dose_date));
-        // The rotation moves in the same transaction as the log, so a dose is
-        // never reported as failed while its log and site move stand.
-        if (!site.isEmpty())
-            _advance_injection_site(conn, *schedule_id);
-    }
-    tx.commit();
-    return log_id;
+    return write_transaction([&](Connection& conn) {
+        const QString site = schedule_id ? _current_injection_site(conn, *schedule_id) : QString();
+        const qint64 log_id = conn.insert(
+            QStringLiteral("INSERT INTO dose_logs (person_id, fridge_vial_id, peptide_id, dose_amount, dose_unit, "
+                           "units_drawn, dose_date, dose_time, notes, schedule_id, injection_site_used) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {id_or_null(optional_id(data.value(QStringLiteral("person_id")))), id_or_null(vial_id),
+             id_or_null(optional_id(data.value(QStringLiteral("peptide_id")))), amount, unit, units_drawn, dose_date,
+             empty_text_if_null(_text_of(data.value(QStringLiteral("dose_time")))),
+             empty_text_if_null(_text_of(data.value(QStringLiteral("notes")))), id_or_null(schedule_id),
+             empty_text_if_null(site)});
+        if (vial_id)
+            draw_dose_from_fridge_vial(conn, *vial_id, amount, unit);
+        if (schedule_id) {
+            _advance_next_dose_date(conn, *schedule_id, valid_or_today(dose_date));
+            // The rotation moves in the same transaction as the log, so a dose is
+            // never reported as failed while its log and site move stand.
+            if (!site.isEmpty())
+                _advance_injection_site(conn, *schedule_id);
+        }
+        return log_id;
+    });
 }
 
 qint64 log_dose_from_fridge(qint64 person_id, qint64 fridge_vial_id, qint64 peptide_id, double dose_amount,
@@ -202,27 +198,26 @@ qint64 log_dose_from_fridge(qint64 person_id, qint64 fridge_vial_id, qint64 pept
 void update_dose_log(qint64 log_id, const Record& data) {
     const double amount = _number_field(data, QStringLiteral("dose_amount"), 0.0);
     const double units_drawn = _number_field(data, QStringLiteral("units_drawn"), 0.0);
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("UPDATE dose_logs SET person_id = ?, fridge_vial_id = ?, peptide_id = ?, dose_amount = ?, "
-                             "dose_unit = ?, units_drawn = ?, dose_date = ?, notes = ? WHERE id = ?"),
-              {id_or_null(optional_id(data.value(QStringLiteral("person_id")))),
-               id_or_null(optional_id(data.value(QStringLiteral("fridge_vial_id")))),
-               id_or_null(optional_id(data.value(QStringLiteral("peptide_id")))), amount,
-               unit_or_mcg(data.value(QStringLiteral("dose_unit"))), units_drawn,
-               date_or_today(data.value(QStringLiteral("dose_date"))),
-               empty_text_if_null(_text_of(data.value(QStringLiteral("notes")))), log_id});
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        conn.exec(
+            QStringLiteral("UPDATE dose_logs SET person_id = ?, fridge_vial_id = ?, peptide_id = ?, dose_amount = ?, "
+                           "dose_unit = ?, units_drawn = ?, dose_date = ?, notes = ? WHERE id = ?"),
+            {id_or_null(optional_id(data.value(QStringLiteral("person_id")))),
+             id_or_null(optional_id(data.value(QStringLiteral("fridge_vial_id")))),
+             id_or_null(optional_id(data.value(QStringLiteral("peptide_id")))), amount,
+             unit_or_mcg(data.value(QStringLiteral("dose_unit"))), units_drawn,
+             date_or_today(data.value(QStringLiteral("dose_date"))),
+             empty_text_if_null(_text_of(data.value(QStringLiteral("notes")))), log_id});
+    });
 }
 
 void delete_dose_log(qint64 log_id, std::optional<qint64> rollback_schedule_id, const QString& rollback_date) {
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("DELETE FROM dose_logs WHERE id = ?"), {log_id});
-    if (rollback_schedule_id && !rollback_date.isEmpty())
-        conn.exec(QStringLiteral("UPDATE schedules SET next_dose_date = ? WHERE id = ?"),
-                  {rollback_date, qlonglong(*rollback_schedule_id)});
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        conn.exec(QStringLiteral("DELETE FROM dose_logs WHERE id = ?"), {log_id});
+        if (rollback_schedule_id && !rollback_date.isEmpty())
+            conn.exec(QStringLiteral("UPDATE schedules SET next_dose_date = ? WHERE id = ?"),
+                      {rollback_date, qlonglong(*rollback_schedule_id)});
+    });
 }
 
 Records get_dose_logs(int limit) {

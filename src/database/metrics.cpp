@@ -1,7 +1,6 @@
 #include "database/metrics.h"
 
 #include "clock.h"
-#include "database/people.h"
 #include "database/schedules.h"
 #include "database/schema.h"
 #include "database/vials.h"
@@ -48,26 +47,27 @@ qint64 add_metric_entry(const Record& data) {
         date = tvx::today_iso();
     const QString notes = _text_of(data.value(QStringLiteral("notes")));
 
-    Connection conn;
-    Transaction tx(conn);
-    _ensure_metrics_schema(conn);
-    const std::optional<qint64> person = person_or_default(conn, optional_id(data.value(QStringLiteral("person_id"))));
-    if (!person)
-        throw StoreError(QStringLiteral("Add a profile before saving metrics."));
-    const QVariant existing = conn.scalar(
-        QStringLiteral("SELECT id FROM metrics WHERE person_id = ? AND entry_date = ?"), {qlonglong(*person), date});
-    qint64 id = 0;
-    if (existing.isValid() && !existing.isNull()) {
-        id = existing.toLongLong();
-        conn.exec(QStringLiteral("UPDATE metrics SET weight = ?, body_fat = ?, notes = ? WHERE id = ?"),
-                  {weight, body_fat, notes, id});
-    } else {
-        id = conn.insert(QStringLiteral("INSERT INTO metrics (person_id, entry_date, weight, body_fat, notes) "
-                                        "VALUES (?, ?, ?, ?, ?)"),
-                         {qlonglong(*person), date, weight, body_fat, notes});
-    }
-    tx.commit();
-    return id;
+    return write_transaction([&](Connection& conn) {
+        _ensure_metrics_schema(conn);
+        const std::optional<qint64> person =
+            person_or_default(conn, optional_id(data.value(QStringLiteral("person_id"))));
+        if (!person)
+            throw StoreError(QStringLiteral("Add a profile before saving metrics."));
+        const QVariant existing =
+            conn.scalar(QStringLiteral("SELECT id FROM metrics WHERE person_id = ? AND entry_date = ?"),
+                        {qlonglong(*person), date});
+        qint64 id = 0;
+        if (existing.isValid() && !existing.isNull()) {
+            id = existing.toLongLong();
+            conn.exec(QStringLiteral("UPDATE metrics SET weight = ?, body_fat = ?, notes = ? WHERE id = ?"),
+                      {weight, body_fat, notes, id});
+        } else {
+            id = conn.insert(QStringLiteral("INSERT INTO metrics (person_id, entry_date, weight, body_fat, notes) "
+                                            "VALUES (?, ?, ?, ?, ?)"),
+                             {qlonglong(*person), date, weight, body_fat, notes});
+        }
+        return id;
+    });
 }
 
 Records get_metric_entries(std::optional<qint64> person_id, int limit) {
@@ -80,13 +80,13 @@ Record get_latest_metric_entry(std::optional<qint64> person_id) {
 }
 
 void set_metric_setting(const QString& key, const QVariant& value) {
-    Connection conn;
-    Transaction tx(conn);
-    _ensure_metrics_schema(conn);
-    conn.exec(QStringLiteral("INSERT INTO metric_settings (key, value, updated_at) VALUES (?, ?, CURRENT_TIMESTAMP) "
-                             "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP"),
-              {key, value.isNull() ? null_value() : QVariant(value.toString())});
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        _ensure_metrics_schema(conn);
+        conn.exec(
+            QStringLiteral("INSERT INTO metric_settings (key, value, updated_at) VALUES (?, ?, CURRENT_TIMESTAMP) "
+                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP"),
+            {key, value.isNull() ? null_value() : QVariant(value.toString())});
+    });
 }
 
 QString get_metric_setting(const QString& key, const QString& default_value) {

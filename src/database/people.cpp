@@ -13,23 +13,20 @@ Record add_person(const QString& name) {
     const QString clean = name.trimmed();
     if (clean.isEmpty())
         return {};
-    Connection conn;
-    Transaction tx(conn);
-    const QString find = QStringLiteral("SELECT * FROM people WHERE name = ?");
-    Record person = conn.select_one(find, {clean});
-    if (!person.isEmpty())
+    return write_transaction([&](Connection& conn) {
+        const QString find = QStringLiteral("SELECT * FROM people WHERE name = ?");
+        Record person = conn.select_one(find, {clean});
+        if (!person.isEmpty())
+            return person;
+        conn.exec(QStringLiteral("INSERT INTO people (name) VALUES (?)"), {clean});
+        person = conn.select_one(find, {clean});
         return person;
-    conn.exec(QStringLiteral("INSERT INTO people (name) VALUES (?)"), {clean});
-    person = conn.select_one(find, {clean});
-    tx.commit();
-    return person;
+    });
 }
 
 void delete_person(qint64 person_id) {
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("DELETE FROM people WHERE id = ?"), {person_id});
-    tx.commit();
+    write_transaction(
+        [&](Connection& conn) { conn.exec(QStringLiteral("DELETE FROM people WHERE id = ?"), {person_id}); });
 }
 
 QString get_app_setting(const QString& key, const QString& default_value) {
@@ -56,14 +53,6 @@ bool needs_initial_setup() {
         return false;
     Connection conn;
     return !conn.scalar(QStringLiteral("SELECT 1 FROM people LIMIT 1")).isValid();
-}
-
-std::optional<qint64> _default_person_id(Connection& conn) {
-    if (!table_exists(conn, QStringLiteral("people")))
-        return std::nullopt;
-    const QVariant id = conn.scalar(
-        QStringLiteral("SELECT id FROM people ORDER BY CASE WHEN name = 'Miravel' THEN 0 ELSE 1 END, id ASC LIMIT 1"));
-    return optional_id(id);
 }
 
 } // namespace db

@@ -16,7 +16,4 @@ void set_app_setting(const QString& key, const QVariant& value);
 
 bool needs_initial_setup();
 
-// The person named "Miravel", else the lowest id, else no value.
-std::optional<qint64> _default_person_id(Connection& conn);
-
 } // namespace db

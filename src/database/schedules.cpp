@@ -589,36 +589,36 @@ Records _board_candidates(Connection& conn, const QString& date) {
 
 qint64 add_schedule(const Record& data) {
     const Binds values = schedule_values(data, Record());
-    Connection conn;
-    Transaction tx(conn);
-    _ensure_schedule_titration_schema(conn);
-    const qint64 id = conn.insert(
-        QStringLiteral("INSERT INTO schedules (%1, injection_site_index) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                       "?, ?, ?, ?, ?, ?, ?, 0)")
-            .arg(SCHEDULE_COLUMNS),
-        values);
-    _apply_titration_updates(conn, tvx::today(), id);
-    tx.commit();
-    return id;
+    return write_transaction([&](Connection& conn) {
+        _ensure_schedule_titration_schema(conn);
+        const qint64 id = conn.insert(
+            QStringLiteral(
+                "INSERT INTO schedules (%1, injection_site_index) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?, ?, ?, 0)")
+                .arg(SCHEDULE_COLUMNS),
+            values);
+        _apply_titration_updates(conn, tvx::today(), id);
+        return id;
+    });
 }
 
 void update_schedule(qint64 schedule_id, const Record& data) {
-    Connection conn;
-    Transaction tx(conn);
-    _ensure_schedule_titration_schema(conn);
-    const Record stored = conn.select_one(
-        QStringLiteral("SELECT starting_dose_amount, starting_dose_unit FROM schedules WHERE id = ?"), {schedule_id});
-    if (stored.isEmpty())
-        throw StoreError(NOT_FOUND);
-    Binds values = schedule_values(data, stored);
-    QStringList assignments;
-    for (const QString& column : SCHEDULE_COLUMNS.split(QStringLiteral(", ")))
-        assignments.append(column + QStringLiteral(" = ?"));
-    values.append(schedule_id);
-    conn.exec(QStringLiteral("UPDATE schedules SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))),
-              values);
-    _apply_titration_updates(conn, tvx::today(), schedule_id);
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        _ensure_schedule_titration_schema(conn);
+        const Record stored = conn.select_one(
+            QStringLiteral("SELECT starting_dose_amount, starting_dose_unit FROM schedules WHERE id = ?"),
+            {schedule_id});
+        if (stored.isEmpty())
+            throw StoreError(NOT_FOUND);
+        Binds values = schedule_values(data, stored);
+        QStringList assignments;
+        for (const QString& column : SCHEDULE_COLUMNS.split(QStringLiteral(", ")))
+            assignments.append(column + QStringLiteral(" = ?"));
+        values.append(schedule_id);
+        conn.exec(QStringLiteral("UPDATE schedules SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))),
+                  values);
+        _apply_titration_updates(conn, tvx::today(), schedule_id);
+    });
 }
 
 Records get_schedules(bool include_inactive) {
@@ -629,10 +629,8 @@ Records get_schedules(bool include_inactive) {
 }
 
 void delete_schedule(qint64 schedule_id) {
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("DELETE FROM schedules WHERE id = ?"), {schedule_id});
-    tx.commit();
+    write_transaction(
+        [&](Connection& conn) { conn.exec(QStringLiteral("DELETE FROM schedules WHERE id = ?"), {schedule_id}); });
 }
 
 void delete_schedule_from_home(qint64 schedule_id) {
@@ -640,10 +638,9 @@ void delete_schedule_from_home(qint64 schedule_id) {
 }
 
 void set_schedule_active(qint64 schedule_id, bool active) {
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("UPDATE schedules SET is_active = ? WHERE id = ?"), {active ? 1 : 0, schedule_id});
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        conn.exec(QStringLiteral("UPDATE schedules SET is_active = ? WHERE id = ?"), {active ? 1 : 0, schedule_id});
+    });
 }
 
 Records get_due_schedules_for_date(const QString& date) {
@@ -693,15 +690,13 @@ QHash<qint64, Records> get_titration_steps_by_schedule() {
 
 qint64 add_titration_step(qint64 schedule_id, int weeks_from_start, double dose_amount, const QString& dose_unit,
                           const QString& notes, int week_end) {
-    Connection conn;
-    Transaction tx(conn);
-    ensure_week_end_column(conn);
-    const qint64 id = conn.insert(QStringLiteral("INSERT INTO titration_steps (schedule_id, weeks_from_start, "
-                                                 "week_end, dose_amount, dose_unit, notes) VALUES (?, ?, ?, ?, ?, ?)"),
-                                  {schedule_id, weeks_from_start, week_end == 0 ? weeks_from_start : week_end,
-                                   dose_amount, dose_unit, empty_text_if_null(notes)});
-    tx.commit();
-    return id;
+    return write_transaction([&](Connection& conn) {
+        ensure_week_end_column(conn);
+        return conn.insert(QStringLiteral("INSERT INTO titration_steps (schedule_id, weeks_from_start, "
+                                          "week_end, dose_amount, dose_unit, notes) VALUES (?, ?, ?, ?, ?, ?)"),
+                           {schedule_id, weeks_from_start, week_end == 0 ? weeks_from_start : week_end, dose_amount,
+                            dose_unit, empty_text_if_null(notes)});
+    });
 }
 
 void replace_titration_steps(qint64 schedule_id, const Records& steps) {
@@ -719,22 +714,20 @@ void replace_titration_steps(qint64 schedule_id, const Records& steps) {
                      number_field(step, QStringLiteral("dose_amount"), 0.0), unit,
                      empty_text_if_null(text_field(step, QStringLiteral("notes")))});
     }
-    Connection conn;
-    Transaction tx(conn);
-    ensure_week_end_column(conn);
-    conn.exec(QStringLiteral("DELETE FROM titration_steps WHERE schedule_id = ?"), {schedule_id});
-    for (const Binds& row : rows)
-        conn.exec(QStringLiteral("INSERT INTO titration_steps (schedule_id, weeks_from_start, week_end, dose_amount, "
-                                 "dose_unit, notes) VALUES (?, ?, ?, ?, ?, ?)"),
-                  row);
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        ensure_week_end_column(conn);
+        conn.exec(QStringLiteral("DELETE FROM titration_steps WHERE schedule_id = ?"), {schedule_id});
+        for (const Binds& row : rows)
+            conn.exec(
+                QStringLiteral("INSERT INTO titration_steps (schedule_id, weeks_from_start, week_end, dose_amount, "
+                               "dose_unit, notes) VALUES (?, ?, ?, ?, ?, ?)"),
+                row);
+    });
 }
 
 void delete_titration_step(qint64 step_id) {
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("DELETE FROM titration_steps WHERE id = ?"), {step_id});
-    tx.commit();
+    write_transaction(
+        [&](Connection& conn) { conn.exec(QStringLiteral("DELETE FROM titration_steps WHERE id = ?"), {step_id}); });
 }
 
 Record get_next_titration_step(qint64 schedule_id) {
@@ -760,24 +753,21 @@ Record get_next_titration_step(qint64 schedule_id) {
 }
 
 int apply_titration_updates(const QString& as_of_date, std::optional<qint64> schedule_id) {
-    Connection conn;
-    Transaction tx(conn);
-    _ensure_schedule_titration_schema(conn);
-    const int changed = _apply_titration_updates(conn, as_of_or_today(as_of_date), schedule_id);
-    tx.commit();
-    return changed;
+    return write_transaction([&](Connection& conn) {
+        _ensure_schedule_titration_schema(conn);
+        return _apply_titration_updates(conn, as_of_or_today(as_of_date), schedule_id);
+    });
 }
 
 // --- Next dose date and sites ----------------------------------------------------
 
 QString skip_schedule_once(qint64 schedule_id, const QString& from_date) {
-    Connection conn;
-    Transaction tx(conn);
-    const QString next = _advance_next_dose_date(conn, schedule_id, as_of_or_today(from_date));
-    if (next.isEmpty())
-        throw StoreError(NOT_FOUND);
-    tx.commit();
-    return next;
+    return write_transaction([&](Connection& conn) {
+        const QString next = _advance_next_dose_date(conn, schedule_id, as_of_or_today(from_date));
+        if (next.isEmpty())
+            throw StoreError(NOT_FOUND);
+        return next;
+    });
 }
 
 QString get_current_injection_site(qint64 schedule_id) {
@@ -786,10 +776,7 @@ QString get_current_injection_site(qint64 schedule_id) {
 }
 
 void advance_injection_site(qint64 schedule_id) {
-    Connection conn;
-    Transaction tx(conn);
-    _advance_injection_site(conn, schedule_id);
-    tx.commit();
+    write_transaction([&](Connection& conn) { _advance_injection_site(conn, schedule_id); });
 }
 
 } // namespace db

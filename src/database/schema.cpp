@@ -1,7 +1,5 @@
 #include "database/schema.h"
 
-#include "database/people.h"
-
 #include <QSet>
 
 namespace db {
@@ -470,6 +468,14 @@ void _ensure_injectable_components_schema(Connection& conn) {
                           });
         conn.exec(sql(CREATE_INJECTABLE_COMPONENTS));
     });
+}
+
+std::optional<qint64> _default_person_id(Connection& conn) {
+    if (!table_exists(conn, QStringLiteral("people")))
+        return std::nullopt;
+    const QVariant id = conn.scalar(
+        QStringLiteral("SELECT id FROM people ORDER BY CASE WHEN name = 'Miravel' THEN 0 ELSE 1 END, id ASC LIMIT 1"));
+    return optional_id(id);
 }
 
 void _ensure_metrics_schema(Connection& conn) {

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 // Tables, the start-up migration and the ensure steps that operations repeat
 // before they work, so a file written by any earlier version heals itself.
 namespace db {
@@ -50,5 +52,9 @@ void _ensure_injectable_components_schema(Connection& conn);
 void _ensure_metrics_schema(Connection& conn);
 void _ensure_watchlist_schema(Connection& conn);
 void _ensure_app_settings_schema(Connection& conn);
+
+// The person named "Miravel", else the lowest id, else no value: whom the
+// migrations and a metric that names nobody fall back to.
+std::optional<qint64> _default_person_id(Connection& conn);
 
 } // namespace db

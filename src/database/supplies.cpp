@@ -238,16 +238,14 @@ Records get_gear_supplies() {
 
 qint64 add_supply_item(const Record& data) {
     const SupplyValues v = supply_values(data, true);
-    Connection conn;
-    Transaction tx(conn);
-    prepare_supplies(conn);
-    const qint64 id = conn.insert(
-        QStringLiteral("INSERT INTO supplies (name, category, storage, unit, quantity, reorder_at, supplier, "
-                       "expiration_date, notes, original_strength_mg, remaining_mg, injectable_id) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        v.binds());
-    tx.commit();
-    return id;
+    return write_transaction([&](Connection& conn) {
+        prepare_supplies(conn);
+        return conn.insert(
+            QStringLiteral("INSERT INTO supplies (name, category, storage, unit, quantity, reorder_at, supplier, "
+                           "expiration_date, notes, original_strength_mg, remaining_mg, injectable_id) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            v.binds());
+    });
 }
 
 void update_supply_item(qint64 item_id, const Record& data) {
@@ -270,33 +268,33 @@ void update_supply_item(qint64 item_id, const Record& data) {
         }
     }
 
-    Connection conn;
-    Transaction tx(conn);
-    prepare_supplies(conn);
-    Binds binds = v.binds();
-    binds << item_id;
-    const int changed = conn.change(
-        QStringLiteral("UPDATE supplies SET name = ?, category = ?, storage = ?, unit = ?, quantity = ?, "
-                       "reorder_at = ?, supplier = ?, expiration_date = ?, notes = ?, original_strength_mg = ?, "
-                       "remaining_mg = ?, injectable_id = ? WHERE id = ?"),
-        binds);
-    // No record of a finished bottle for an item that is not there.
-    if (changed > 0 && !finished_note.isEmpty())
-        conn.exec(QStringLiteral("INSERT INTO supply_completion_logs (supply_id, supply_name, completed_date, "
-                                 "bottles_remaining, notes) VALUES (?, ?, date('now'), ?, ?)"),
-                  {item_id, v.name, bottles_remaining, finished_note});
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        prepare_supplies(conn);
+        Binds binds = v.binds();
+        binds << item_id;
+        const int changed = conn.change(
+            QStringLiteral("UPDATE supplies SET name = ?, category = ?, storage = ?, unit = ?, quantity = ?, "
+                           "reorder_at = ?, supplier = ?, expiration_date = ?, notes = ?, original_strength_mg = ?, "
+                           "remaining_mg = ?, injectable_id = ? WHERE id = ?"),
+            binds);
+        // No record of a finished bottle for an item that is not there.
+        if (changed > 0 && !finished_note.isEmpty())
+            conn.exec(QStringLiteral("INSERT INTO supply_completion_logs (supply_id, supply_name, completed_date, "
+                                     "bottles_remaining, notes) VALUES (?, ?, date('now'), ?, ?)"),
+                      {item_id, v.name, bottles_remaining, finished_note});
+    });
 }
 
 void delete_supply_item(qint64 item_id) {
-    Connection conn;
-    Transaction tx(conn);
-    prepare_supplies(conn);
-    // The dose history stays: logs and schedules that drew from the item lose only their link.
-    conn.exec(QStringLiteral("UPDATE dose_logs SET room_temp_item_id = NULL WHERE room_temp_item_id = ?"), {item_id});
-    conn.exec(QStringLiteral("UPDATE schedules SET room_temp_item_id = NULL WHERE room_temp_item_id = ?"), {item_id});
-    conn.exec(QStringLiteral("DELETE FROM supplies WHERE id = ?"), {item_id});
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        prepare_supplies(conn);
+        // The dose history stays: logs and schedules that drew from the item lose only their link.
+        conn.exec(QStringLiteral("UPDATE dose_logs SET room_temp_item_id = NULL WHERE room_temp_item_id = ?"),
+                  {item_id});
+        conn.exec(QStringLiteral("UPDATE schedules SET room_temp_item_id = NULL WHERE room_temp_item_id = ?"),
+                  {item_id});
+        conn.exec(QStringLiteral("DELETE FROM supplies WHERE id = ?"), {item_id});
+    });
 }
 
 void delete_supply_item_permanent(qint64 item_id) {
@@ -315,10 +313,9 @@ Records get_archived_room_temp_items() {
 }
 
 void unarchive_room_temp_item(qint64 item_id) {
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("UPDATE supplies SET category = 'injectable' WHERE id = ?"), {item_id});
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        conn.exec(QStringLiteral("UPDATE supplies SET category = 'injectable' WHERE id = ?"), {item_id});
+    });
 }
 
 Records get_supply_completion_logs(int limit) {
@@ -329,10 +326,9 @@ Records get_supply_completion_logs(int limit) {
 }
 
 void delete_supply_completion_log(qint64 log_id) {
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("DELETE FROM supply_completion_logs WHERE id = ?"), {log_id});
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        conn.exec(QStringLiteral("DELETE FROM supply_completion_logs WHERE id = ?"), {log_id});
+    });
 }
 
 // --- Injectable medications -------------------------------------------------
@@ -396,107 +392,94 @@ Records get_injectable_components(qint64 injectable_id) {
 qint64 add_injectable_medication(const Record& data) {
     const Records components = _clean_components(data.value(QStringLiteral("components")));
     const InjectableValues v = injectable_values(data, components.size());
-    Connection conn;
-    Transaction tx(conn);
-    _ensure_injectable_components_schema(conn);
-    _ensure_room_temp_schema(conn);
-    QStringList marks;
-    for (qsizetype i = 0; i < v.columns.size(); ++i)
-        marks << QStringLiteral("?");
-    const qint64 id = conn.insert(QStringLiteral("INSERT INTO injectable_medications (%1) VALUES (%2)")
-                                      .arg(v.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                                  v.binds);
-    insert_components(conn, id, components);
-    ensure_compound(conn, v);
-    tx.commit();
-    return id;
+    return write_transaction([&](Connection& conn) {
+        _ensure_injectable_components_schema(conn);
+        _ensure_room_temp_schema(conn);
+        QStringList marks;
+        for (qsizetype i = 0; i < v.columns.size(); ++i)
+            marks << QStringLiteral("?");
+        const qint64 id = conn.insert(QStringLiteral("INSERT INTO injectable_medications (%1) VALUES (%2)")
+                                          .arg(v.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                                      v.binds);
+        insert_components(conn, id, components);
+        ensure_compound(conn, v);
+        return id;
+    });
 }
 
 void update_injectable_medication(qint64 injectable_id, const Record& data) {
     const Records components = _clean_components(data.value(QStringLiteral("components")));
     const InjectableValues v = injectable_values(data, components.size());
-    Connection conn;
-    Transaction tx(conn);
-    _ensure_injectable_components_schema(conn);
-    _ensure_room_temp_schema(conn);
-    const QVariant old_name =
-        conn.scalar(QStringLiteral("SELECT name FROM injectable_medications WHERE id = ?"), {injectable_id});
-    if (!old_name.isValid())
-        throw StoreError(QStringLiteral("Injectable medication was not found."));
+    write_transaction([&](Connection& conn) {
+        _ensure_injectable_components_schema(conn);
+        _ensure_room_temp_schema(conn);
+        const QVariant old_name =
+            conn.scalar(QStringLiteral("SELECT name FROM injectable_medications WHERE id = ?"), {injectable_id});
+        if (!old_name.isValid())
+            throw StoreError(QStringLiteral("Injectable medication was not found."));
 
-    QStringList assignments;
-    for (const QString& column : v.columns)
-        assignments << column + QStringLiteral(" = ?");
-    Binds binds = v.binds;
-    binds << injectable_id;
-    conn.exec(
-        QStringLiteral("UPDATE injectable_medications SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))),
-        binds);
-    conn.exec(QStringLiteral("DELETE FROM injectable_components WHERE injectable_id = ?"), {injectable_id});
-    insert_components(conn, injectable_id, components);
+        QStringList assignments;
+        for (const QString& column : v.columns)
+            assignments << column + QStringLiteral(" = ?");
+        Binds binds = v.binds;
+        binds << injectable_id;
+        conn.exec(QStringLiteral("UPDATE injectable_medications SET %1 WHERE id = ?")
+                      .arg(assignments.join(QStringLiteral(", "))),
+                  binds);
+        conn.exec(QStringLiteral("DELETE FROM injectable_components WHERE injectable_id = ?"), {injectable_id});
+        insert_components(conn, injectable_id, components);
 
-    // The compound keeps its id, so its vials, schedules and doses follow the rename.
-    if (const std::optional<qint64> compound = find_compound(conn, old_name.toString()))
-        conn.exec(
-            QStringLiteral("UPDATE peptides SET name = ?, category = ?, requires_reconstitution = ? WHERE id = ?"),
-            {v.name, v.category, v.reconstitution, *compound});
-    ensure_compound(conn, v);
-    tx.commit();
+        // The compound keeps its id, so its vials, schedules and doses follow the rename.
+        if (const std::optional<qint64> compound = find_compound(conn, old_name.toString()))
+            conn.exec(
+                QStringLiteral("UPDATE peptides SET name = ?, category = ?, requires_reconstitution = ? WHERE id = ?"),
+                {v.name, v.category, v.reconstitution, *compound});
+        ensure_compound(conn, v);
+    });
 }
 
 void delete_injectable_medication(qint64 injectable_id) {
-    Connection conn;
-    Transaction tx(conn);
-    _ensure_injectable_components_schema(conn);
-    const QVariant name =
-        conn.scalar(QStringLiteral("SELECT name FROM injectable_medications WHERE id = ?"), {injectable_id});
-    if (name.isValid()) {
-        if (const std::optional<qint64> compound = find_compound(conn, name.toString())) {
-            // Deleting the compound would take its vials, schedules and dose history
-            // with it through the cascades, so it goes only when nothing uses it.
-            const bool in_use =
-                conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM freezer_vials WHERE peptide_id = ?) "
-                                           "OR EXISTS (SELECT 1 FROM fridge_vials WHERE peptide_id = ?) "
-                                           "OR EXISTS (SELECT 1 FROM schedules WHERE peptide_id = ?) "
-                                           "OR EXISTS (SELECT 1 FROM dose_logs WHERE peptide_id = ?)"),
-                            {*compound, *compound, *compound, *compound})
-                    .toLongLong() != 0;
-            bool shared = false;
-            const Records others =
-                conn.select(QStringLiteral("SELECT name FROM injectable_medications WHERE id != ?"), {injectable_id});
-            for (const Record& other : others)
-                shared = shared || folded(other.value(QStringLiteral("name"))) == folded(name);
-            if (!in_use && !shared)
-                conn.exec(QStringLiteral("DELETE FROM peptides WHERE id = ?"), {*compound});
+    write_transaction([&](Connection& conn) {
+        _ensure_injectable_components_schema(conn);
+        const QVariant name =
+            conn.scalar(QStringLiteral("SELECT name FROM injectable_medications WHERE id = ?"), {injectable_id});
+        if (name.isValid()) {
+            if (const std::optional<qint64> compound = find_compound(conn, name.toString())) {
+                // Deleting the compound would take its vials, schedules and dose history
+                // with it through the cascades, so it goes only when nothing uses it.
+                const bool in_use =
+                    conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM freezer_vials WHERE peptide_id = ?) "
+                                               "OR EXISTS (SELECT 1 FROM fridge_vials WHERE peptide_id = ?) "
+                                               "OR EXISTS (SELECT 1 FROM schedules WHERE peptide_id = ?) "
+                                               "OR EXISTS (SELECT 1 FROM dose_logs WHERE peptide_id = ?)"),
+                                {*compound, *compound, *compound, *compound})
+                        .toLongLong() != 0;
+                bool shared = false;
+                const Records others = conn.select(
+                    QStringLiteral("SELECT name FROM injectable_medications WHERE id != ?"), {injectable_id});
+                for (const Record& other : others)
+                    shared = shared || folded(other.value(QStringLiteral("name"))) == folded(name);
+                if (!in_use && !shared)
+                    conn.exec(QStringLiteral("DELETE FROM peptides WHERE id = ?"), {*compound});
+            }
         }
-    }
-    conn.exec(QStringLiteral("DELETE FROM injectable_medications WHERE id = ?"), {injectable_id});
-    tx.commit();
+        conn.exec(QStringLiteral("DELETE FROM injectable_medications WHERE id = ?"), {injectable_id});
+    });
 }
 
 void archive_injectable_medication(qint64 injectable_id) {
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("UPDATE injectable_medications SET is_archived = 1, archived_date = ? WHERE id = ?"),
-              {tvx::today_iso(), injectable_id});
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        conn.exec(QStringLiteral("UPDATE injectable_medications SET is_archived = 1, archived_date = ? WHERE id = ?"),
+                  {tvx::today_iso(), injectable_id});
+    });
 }
 
 void unarchive_injectable_medication(qint64 injectable_id) {
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("UPDATE injectable_medications SET is_archived = 0, archived_date = NULL WHERE id = ?"),
-              {injectable_id});
-    tx.commit();
-}
-
-std::optional<double> dose_volume_ml(double amount, const QString& unit) {
-    const QString u = unit.trimmed().toLower();
-    if (u == QStringLiteral("unit") || u == QStringLiteral("units") || u == QStringLiteral("u"))
-        return amount / 100.0;
-    if (u == QStringLiteral("ml") || u == QStringLiteral("milliliter") || u == QStringLiteral("milliliters"))
-        return amount;
-    return std::nullopt;
+    write_transaction([&](Connection& conn) {
+        conn.exec(
+            QStringLiteral("UPDATE injectable_medications SET is_archived = 0, archived_date = NULL WHERE id = ?"),
+            {injectable_id});
+    });
 }
 
 Records calculate_injectable_component_dose(const Record& injectable, const std::optional<QString>& dose,

@@ -75,10 +75,6 @@ Records calculate_injectable_component_dose(qint64 injectable_id, const std::opt
                                             const std::optional<QString>& dose_unit = std::nullopt,
                                             std::optional<double> total_volume_ml = std::nullopt);
 
-// A dose as a volume in ml: U-100 syringe units ("unit", "units", "u") are a
-// hundredth of a ml, "ml" (or "milliliter(s)") is itself; other units have none.
-std::optional<double> dose_volume_ml(double amount, const QString& unit);
-
 // "dry_powder" or "ready_liquid".
 QString _normalize_supply_type(const QVariant& value);
 // "per_vial" or "per_ml".

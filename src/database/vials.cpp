@@ -2,7 +2,6 @@
 
 #include "clock.h"
 #include "database/schema.h"
-#include "database/supplies.h"
 
 #include <QSet>
 
@@ -24,6 +23,20 @@ QVariant id_field(const Record& data, const QString& key) {
 qlonglong fridge_quantity(const Record& data) {
     const qlonglong quantity = _whole_field(data, QStringLiteral("quantity"), 1);
     return quantity < 1 ? 1 : quantity;
+}
+
+// The stored fields of a freezer lot, in column order; a missing quantity
+// takes `quantity_fallback`.
+Binds freezer_lot_values(const Record& data, double quantity_fallback) {
+    return {id_field(data, QStringLiteral("peptide_id")),
+            _number_field(data, QStringLiteral("strength_mg")),
+            _text_field(data, QStringLiteral("supplier")),
+            _text_field(data, QStringLiteral("lot_number")),
+            _text_field(data, QStringLiteral("expiration_date")),
+            _whole_field(data, QStringLiteral("quantity"), quantity_fallback),
+            _text_field(data, QStringLiteral("notes")),
+            _flag_field(data, QStringLiteral("requires_reconstitution"), true),
+            _text_field(data, QStringLiteral("storage_location"), QStringLiteral("Freezer"))};
 }
 
 const QString FREEZER_SELECT = QStringLiteral("SELECT f.*, p.name AS peptide_name, p.category AS category "
@@ -148,19 +161,18 @@ Record get_peptide_by_id(qint64 peptide_id) {
 }
 
 qint64 add_peptide(const Record& data) {
-    Connection conn;
-    Transaction tx(conn);
-    _ensure_room_temp_schema(conn);
-    const qint64 id = conn.insert(
-        QStringLiteral("INSERT INTO peptides (name, category, notes, inventory_type, requires_reconstitution, "
-                       "default_storage_location) VALUES (?, ?, ?, ?, ?, ?)"),
-        {_text_field(data, QStringLiteral("name")).trimmed(), _text_field(data, QStringLiteral("category")).trimmed(),
-         _text_field(data, QStringLiteral("notes")).trimmed(),
-         _text_field(data, QStringLiteral("inventory_type"), QStringLiteral("Peptide")),
-         _flag_field(data, QStringLiteral("requires_reconstitution"), true),
-         _text_field(data, QStringLiteral("default_storage_location"), QStringLiteral("Freezer"))});
-    tx.commit();
-    return id;
+    return write_transaction([&](Connection& conn) {
+        _ensure_room_temp_schema(conn);
+        return conn.insert(
+            QStringLiteral("INSERT INTO peptides (name, category, notes, inventory_type, requires_reconstitution, "
+                           "default_storage_location) VALUES (?, ?, ?, ?, ?, ?)"),
+            {_text_field(data, QStringLiteral("name")).trimmed(),
+             _text_field(data, QStringLiteral("category")).trimmed(),
+             _text_field(data, QStringLiteral("notes")).trimmed(),
+             _text_field(data, QStringLiteral("inventory_type"), QStringLiteral("Peptide")),
+             _flag_field(data, QStringLiteral("requires_reconstitution"), true),
+             _text_field(data, QStringLiteral("default_storage_location"), QStringLiteral("Freezer"))});
+    });
 }
 
 // --- Freezer lots -----------------------------------------------------------
@@ -176,41 +188,30 @@ Record get_freezer_vial_by_id(qint64 vial_id) {
 }
 
 qint64 add_freezer_vial(const Record& data) {
-    Connection conn;
-    Transaction tx(conn);
-    const qint64 id = conn.insert(
-        QStringLiteral(
-            "INSERT INTO freezer_vials (peptide_id, strength_mg, supplier, lot_number, expiration_date, "
-            "quantity, notes, requires_reconstitution, storage_location) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id_field(data, QStringLiteral("peptide_id")), _number_field(data, QStringLiteral("strength_mg")),
-         _text_field(data, QStringLiteral("supplier")), _text_field(data, QStringLiteral("lot_number")),
-         _text_field(data, QStringLiteral("expiration_date")), _whole_field(data, QStringLiteral("quantity"), 1),
-         _text_field(data, QStringLiteral("notes")), _flag_field(data, QStringLiteral("requires_reconstitution"), true),
-         _text_field(data, QStringLiteral("storage_location"), QStringLiteral("Freezer"))});
-    tx.commit();
-    return id;
+    return write_transaction([&](Connection& conn) {
+        return conn.insert(
+            QStringLiteral(
+                "INSERT INTO freezer_vials (peptide_id, strength_mg, supplier, lot_number, expiration_date, "
+                "quantity, notes, requires_reconstitution, storage_location) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            freezer_lot_values(data, 1));
+    });
 }
 
 void update_freezer_vial(qint64 vial_id, const Record& data) {
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("UPDATE freezer_vials SET peptide_id = ?, strength_mg = ?, supplier = ?, lot_number = ?, "
-                             "expiration_date = ?, quantity = ?, notes = ?, requires_reconstitution = ?, "
-                             "storage_location = ? WHERE id = ?"),
-              {id_field(data, QStringLiteral("peptide_id")), _number_field(data, QStringLiteral("strength_mg")),
-               _text_field(data, QStringLiteral("supplier")), _text_field(data, QStringLiteral("lot_number")),
-               _text_field(data, QStringLiteral("expiration_date")), _whole_field(data, QStringLiteral("quantity"), 0),
-               _text_field(data, QStringLiteral("notes")),
-               _flag_field(data, QStringLiteral("requires_reconstitution"), true),
-               _text_field(data, QStringLiteral("storage_location"), QStringLiteral("Freezer")), vial_id});
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        Binds binds = freezer_lot_values(data, 0);
+        binds << vial_id;
+        conn.exec(
+            QStringLiteral("UPDATE freezer_vials SET peptide_id = ?, strength_mg = ?, supplier = ?, lot_number = ?, "
+                           "expiration_date = ?, quantity = ?, notes = ?, requires_reconstitution = ?, "
+                           "storage_location = ? WHERE id = ?"),
+            binds);
+    });
 }
 
 void delete_freezer_vial(qint64 vial_id) {
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("DELETE FROM freezer_vials WHERE id = ?"), {vial_id});
-    tx.commit();
+    write_transaction(
+        [&](Connection& conn) { conn.exec(QStringLiteral("DELETE FROM freezer_vials WHERE id = ?"), {vial_id}); });
 }
 
 qint64 mix_freezer_vial(qint64 freezer_vial_id, const Record& data) {
@@ -288,70 +289,73 @@ qint64 add_fridge_vial(const Record& data) {
     const double original = _number_field(data, QStringLiteral("original_strength_mg"));
     const double remaining =
         data.contains(QStringLiteral("remaining_mg")) ? _number_field(data, QStringLiteral("remaining_mg")) : original;
-    Connection conn;
-    Transaction tx(conn);
-    const qint64 id = conn.insert(
-        QStringLiteral("INSERT INTO fridge_vials (peptide_id, label, original_strength_mg, remaining_mg, bac_ml, "
-                       "acetic_ml, quantity, mixed_date, discard_date, supplier, lot_number, notes, is_archived, "
-                       "archived_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, NULL)"),
-        {id_field(data, QStringLiteral("peptide_id")), _text_field(data, QStringLiteral("label")), original, remaining,
-         _number_field(data, QStringLiteral("bac_ml")), _number_field(data, QStringLiteral("acetic_ml")),
-         fridge_quantity(data), _text_field(data, QStringLiteral("mixed_date")),
-         _text_field(data, QStringLiteral("discard_date")), _text_field(data, QStringLiteral("supplier")),
-         _text_field(data, QStringLiteral("lot_number")), _text_field(data, QStringLiteral("notes"))});
-    tx.commit();
-    return id;
+    return write_transaction([&](Connection& conn) {
+        return conn.insert(
+            QStringLiteral("INSERT INTO fridge_vials (peptide_id, label, original_strength_mg, remaining_mg, bac_ml, "
+                           "acetic_ml, quantity, mixed_date, discard_date, supplier, lot_number, notes, is_archived, "
+                           "archived_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, NULL)"),
+            {id_field(data, QStringLiteral("peptide_id")), _text_field(data, QStringLiteral("label")), original,
+             remaining, _number_field(data, QStringLiteral("bac_ml")), _number_field(data, QStringLiteral("acetic_ml")),
+             fridge_quantity(data), _text_field(data, QStringLiteral("mixed_date")),
+             _text_field(data, QStringLiteral("discard_date")), _text_field(data, QStringLiteral("supplier")),
+             _text_field(data, QStringLiteral("lot_number")), _text_field(data, QStringLiteral("notes"))});
+    });
 }
 
 void update_fridge_vial(qint64 vial_id, const Record& data) {
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("UPDATE fridge_vials SET peptide_id = ?, label = ?, original_strength_mg = ?, "
-                             "remaining_mg = ?, bac_ml = ?, acetic_ml = ?, quantity = ?, mixed_date = ?, "
-                             "discard_date = ?, supplier = ?, lot_number = ?, notes = ? WHERE id = ?"),
-              {id_field(data, QStringLiteral("peptide_id")), _text_field(data, QStringLiteral("label")),
-               _number_field(data, QStringLiteral("original_strength_mg")),
-               _number_field(data, QStringLiteral("remaining_mg")), _number_field(data, QStringLiteral("bac_ml")),
-               _number_field(data, QStringLiteral("acetic_ml")), fridge_quantity(data),
-               _text_field(data, QStringLiteral("mixed_date")), _text_field(data, QStringLiteral("discard_date")),
-               _text_field(data, QStringLiteral("supplier")), _text_field(data, QStringLiteral("lot_number")),
-               _text_field(data, QStringLiteral("notes")), vial_id});
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        conn.exec(QStringLiteral("UPDATE fridge_vials SET peptide_id = ?, label = ?, original_strength_mg = ?, "
+                                 "remaining_mg = ?, bac_ml = ?, acetic_ml = ?, quantity = ?, mixed_date = ?, "
+                                 "discard_date = ?, supplier = ?, lot_number = ?, notes = ? WHERE id = ?"),
+                  {id_field(data, QStringLiteral("peptide_id")), _text_field(data, QStringLiteral("label")),
+                   _number_field(data, QStringLiteral("original_strength_mg")),
+                   _number_field(data, QStringLiteral("remaining_mg")), _number_field(data, QStringLiteral("bac_ml")),
+                   _number_field(data, QStringLiteral("acetic_ml")), fridge_quantity(data),
+                   _text_field(data, QStringLiteral("mixed_date")), _text_field(data, QStringLiteral("discard_date")),
+                   _text_field(data, QStringLiteral("supplier")), _text_field(data, QStringLiteral("lot_number")),
+                   _text_field(data, QStringLiteral("notes")), vial_id});
+    });
 }
 
 void delete_fridge_vial(qint64 vial_id) {
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("DELETE FROM fridge_vials WHERE id = ?"), {vial_id});
-    tx.commit();
+    write_transaction(
+        [&](Connection& conn) { conn.exec(QStringLiteral("DELETE FROM fridge_vials WHERE id = ?"), {vial_id}); });
 }
 
 void archive_fridge_vial(qint64 vial_id) {
-    Connection conn;
-    Transaction tx(conn);
-    const QVariant peptide_id =
-        conn.scalar(QStringLiteral("SELECT peptide_id FROM fridge_vials WHERE id = ?"), {vial_id});
-    conn.exec(QStringLiteral("UPDATE fridge_vials SET is_archived = 1, archived_date = ? WHERE id = ?"),
-              {tvx::today_iso(), vial_id});
-    if (peptide_id.isValid()) {
-        const QVariant replacement = conn.scalar(
-            QStringLiteral("SELECT id FROM fridge_vials WHERE peptide_id = ? AND id != ? AND "
-                           "COALESCE(is_archived, 0) = 0 ORDER BY COALESCE(mixed_date, '') DESC, id DESC LIMIT 1"),
-            {peptide_id, vial_id});
-        conn.exec(QStringLiteral("UPDATE schedules SET fridge_vial_id = ? WHERE fridge_vial_id = ?"),
-                  {replacement.isValid() ? replacement : null_value(), vial_id});
-    }
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        const QVariant peptide_id =
+            conn.scalar(QStringLiteral("SELECT peptide_id FROM fridge_vials WHERE id = ?"), {vial_id});
+        conn.exec(QStringLiteral("UPDATE fridge_vials SET is_archived = 1, archived_date = ? WHERE id = ?"),
+                  {tvx::today_iso(), vial_id});
+        if (peptide_id.isValid()) {
+            const QVariant replacement = conn.scalar(
+                QStringLiteral("SELECT id FROM fridge_vials WHERE peptide_id = ? AND id != ? AND "
+                               "COALESCE(is_archived, 0) = 0 ORDER BY COALESCE(mixed_date, '') DESC, id DESC LIMIT 1"),
+                {peptide_id, vial_id});
+            conn.exec(QStringLiteral("UPDATE schedules SET fridge_vial_id = ? WHERE fridge_vial_id = ?"),
+                      {replacement.isValid() ? replacement : null_value(), vial_id});
+        }
+    });
 }
 
 void unarchive_fridge_vial(qint64 vial_id) {
-    Connection conn;
-    Transaction tx(conn);
-    conn.exec(QStringLiteral("UPDATE fridge_vials SET is_archived = 0, archived_date = NULL WHERE id = ?"), {vial_id});
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        conn.exec(QStringLiteral("UPDATE fridge_vials SET is_archived = 0, archived_date = NULL WHERE id = ?"),
+                  {vial_id});
+    });
 }
 
 // --- Amounts ----------------------------------------------------------------
+
+std::optional<double> dose_volume_ml(double amount, const QString& unit) {
+    const QString u = unit.trimmed().toLower();
+    if (u == QStringLiteral("unit") || u == QStringLiteral("units") || u == QStringLiteral("u"))
+        return amount / 100.0;
+    if (u == QStringLiteral("ml") || u == QStringLiteral("milliliter") || u == QStringLiteral("milliliters"))
+        return amount;
+    return std::nullopt;
+}
 
 double to_stock_amount(double dose_amount, const QString& dose_unit) {
     return dose_unit.compare(QStringLiteral("mcg"), Qt::CaseInsensitive) == 0 ? dose_amount / 1000.0 : dose_amount;

@@ -57,6 +57,10 @@ void unarchive_fridge_vial(qint64 vial_id);
 
 // --- Amounts ----------------------------------------------------------------
 
+// A dose as a volume in ml: U-100 syringe units ("unit", "units", "u") are a
+// hundredth of a ml, "ml" (or "milliliter(s)") is itself; other units have none.
+std::optional<double> dose_volume_ml(double amount, const QString& unit);
+
 // The one stock-unit rule of the program: a dose in "mcg" (any letter case) is
 // divided by 1000; every other unit is taken unchanged.
 double to_stock_amount(double dose_amount, const QString& dose_unit);

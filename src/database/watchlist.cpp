@@ -33,21 +33,18 @@ std::optional<qint64> add_to_watchlist(const QString& name, const QString& note)
     QString clean_note = note.trimmed();
     if (clean_note.isNull())
         clean_note = QStringLiteral(""); // empty text, not NULL
-    Connection conn;
-    Transaction tx(conn);
-    _ensure_watchlist_schema(conn);
-    const qint64 id =
-        conn.insert(QStringLiteral("INSERT INTO watchlist (peptide_name, note) VALUES (?, ?)"), {clean, clean_note});
-    tx.commit();
-    return id;
+    return write_transaction([&](Connection& conn) {
+        _ensure_watchlist_schema(conn);
+        return conn.insert(QStringLiteral("INSERT INTO watchlist (peptide_name, note) VALUES (?, ?)"),
+                           {clean, clean_note});
+    });
 }
 
 void remove_from_watchlist(qint64 watchlist_id) {
-    Connection conn;
-    Transaction tx(conn);
-    _ensure_watchlist_schema(conn);
-    conn.exec(QStringLiteral("DELETE FROM watchlist WHERE id = ?"), {watchlist_id});
-    tx.commit();
+    write_transaction([&](Connection& conn) {
+        _ensure_watchlist_schema(conn);
+        conn.exec(QStringLiteral("DELETE FROM watchlist WHERE id = ?"), {watchlist_id});
+    });
 }
 
 } // namespace db

@@ -350,6 +350,69 @@ private Q_SLOTS:
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT COUNT(*) FROM dose_logs")).toInt(), 1);
     }
 
+    void write_transaction_commits_or_leaves_nothing_data() {
+        QTest::addColumn<bool>("with_result");
+        QTest::addColumn<bool>("throws");
+        QTest::newRow("result, commits") << true << false;
+        QTest::newRow("result, throws") << true << true;
+        QTest::newRow("no result, commits") << false << false;
+        QTest::newRow("no result, throws") << false << true;
+    }
+
+    // What the body wrote is committed and its result handed back; a body that
+    // throws leaves the file as it was, and the error reaches the caller.
+    void write_transaction_commits_or_leaves_nothing() {
+        QFETCH(bool, with_result);
+        QFETCH(bool, throws);
+        const QList<Records> before = tvx_test::snapshot();
+        qint64 inserted = 0;
+        auto body = [&](Connection& conn) {
+            inserted = conn.insert(QStringLiteral("INSERT INTO people (name) VALUES ('Lio')"));
+            if (throws)
+                throw StoreError(QStringLiteral("stopped"));
+        };
+        qint64 returned = 0;
+        try {
+            if (with_result) {
+                returned = write_transaction([&](Connection& conn) {
+                    body(conn);
+                    return inserted;
+                });
+            } else {
+                write_transaction(body);
+            }
+            QVERIFY(!throws);
+        } catch (const StoreError& e) {
+            QVERIFY(throws);
+            QCOMPARE(e.message(), QStringLiteral("stopped"));
+        }
+        QVERIFY(inserted > 0);
+        if (throws) {
+            QCOMPARE(tvx_test::snapshot(), before);
+            return;
+        }
+        if (with_result)
+            QCOMPARE(returned, inserted);
+        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT name FROM people WHERE id = ?"), {inserted}).toString(),
+                 QStringLiteral("Lio"));
+    }
+
+    // The write lock is taken before the body runs, so a read-then-write cannot
+    // fail half-way: while another program holds it, the body never starts.
+    void write_transaction_takes_the_lock_first() {
+        set_busy_timeout_ms(100);
+        close_all_connections();
+        WriteLock lock;
+        bool ran = false;
+        try {
+            write_transaction([&](Connection&) { ran = true; });
+            QFAIL("the transaction began under another program's write lock");
+        } catch (const StoreError& e) {
+            QVERIFY(e.is_busy());
+        }
+        QVERIFY(!ran);
+    }
+
     void empty_texts_are_stored_as_text_data() {
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("table");

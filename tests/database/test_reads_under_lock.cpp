@@ -35,7 +35,7 @@ QStringList declared_reads() {
         const QString text = QString::fromUtf8(file.readAll());
         for (auto it = declaration.globalMatch(text); it.hasNext();) {
             const QString name = it.next().captured(1);
-            if (name != QLatin1String("get_connection") && !names.contains(name))
+            if (!names.contains(name))
                 names.append(name);
         }
     }
