@@ -1,7 +1,7 @@
 #include "main_window.h"
 
 #include "app_info.h"
-#include "database/database.h"
+#include "guided_setup_flow.h"
 #include "ui/tools/calculator_widget.h"
 #include "ui/tools/cycles_widget.h"
 #include "ui/first_run/disclaimer_dialog.h"
@@ -16,8 +16,6 @@
 #include "ui/library/watchlist_widget.h"
 #include "ui/records/history_widget.h"
 #include "ui/tools/metrics_widget.h"
-#include "ui/common/placeholder_page.h"
-#include "ui/common/prompts.h"
 #include "ui/help/feedback_dialog.h"
 #include "update_manager_controller.h"
 #include "ui/inventory/room_temp_widget.h"
@@ -25,20 +23,17 @@
 #include "ui/records/archived_vials_widget.h"
 #include "ui/records/auto_backup_runner.h"
 #include "ui/common/read_failure.h"
-#include "ui/common/refresh_gate.h"
+#include "ui/common/refresh_hold.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMetaMethod>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace {
 
@@ -132,22 +127,6 @@ const QList<ScreenPlace> SCREEN_PLACES = {
     {Screen::SettingsAbout, 4, 2, QStringLiteral("⚙️ Settings / About")},
 };
 
-struct SignalRoute {
-    Screen emitter;
-    const char* signal;  // name only; any arguments are ignored by the handler
-    const char* handler; // slot signature on MainWindow
-};
-
-// Progress reports of the screens that drive the guided setup flow.
-const QList<SignalRoute> SIGNAL_ROUTES = {
-    {Screen::Injectables, "inventory_item_added", "after_inventory_added()"},
-    {Screen::Freezer, "freezer_vial_added", "after_freezer_added()"},
-    {Screen::Freezer, "vial_mixed", "after_vial_mixed()"},
-    {Screen::SettingsAbout, "database_replaced", "after_database_replaced()"},
-    {Screen::PeptidesCatalog, "added_to_inventory", "after_library_inventory_added()"},
-    {Screen::PeptidesByGoals, "added_to_inventory", "after_library_inventory_added()"},
-};
-
 const ScreenPlace& place_of(Screen which) {
     for (const ScreenPlace& place : SCREEN_PLACES) {
         if (place.screen == which)
@@ -156,29 +135,13 @@ const ScreenPlace& place_of(Screen which) {
     return SCREEN_PLACES.first();
 }
 
-QWidget* placeholder(Screen which) {
-    return new ui::PlaceholderPage(place_of(which).label);
-}
-
-QMetaMethod signal_named(const QMetaObject* meta, const char* name) {
-    for (int i = 0; i < meta->methodCount(); ++i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.methodType() == QMetaMethod::Signal && method.name() == name)
-            return method;
-    }
-    return {};
-}
-
 } // namespace
 
 // clang-format off
 // ---- Screens ----------------------------------------------------------------
-// One line per screen. A screen that arrives with its own module replaces its
-// placeholder line with its constructor (and adds its include at the top);
-// its progress signals are already routed by SIGNAL_ROUTES above.
+// One line per screen; connect_screen() ties the reports of the new one.
 QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
 {
-    Q_UNUSED(window);  // Home will take [window] { window->open_setup_wizard(); }
     switch (which) {
     case Screen::Home:
         return new ui::HomeWidget([window] { window->open_setup_wizard(); }, nullptr,
@@ -198,7 +161,7 @@ QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
     case Screen::ArchivedVials:   return new ui::ArchivedVialsWidget();
     case Screen::SettingsAbout:   return new ui::SettingsAboutWidget();
     }
-    return placeholder(which);
+    return nullptr; // -Wswitch names a screen missing above
 }
 // clang-format on
 
@@ -273,11 +236,10 @@ MainWindow::MainWindow(ScreenFactory factory, QWidget* parent) : QMainWindow(par
     if (!icon.isNull())
         setWindowIcon(icon);
 
-    m_workflow_timer = new QTimer(this);
-    m_workflow_timer->setObjectName(QStringLiteral("WorkflowStepTimer"));
-    m_workflow_timer->setSingleShot(true);
-    m_workflow_timer->setInterval(WORKFLOW_REOPEN_MS);
-    connect(m_workflow_timer, &QTimer::timeout, this, [this] { open_setup_wizard(false, m_workflow_page); });
+    GuidedSetupHost guided;
+    guided.navigate_to = [this](int top, int sub) { navigate_to(top, sub); };
+    guided.open_guide = [this](int start_page) { open_setup_wizard(false, start_page); };
+    m_guided = new GuidedSetupFlow(std::move(guided), this);
 
     // Before the menu, which calls it.
     m_updates = new tvx::UpdateController(this);
@@ -304,24 +266,9 @@ void MainWindow::build_screens(const ScreenFactory& factory) {
 QWidget* MainWindow::make_screen(Screen which) {
     const int index = static_cast<int>(which);
     QWidget* made = m_factory(this, which);
-    if (!made)
-        made = placeholder(which);
+    Q_ASSERT_X(made, "MainWindow::make_screen", "the factory builds every screen");
     m_screens[index] = made;
-    connect_screen_signals(which);
-    if (auto* settings = qobject_cast<ui::SettingsAboutWidget*>(made))
-        settings->set_auto_backup_runner(m_auto_backup);
-    if (auto* home = qobject_cast<ui::HomeWidget*>(made)) {
-        // A failed daily backup is told once on Home, never in a box; a later
-        // one that worked takes the line away.
-        connect(m_auto_backup, &ui::AutoBackupRunner::backup_failed, home,
-                [this, home] { home->set_notice_line(m_auto_backup->take_home_alert_line()); });
-        connect(m_auto_backup, &ui::AutoBackupRunner::backup_written, home, [home] { home->set_notice_line({}); });
-        // Its own two-minute refresh is where a new day is noticed while the window stays open.
-        connect(home, &ui::HomeWidget::refreshed, this, [this] {
-            if (m_daily_backups)
-                m_auto_backup->run_if_due();
-        });
-    }
+    connect_screen(made);
 
     // Put it in place of the stand-in its tab has held so far.
     if (QWidget* stand_in = m_slots.at(index)) {
@@ -403,21 +350,36 @@ void MainWindow::build_help_menu() {
     help->addAction(QStringLiteral("Settings / About"), this, [this] { navigate_to(4, 2); });
 }
 
-void MainWindow::connect_screen_signals(Screen which) {
-    for (const SignalRoute& route : SIGNAL_ROUTES) {
-        if (route.emitter != which)
-            continue;
-        QWidget* emitter = m_screens.at(static_cast<int>(which));
-        if (qobject_cast<ui::PlaceholderPage*>(emitter))
-            continue;
-        const QMetaMethod signal = signal_named(emitter->metaObject(), route.signal);
-        const QMetaMethod handler = metaObject()->method(metaObject()->indexOfSlot(route.handler));
-        if (!signal.isValid()) {
-            qWarning("%s declares no signal %s; the guided setup will not follow it",
-                     emitter->metaObject()->className(), route.signal);
-            continue;
-        }
-        connect(emitter, signal, this, handler);
+void MainWindow::connect_screen(QWidget* made) {
+    // By class, so the compiler checks every signal; a stand-in screen (tests) reports nothing.
+    if (auto* injectables = qobject_cast<ui::InjectablesWidget*>(made))
+        connect(injectables, &ui::InjectablesWidget::inventory_item_added, m_guided,
+                &GuidedSetupFlow::after_inventory_added);
+    if (auto* freezer = qobject_cast<ui::FreezerWidget*>(made)) {
+        connect(freezer, &ui::FreezerWidget::freezer_vial_added, m_guided, &GuidedSetupFlow::after_freezer_added);
+        connect(freezer, &ui::FreezerWidget::vial_mixed, m_guided, &GuidedSetupFlow::after_vial_mixed);
+    }
+    if (auto* catalog = qobject_cast<ui::PeptidesCatalogWidget*>(made))
+        connect(catalog, &ui::PeptidesCatalogWidget::added_to_inventory, this,
+                &MainWindow::after_library_inventory_added);
+    if (auto* goals = qobject_cast<ui::PeptidesByGoalsWidget*>(made))
+        connect(goals, &ui::PeptidesByGoalsWidget::added_to_inventory, this,
+                &MainWindow::after_library_inventory_added);
+    if (auto* settings = qobject_cast<ui::SettingsAboutWidget*>(made)) {
+        settings->set_auto_backup_runner(m_auto_backup);
+        connect(settings, &ui::SettingsAboutWidget::database_replaced, this, &MainWindow::after_database_replaced);
+    }
+    if (auto* home = qobject_cast<ui::HomeWidget*>(made)) {
+        // A failed daily backup is told once on Home, never in a box; a later
+        // one that worked takes the line away.
+        connect(m_auto_backup, &ui::AutoBackupRunner::backup_failed, home,
+                [this, home] { home->set_notice_line(m_auto_backup->take_home_alert_line()); });
+        connect(m_auto_backup, &ui::AutoBackupRunner::backup_written, home, [home] { home->set_notice_line({}); });
+        // Its own two-minute refresh is where a new day is noticed while the window stays open.
+        connect(home, &ui::HomeWidget::refreshed, this, [this] {
+            if (m_daily_backups)
+                m_auto_backup->run_if_due();
+        });
     }
 }
 
@@ -497,10 +459,6 @@ void MainWindow::refresh_widget(QWidget* widget) {
     ui::read_or_keep(widget, [widget] { refresh_screen(widget); });
 }
 
-void MainWindow::report_guide_failure(const QString& message) {
-    ui::prompts::warning(this, QStringLiteral("Could not update the setup guide"), message);
-}
-
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
@@ -525,8 +483,8 @@ void MainWindow::open_setup_wizard(bool automatic, int start_page) {
     }
     ui::GuideHost host;
     host.navigate_to = [this](int top, int sub) { navigate_to(top, sub); };
-    host.begin_guided_setup = [this](int stage) { begin_guided_setup(stage); };
-    host.end_guided_setup = [this] { end_guided_setup(); };
+    host.begin_guided_setup = [this](int stage) { m_guided->begin_guided_setup(stage); };
+    host.end_guided_setup = [this] { m_guided->end_guided_setup(); };
     host.show_window = [this] {
         show();
         raise();
@@ -557,72 +515,20 @@ void MainWindow::check_for_updates_on_startup() {
 
 // ---- Guided setup flow ------------------------------------------------------
 
-bool MainWindow::guided_flow_active() const {
-    return m_guided_setup || db::get_app_setting(QStringLiteral("getting_started_flow_active")) == QStringLiteral("1");
-}
-
-int MainWindow::guided_stage() const {
-    bool ok = false;
-    const int stage = db::get_app_setting(QStringLiteral("getting_started_stage")).trimmed().toInt(&ok);
-    return ok ? stage : 0;
+QTimer* MainWindow::workflow_timer() const {
+    return m_guided->workflow_timer();
 }
 
 void MainWindow::begin_guided_setup(int stage) {
-    m_guided_setup = true;
-    try {
-        db::set_app_setting(QStringLiteral("getting_started_flow_active"), QStringLiteral("1"));
-        db::set_app_setting(QStringLiteral("getting_started_stage"), QString::number(stage));
-    } catch (const std::exception& error) {
-        report_guide_failure(QString::fromUtf8(error.what()));
-    }
+    m_guided->begin_guided_setup(stage);
 }
 
 void MainWindow::end_guided_setup() {
-    m_guided_setup = false;
-    try {
-        db::set_app_setting(QStringLiteral("getting_started_flow_active"), QStringLiteral("0"));
-        db::set_app_setting(QStringLiteral("getting_started_stage"), QStringLiteral("0"));
-    } catch (const std::exception& error) {
-        report_guide_failure(QString::fromUtf8(error.what()));
-    }
-}
-
-void MainWindow::show_workflow_step(int top, int sub, int guide_page) {
-    navigate_to(top, sub);
-    try {
-        db::set_app_setting(QStringLiteral("getting_started_stage"), QString::number(guide_page));
-    } catch (const std::exception& error) {
-        report_guide_failure(QString::fromUtf8(error.what()));
-    }
-    m_workflow_page = guide_page;
-    m_workflow_timer->start();
-}
-
-void MainWindow::after_inventory_added() {
-    try {
-        if (guided_flow_active() && guided_stage() <= 2)
-            show_workflow_step(2, 1, 3);
-    } catch (const std::exception& error) {
-        report_guide_failure(QString::fromUtf8(error.what()));
-    }
+    m_guided->end_guided_setup();
 }
 
 void MainWindow::after_freezer_added() {
-    try {
-        if (guided_flow_active() && guided_stage() <= 3)
-            show_workflow_step(2, 1, 4);
-    } catch (const std::exception& error) {
-        report_guide_failure(QString::fromUtf8(error.what()));
-    }
-}
-
-void MainWindow::after_vial_mixed() {
-    try {
-        if (guided_flow_active() && guided_stage() <= 4)
-            show_workflow_step(2, 2, 5);
-    } catch (const std::exception& error) {
-        report_guide_failure(QString::fromUtf8(error.what()));
-    }
+    m_guided->after_freezer_added();
 }
 
 void MainWindow::after_library_inventory_added() {
@@ -631,5 +537,5 @@ void MainWindow::after_library_inventory_added() {
         refresh_widget(injectables);
     if (QWidget* watchlist = screen_if_built(Screen::Watchlist))
         refresh_widget(watchlist);
-    after_inventory_added();
+    m_guided->after_inventory_added();
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class GuidedSetupFlow;
 class QTabWidget;
 class QTimer;
 
@@ -39,7 +40,9 @@ enum class Screen {
 };
 
 // Calls the screen's refresh() when it declares one (a slot or invokable);
-// a screen without it is left unchanged. Store errors propagate.
+// a screen without it is left unchanged. Store errors propagate. By name,
+// because the screens share no base class that declares it (and a test's
+// stand-in screen is any QWidget with that slot).
 bool refresh_screen(QWidget* screen);
 
 // A workspace: a header card with title and subtitle over a tab group of its own.
@@ -70,14 +73,13 @@ private:
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Builds one screen; tests hand in their own to watch refreshes and emit signals.
+    // Builds one screen, never null; tests hand in their own to watch refreshes.
     using ScreenFactory = std::function<QWidget*(MainWindow*, Screen)>;
 
     static constexpr int INITIAL_WIDTH = 1180;
     static constexpr int INITIAL_HEIGHT = 760;
     static constexpr int MINIMUM_WIDTH = 1000;
     static constexpr int MINIMUM_HEIGHT = 650;
-    static constexpr int WORKFLOW_REOPEN_MS = 500;
 
     explicit MainWindow(ScreenFactory factory = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -91,11 +93,9 @@ public:
     // The screen at a navigation address (sub ignored for Home).
     QWidget* screen_at(int top, int sub = -1) const;
     WorkspacePage* workspace(int top) const;
-    bool guided_setup_active_flag() const { return m_guided_setup; }
-    // Whether the guided flow runs: this window's flag or the stored twin.
-    bool guided_flow_active() const;
-    int guided_stage() const;
-    QTimer* workflow_timer() const { return m_workflow_timer; }
+    GuidedSetupFlow* guided_setup() const { return m_guided; }
+    // The guided flow's timer that reopens the guide.
+    QTimer* workflow_timer() const;
     tvx::UpdateController* update_controller() const { return m_updates; }
     ui::AutoBackupRunner* auto_backup_runner() const { return m_auto_backup; }
 
@@ -106,21 +106,20 @@ public Q_SLOTS:
     void navigate_to(int top, int sub = -1);
     void refresh_current_tab(int top);
 
-    // The getting-started guide (non-modal, one at a time).
+    // The getting-started guide (non-modal, one at a time); the guided flow
+    // reopens it through here.
     virtual void open_setup_wizard(bool automatic = false, int start_page = 0);
+    // The guided setup flow's, for callers that know only the window.
     void begin_guided_setup(int stage = 1);
     void end_guided_setup();
+    void after_freezer_added();
     void open_feedback(const QString& feedback_type = QStringLiteral("Bug Report"));
     void open_disclaimer();
     // The update check of the Help menu, and the silent one after start-up.
     void check_for_updates();
     void check_for_updates_on_startup();
 
-    // Guided setup flow: what the window does when a screen reports progress.
-    void show_workflow_step(int top, int sub, int guide_page);
-    void after_inventory_added();
-    void after_freezer_added();
-    void after_vial_mixed();
+    // The library added an item: the inventory screens show it, and the guided flow follows.
     void after_library_inventory_added();
     // A backup replaced all data.
     void after_database_replaced();
@@ -137,9 +136,9 @@ private:
     void build_tabs();
     void build_help_menu();
     QWidget* make_screen(Screen which);
-    void connect_screen_signals(Screen which);
+    // Ties a new screen's reports to what follows them.
+    void connect_screen(QWidget* made);
     void refresh_widget(QWidget* widget);
-    void report_guide_failure(const QString& message);
 
     QTabWidget* m_tabs = nullptr;
     ScreenFactory m_factory;
@@ -150,8 +149,6 @@ private:
     tvx::UpdateController* m_updates = nullptr;
     ui::AutoBackupRunner* m_auto_backup = nullptr;
     bool m_daily_backups = false;
-    QTimer* m_workflow_timer = nullptr;
-    int m_workflow_page = 0;
-    bool m_guided_setup = false;
+    GuidedSetupFlow* m_guided = nullptr;
     bool m_navigating = false;
 };

@@ -26,6 +26,12 @@ namespace home_test {
 
 using namespace ui;
 
+// Each board case: the store fresh, Tuesday 10 March 2026, 9:15 in the morning.
+inline void start_board_case() {
+    tvx_test::reset_database();
+    tvx::pin_clock(QDateTime(QDate(2026, 3, 10), QTime(9, 15)));
+}
+
 inline qint64 person(const QString& name) {
     return db::add_person(name).value(QStringLiteral("id")).toLongLong();
 }

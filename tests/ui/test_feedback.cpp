@@ -32,6 +32,16 @@ void fill(FeedbackDialog& dialog, const QString& subject, const QString& details
     dialog.steps_edit()->setPlainText(steps);
 }
 
+// The addresses handed to the desktop, through the one way the program has out to it.
+QList<QUrl> opened_urls() {
+    QList<QUrl> urls;
+    for (const prompts::Shown& shown : prompts::shown()) {
+        if (shown.kind == QStringLiteral("url"))
+            urls.append(QUrl::fromEncoded(shown.text.toLatin1()));
+    }
+    return urls;
+}
+
 } // namespace
 
 class TestFeedback : public QObject {
@@ -168,8 +178,6 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, text);
         FeedbackDialog dialog;
-        int opened = 0;
-        dialog.set_url_opener([&opened](const QUrl&) { return ++opened > 0; });
         fill(dialog, subject, details);
         (email ? dialog.email_button() : dialog.copy_button())->click();
 
@@ -182,7 +190,7 @@ private Q_SLOTS:
                                       : static_cast<QWidget*>(dialog.details_edit());
         QCOMPARE(dialog.focusWidget(), expected_focus);
         QCOMPARE(QGuiApplication::clipboard()->text(), CLIPBOARD_SENTINEL);
-        QCOMPARE(opened, 0);
+        QVERIFY(opened_urls().isEmpty());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
 
@@ -205,14 +213,10 @@ private Q_SLOTS:
     // "&", "?" and line breaks survive the address: each part decodes back to what was typed.
     void email_address_survives_intact() {
         FeedbackDialog dialog;
-        QList<QUrl> opened;
-        dialog.set_url_opener([&opened](const QUrl& url) {
-            opened.append(url);
-            return true;
-        });
         fill(dialog, QStringLiteral("Fridge & freezer? 100%"), QStringLiteral("Line one\nLine two & more?"));
         dialog.email_button()->click();
 
+        const QList<QUrl> opened = opened_urls();
         QCOMPARE(opened.size(), 1);
         const QUrl url = opened.first();
         QCOMPARE(url.scheme(), QStringLiteral("mailto"));
@@ -228,16 +232,18 @@ private Q_SLOTS:
         QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), feedback_body(dialog.report()));
         QVERIFY(feedback_body(dialog.report()).contains(QStringLiteral("Line one\nLine two & more?")));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QVERIFY(prompts::shown().isEmpty());
+        QCOMPARE(prompts::shown().size(), 1);
     }
 
     void no_email_program_copies_instead() {
         FeedbackDialog dialog;
-        dialog.set_url_opener([](const QUrl&) { return false; });
         fill(dialog, QStringLiteral("Crash"), QStringLiteral("On start."), QStringLiteral("1. Start"));
         dialog.show();
+        prompts::set_next_open_result(false);
         dialog.email_button()->click();
 
+        QCOMPARE(opened_urls().size(), 1);
+        QCOMPARE(opened_urls().first().scheme(), QStringLiteral("mailto"));
         QCOMPARE(QGuiApplication::clipboard()->text(), feedback_clipboard_text(dialog.report()));
         QCOMPARE(prompts::last_shown().kind, QStringLiteral("warning"));
         QCOMPARE(prompts::last_shown().title, QStringLiteral("Email Program Not Available"));

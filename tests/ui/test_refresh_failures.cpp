@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 #include "support/ui_support.h"
 #include "ui/home_test_fixture.h"
+#include "ui/screen_fixture.h"
 
 #include "clock.h"
 #include "main_window.h"
@@ -29,55 +30,11 @@ using namespace ui;
 using home_test::button;
 using home_test::cards;
 using home_test::insert_on;
+using namespace screen_test;
 
 namespace {
 
 const QString FAILURE = QStringLiteral("disk I/O error");
-
-// A step of a test: seeding the store, or acting on a screen.
-using Step = std::function<void()>;
-// Brings up the part of a screen that reads the store and returns it (the
-// widget its line belongs to); most screens are that part themselves.
-using Open = std::function<QWidget*(QWidget* screen)>;
-
-QWidget* itself(QWidget* screen) {
-    return screen;
-}
-
-qint64 ann() {
-    const db::Records people = db::get_people();
-    return people.isEmpty() ? home_test::person(QStringLiteral("Ann"))
-                            : people.first().value(QStringLiteral("id")).toLongLong();
-}
-
-qint64 compound(const QString& name) {
-    return home_test::peptide(name);
-}
-
-void dose_log(const QString& peptide) {
-    db::add_dose_log({{QStringLiteral("person_id"), ann()},
-                      {QStringLiteral("peptide_id"), compound(peptide)},
-                      {QStringLiteral("dose_amount"), 250.0},
-                      {QStringLiteral("dose_date"), tvx::today_iso()}});
-}
-
-void fridge_vial(const QString& label, bool archived = false) {
-    const qint64 id = db::add_fridge_vial({{QStringLiteral("peptide_id"), compound(QStringLiteral("BPC-157"))},
-                                           {QStringLiteral("original_strength_mg"), 10.0},
-                                           {QStringLiteral("remaining_mg"), 8.0},
-                                           {QStringLiteral("bac_ml"), 2.0},
-                                           {QStringLiteral("label"), label}});
-    if (archived)
-        db::archive_fridge_vial(id);
-}
-
-void room_item(const QString& name) {
-    db::add_supply_item({{QStringLiteral("name"), name},
-                         {QStringLiteral("category"), QStringLiteral("injectable")},
-                         {QStringLiteral("unit"), QStringLiteral("vial")},
-                         {QStringLiteral("quantity"), 2.0},
-                         {QStringLiteral("original_strength_mg"), 10.0}});
-}
 
 // Every text the screen shows (labels, and the lines cards paint), but its line.
 QStringList shown_texts(QWidget* screen) {
@@ -94,13 +51,6 @@ QString escaped_from(const Step& step) {
         return QString::fromUtf8(error.what());
     }
     return {};
-}
-
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 QTimer* two_minute_timer(HomeWidget* board) {
@@ -127,8 +77,6 @@ void fail_with(const char* text) {
 } // namespace
 
 Q_DECLARE_METATYPE(Screen)
-Q_DECLARE_METATYPE(Step)
-Q_DECLARE_METATYPE(Open)
 Q_DECLARE_METATYPE(std::function<void(Reader*)>)
 
 class TestRefreshFailures : public QObject {
@@ -160,17 +108,8 @@ class TestRefreshFailures : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { tvx_test::init_test_environment(); }
-    void init() {
-        db::set_forced_failure(QString());
-        tvx_test::reset_database();
-        prompts::clear_shown();
-        tvx::pin_clock(QDateTime(QDate(2026, 3, 6), QTime(7, 30)));
-    }
-    void cleanup() {
-        db::set_forced_failure(QString());
-        prompts::clear_shown();
-        tvx::pin_clock(QDateTime());
-    }
+    void init() { start_case(); }
+    void cleanup() { end_case(); }
 
     // --- The recipe --------------------------------------------------------------
 

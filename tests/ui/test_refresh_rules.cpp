@@ -3,25 +3,19 @@
 #include "clock.h"
 #include "main_window.h"
 #include "ui/common/prompts.h"
-#include "ui/common/refresh_gate.h"
+#include "ui/common/refresh_hold.h"
 #include "ui/home/home_dose_card.h"
 #include "ui/inventory/injectables_widget.h"
-#include "ui/tools/cycles_widget.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
 #include <functional>
-#include <memory>
 
 using namespace ui;
-
-Q_DECLARE_METATYPE(Screen)
 
 // The window's refresh rule on real screens: a refresh that arrives while a
 // question is open (the window coming back from another program while the
@@ -164,73 +158,6 @@ private Q_SLOTS:
         QCOMPARE(cards_while_open, 0);
         QTRY_COMPARE(injectables->cards().size(), 1);
         QCOMPARE(postponed_refresh_count(), 0);
-    }
-
-    // A refresh that reads what the screen shows changes no widget; one that
-    // reads something new rebuilds the cards and keeps the scroll position.
-    void card_screens_change_only_when_data_changes_data() {
-        QTest::addColumn<Screen>("which");
-        QTest::addColumn<QString>("card_class");
-        QTest::newRow("injectables") << Screen::Injectables << QStringLiteral("ui::InjectableCard");
-        QTest::newRow("freezer") << Screen::Freezer << QStringLiteral("ui::FreezerCard");
-        QTest::newRow("fridge") << Screen::Fridge << QStringLiteral("ui::FridgeCard");
-        QTest::newRow("schedule board") << Screen::Cycles << QStringLiteral("ui::CycleCard");
-    }
-
-    void card_screens_change_only_when_data_changes() {
-        QFETCH(Screen, which);
-        QFETCH(QString, card_class);
-        const qint64 ana = db::add_person(QStringLiteral("Ana")).value(QStringLiteral("id")).toLongLong();
-        const qint64 bpc = tvx_test::peptide_id(QStringLiteral("BPC-157"));
-        QVERIFY(bpc > 0);
-        const auto add_one = [&](int i) {
-            const QString name = QStringLiteral("Item %1").arg(i);
-            db::add_injectable_medication({{QStringLiteral("name"), name}});
-            db::add_freezer_vial({{QStringLiteral("peptide_id"), bpc}, {QStringLiteral("strength_mg"), 5.0 + i}});
-            db::add_fridge_vial(
-                {{QStringLiteral("peptide_id"), bpc}, {QStringLiteral("original_strength_mg"), 10.0 + i}});
-            const qint64 peptide = tvx_test::peptide_id(name) > 0 ? tvx_test::peptide_id(name) : bpc;
-            tvx_test::add_test_schedule({{QStringLiteral("person_id"), ana}, {QStringLiteral("peptide_id"), peptide}},
-                                        {{QStringLiteral("dose_amount"), 100 + i}});
-        };
-        for (int i = 0; i < 12; ++i)
-            add_one(i);
-
-        std::unique_ptr<QWidget> screen(MainWindow::create_screen(nullptr, which));
-        screen->resize(1140, 600);
-        screen->show();
-        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
-        settle();
-        const auto cards = [&] {
-            QList<QWidget*> found;
-            for (QWidget* child : screen->findChildren<QWidget*>()) {
-                if (QString::fromLatin1(child->metaObject()->className()) == card_class && !child->isHidden())
-                    found.append(child);
-            }
-            return found;
-        };
-        QPointer<QWidget> first = cards().value(0);
-        QVERIFY(first);
-        auto* scroll = screen->findChild<QScrollArea*>();
-        QVERIFY(scroll);
-        QScrollBar* bar = scroll->verticalScrollBar();
-        QVERIFY(bar->maximum() > 300);
-        bar->setValue(300);
-        const int widgets = screen->findChildren<QWidget*>().size();
-
-        QVERIFY(refresh_screen(screen.get()));
-        settle();
-        QVERIFY(first);
-        QCOMPARE(screen->findChildren<QWidget*>().size(), widgets);
-
-        add_one(12);
-        QVERIFY(refresh_screen(screen.get()));
-        settle();
-        QVERIFY(!first);
-        QVERIFY(cards().size() > 0);
-        QCOMPARE(bar->value(), 300);
-        QTest::qWait(20);
-        QCOMPARE(bar->value(), 300);
     }
 
     // A waiting refresh of a screen that is gone by then is dropped.

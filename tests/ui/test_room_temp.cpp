@@ -15,8 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -420,22 +418,6 @@ private Q_SLOTS:
         // The postponed refresh ran once the dialog closed.
         QCOMPARE(widget.cards().first()->stock_label()->text(),
                  s("Qty: 7 vial   •   Reorder at: 0\nActive: 30 mg / 30 mg"));
-    }
-
-    void refresh_keeps_the_scroll_position() {
-        for (int i = 0; i < 12; ++i)
-            item(s("Item %1").arg(i, 2, 10, QLatin1Char('0')), 1, 0);
-        RoomTempWidget widget;
-        widget.resize(900, 600);
-        widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
-        QScrollBar* bar = widget.scroll_area()->verticalScrollBar();
-        QVERIFY(bar->maximum() > 100);
-        bar->setValue(100);
-        tvx_test::exec(s("UPDATE supplies SET quantity = 3 WHERE name = 'Item 00'"));
-        widget.refresh();
-        QCoreApplication::processEvents();
-        QCOMPARE(bar->value(), 100);
     }
 };
 

@@ -5,7 +5,7 @@
 #include "ui/common/display.h"
 #include "ui/common/prompts.h"
 #include "ui/common/read_failure.h"
-#include "ui/common/refresh_gate.h"
+#include "ui/common/refresh_hold.h"
 #include "ui/records/auto_backup_runner.h"
 #include "ui/records/settings_about_widget.h"
 #include "ui/records/store_job.h"

@@ -1,21 +1,22 @@
 #include "support/test_support.h"
 #include "ui/modal_driver.h"
 
-#include "app_info.h"
+#include "guided_setup_flow.h"
 #include "main_window.h"
-#include "splash_screen.h"
 #include "ui/first_run/disclaimer_dialog.h"
-#include "ui/common/placeholder_page.h"
 #include "ui/common/prompts.h"
 #include "ui/common/read_failure.h"
 #include "ui/home/home_widget.h"
+#include "ui/inventory/freezer_widget.h"
+#include "ui/inventory/injectables_widget.h"
+#include "ui/library/peptides_by_goals_widget.h"
+#include "ui/library/peptides_catalog_widget.h"
 #include "ui/records/auto_backup_runner.h"
+#include "ui/records/settings_about_widget.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -26,13 +27,14 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <optional>
 #include <stdexcept>
 
 using namespace ui;
 
 using namespace db;
 
-// A screen that counts its refreshes and can report progress like the real ones.
+// A screen that counts its refreshes and can fail them.
 class ProbeScreen : public QWidget {
     Q_OBJECT
 public:
@@ -47,30 +49,42 @@ public Q_SLOTS:
         if (fail)
             throw StoreError(QStringLiteral("database is locked"));
     }
-
-Q_SIGNALS:
-    void inventory_item_added();
-    void freezer_vial_added();
-    void vial_mixed();
-    void added_to_inventory(const QString& name);
 };
 
-// Records what the window asks of the getting-started guide.
+// Probe screens (but the real one of `real`); records what the window asks of the getting-started guide.
 class ProbeWindow : public MainWindow {
     Q_OBJECT
 public:
-    ProbeWindow() : MainWindow([](MainWindow*, Screen which) -> QWidget* { return new ProbeScreen(which); }) {}
+    explicit ProbeWindow(std::optional<Screen> real = {})
+        : MainWindow([real](MainWindow* window, Screen which) -> QWidget* {
+              return real == which ? create_screen(window, which) : new ProbeScreen(which);
+          }) {}
     QList<QPair<bool, int>> guide_requests;
     void open_setup_wizard(bool automatic, int start_page) override { guide_requests.append({automatic, start_page}); }
 
-    ProbeScreen* probe(Screen which) const { return static_cast<ProbeScreen*>(screen(which)); }
+    ProbeScreen* probe(Screen which) const { return qobject_cast<ProbeScreen*>(screen(which)); }
     int current_sub() const {
         WorkspacePage* page = workspace(main_tabs()->currentIndex());
         return page ? page->tabs()->currentIndex() : -1;
     }
 };
 
+// Emits a real screen's own signal; false when the screen is not of that class.
+using Emit = std::function<bool(QWidget*)>;
+template <class W> Emit emitting(void (W::*signal)()) {
+    return [signal](QWidget* screen) {
+        auto* widget = qobject_cast<W*>(screen);
+        if (widget)
+            Q_EMIT(widget->*signal)();
+        return widget != nullptr;
+    };
+}
+
+using FlowCall = std::function<void(GuidedSetupFlow*)>;
+
 Q_DECLARE_METATYPE(Screen)
+Q_DECLARE_METATYPE(Emit)
+Q_DECLARE_METATYPE(FlowCall)
 
 class TestShell : public QObject {
     Q_OBJECT
@@ -104,20 +118,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("sub");
         QTest::addColumn<QString>("label");
         QTest::addColumn<Screen>("screen");
-        QTest::newRow("1,0") << 1 << 0 << QStringLiteral("🧬 Peptides") << Screen::PeptidesCatalog;
-        QTest::newRow("1,1") << 1 << 1 << QStringLiteral("🎯 Peptides by Goal") << Screen::PeptidesByGoals;
-        QTest::newRow("1,2") << 1 << 2 << QStringLiteral("👀 Watchlist") << Screen::Watchlist;
-        QTest::newRow("2,0") << 2 << 0 << QStringLiteral("💉 Injectables") << Screen::Injectables;
-        QTest::newRow("2,1") << 2 << 1 << QStringLiteral("❄️ Freezer") << Screen::Freezer;
-        QTest::newRow("2,2") << 2 << 2 << QStringLiteral("🧊 Fridge") << Screen::Fridge;
-        QTest::newRow("2,3") << 2 << 3 << QStringLiteral("🌡️ Room Temp") << Screen::RoomTemp;
-        QTest::newRow("2,4") << 2 << 4 << QStringLiteral("📦 Supplies") << Screen::Supplies;
-        QTest::newRow("3,0") << 3 << 0 << QStringLiteral("🧮 Calculator") << Screen::Calculator;
-        QTest::newRow("3,1") << 3 << 1 << QStringLiteral("📅 Schedule") << Screen::Cycles;
-        QTest::newRow("3,2") << 3 << 2 << QStringLiteral("📊 Metrics") << Screen::Metrics;
-        QTest::newRow("4,0") << 4 << 0 << QStringLiteral("📖 History") << Screen::History;
-        QTest::newRow("4,1") << 4 << 1 << QStringLiteral("📁 Archived Vials") << Screen::ArchivedVials;
-        QTest::newRow("4,2") << 4 << 2 << QStringLiteral("⚙️ Settings / About") << Screen::SettingsAbout;
+        QTest::addColumn<QString>("screen_class"); // what the window builds there, namespace ui
+        QTest::newRow("1,0") << 1 << 0 << QStringLiteral("🧬 Peptides") << Screen::PeptidesCatalog
+                             << "PeptidesCatalogWidget";
+        QTest::newRow("1,1") << 1 << 1 << QStringLiteral("🎯 Peptides by Goal") << Screen::PeptidesByGoals
+                             << "PeptidesByGoalsWidget";
+        QTest::newRow("1,2") << 1 << 2 << QStringLiteral("👀 Watchlist") << Screen::Watchlist << "WatchlistWidget";
+        QTest::newRow("2,0") << 2 << 0 << QStringLiteral("💉 Injectables") << Screen::Injectables << "InjectablesWidget";
+        QTest::newRow("2,1") << 2 << 1 << QStringLiteral("❄️ Freezer") << Screen::Freezer << "FreezerWidget";
+        QTest::newRow("2,2") << 2 << 2 << QStringLiteral("🧊 Fridge") << Screen::Fridge << "FridgeWidget";
+        QTest::newRow("2,3") << 2 << 3 << QStringLiteral("🌡️ Room Temp") << Screen::RoomTemp << "RoomTempWidget";
+        QTest::newRow("2,4") << 2 << 4 << QStringLiteral("📦 Supplies") << Screen::Supplies << "SuppliesWidget";
+        QTest::newRow("3,0") << 3 << 0 << QStringLiteral("🧮 Calculator") << Screen::Calculator << "CalculatorWidget";
+        QTest::newRow("3,1") << 3 << 1 << QStringLiteral("📅 Schedule") << Screen::Cycles << "CyclesWidget";
+        QTest::newRow("3,2") << 3 << 2 << QStringLiteral("📊 Metrics") << Screen::Metrics << "MetricsWidget";
+        QTest::newRow("4,0") << 4 << 0 << QStringLiteral("📖 History") << Screen::History << "HistoryWidget";
+        QTest::newRow("4,1") << 4 << 1 << QStringLiteral("📁 Archived Vials") << Screen::ArchivedVials
+                             << "ArchivedVialsWidget";
+        QTest::newRow("4,2") << 4 << 2 << QStringLiteral("⚙️ Settings / About") << Screen::SettingsAbout
+                             << "SettingsAboutWidget";
     }
 
     // The addresses are an interface: the guide and the Help menu navigate by them.
@@ -126,6 +145,7 @@ private Q_SLOTS:
         QFETCH(int, sub);
         QFETCH(QString, label);
         QFETCH(Screen, screen);
+        QFETCH(QString, screen_class);
         ProbeWindow window;
         WorkspacePage* page = window.workspace(top);
         QVERIFY(page);
@@ -141,15 +161,12 @@ private Q_SLOTS:
         QCOMPARE(window.current_sub(), sub);
         QVERIFY(target->refreshes > before);
 
-        // Until a screen's own module arrives, its page carries its title; a
-        // screen that has arrived is refreshed through its refresh() slot.
+        // The real screen at the address, refreshed through its refresh() slot.
         MainWindow plain;
         QWidget* real = plain.screen_at(top, sub);
         QVERIFY(real);
-        if (auto* placeholder = qobject_cast<PlaceholderPage*>(real))
-            QCOMPARE(placeholder->title(), label);
-        else
-            QVERIFY(real->metaObject()->indexOfSlot("refresh()") >= 0);
+        QCOMPARE(QString::fromLatin1(real->metaObject()->className()), QStringLiteral("ui::") + screen_class);
+        QVERIFY(real->metaObject()->indexOfSlot("refresh()") >= 0);
     }
 
     void workspace_headers_data() {
@@ -397,68 +414,76 @@ private Q_SLOTS:
     void guided_flow_data() {
         QTest::addColumn<QString>("active"); // stored "getting_started_flow_active"
         QTest::addColumn<bool>("window_flag");
-        QTest::addColumn<QString>("stage"); // stored "getting_started_stage"; "-" for none
-        QTest::addColumn<Screen>("emitter");
-        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("stage");  // stored "getting_started_stage"; "-" for none
+        QTest::addColumn<Screen>("emitter"); // the real screen; the others are probes
+        QTest::addColumn<Emit>("event");
         QTest::addColumn<int>("top"); // -1: nothing happens
         QTest::addColumn<int>("sub");
         QTest::addColumn<int>("page");
 
         const Screen inj = Screen::Injectables;
         const Screen frz = Screen::Freezer;
-        QTest::newRow("injectable at stage 2") << "1" << false << "2" << inj << "inventory_item_added" << 2 << 1 << 3;
-        QTest::newRow("injectable at stage 0") << "1" << false << "0" << inj << "inventory_item_added" << 2 << 1 << 3;
-        QTest::newRow("injectable at stage 3") << "1" << false << "3" << inj << "inventory_item_added" << -1 << 0 << 0;
-        QTest::newRow("injectable at stage 5") << "1" << false << "5" << inj << "inventory_item_added" << -1 << 0 << 0;
-        QTest::newRow("injectable, flow off") << "0" << false << "1" << inj << "inventory_item_added" << -1 << 0 << 0;
-        QTest::newRow("injectable, window flag only")
-            << "0" << true << "1" << inj << "inventory_item_added" << 2 << 1 << 3;
-        QTest::newRow("stage not a number") << "1" << false << "two" << inj << "inventory_item_added" << 2 << 1 << 3;
-        QTest::newRow("stage missing") << "1" << false << "-" << inj << "inventory_item_added" << 2 << 1 << 3;
-        QTest::newRow("freezer vial at stage 3") << "1" << false << "3" << frz << "freezer_vial_added" << 2 << 1 << 4;
-        QTest::newRow("freezer vial at stage 4") << "1" << false << "4" << frz << "freezer_vial_added" << -1 << 0 << 0;
-        QTest::newRow("mixed at stage 4") << "1" << false << "4" << frz << "vial_mixed" << 2 << 2 << 5;
-        QTest::newRow("mixed at stage 1") << "1" << false << "1" << frz << "vial_mixed" << 2 << 2 << 5;
-        QTest::newRow("mixed at stage 5") << "1" << false << "5" << frz << "vial_mixed" << -1 << 0 << 0;
-        QTest::newRow("catalogue add at stage 2")
-            << "1" << false << "2" << Screen::PeptidesCatalog << "added_to_inventory" << 2 << 1 << 3;
-        QTest::newRow("goals add at stage 1")
-            << "1" << false << "1" << Screen::PeptidesByGoals << "added_to_inventory" << 2 << 1 << 3;
-        QTest::newRow("goals add at stage 4")
-            << "1" << false << "4" << Screen::PeptidesByGoals << "added_to_inventory" << -1 << 0 << 0;
+        const Screen cat = Screen::PeptidesCatalog;
+        const Screen goals = Screen::PeptidesByGoals;
+        const Emit item_added = emitting(&InjectablesWidget::inventory_item_added);
+        const Emit vial_added = emitting(&FreezerWidget::freezer_vial_added);
+        const Emit mixed = emitting(&FreezerWidget::vial_mixed);
+        const Emit cat_added = emitting(&PeptidesCatalogWidget::added_to_inventory);
+        const Emit goals_added = emitting(&PeptidesByGoalsWidget::added_to_inventory);
+        QTest::newRow("injectable at stage 2") << "1" << false << "2" << inj << item_added << 2 << 1 << 3;
+        QTest::newRow("injectable at stage 0") << "1" << false << "0" << inj << item_added << 2 << 1 << 3;
+        QTest::newRow("injectable at stage 3") << "1" << false << "3" << inj << item_added << -1 << 0 << 0;
+        QTest::newRow("injectable at stage 5") << "1" << false << "5" << inj << item_added << -1 << 0 << 0;
+        QTest::newRow("injectable, flow off") << "0" << false << "1" << inj << item_added << -1 << 0 << 0;
+        QTest::newRow("injectable, window flag only") << "0" << true << "1" << inj << item_added << 2 << 1 << 3;
+        QTest::newRow("stage not a number") << "1" << false << "two" << inj << item_added << 2 << 1 << 3;
+        QTest::newRow("stage missing") << "1" << false << "-" << inj << item_added << 2 << 1 << 3;
+        QTest::newRow("freezer vial at stage 3") << "1" << false << "3" << frz << vial_added << 2 << 1 << 4;
+        QTest::newRow("freezer vial at stage 4") << "1" << false << "4" << frz << vial_added << -1 << 0 << 0;
+        QTest::newRow("mixed at stage 4") << "1" << false << "4" << frz << mixed << 2 << 2 << 5;
+        QTest::newRow("mixed at stage 1") << "1" << false << "1" << frz << mixed << 2 << 2 << 5;
+        QTest::newRow("mixed at stage 5") << "1" << false << "5" << frz << mixed << -1 << 0 << 0;
+        QTest::newRow("catalogue add at stage 2") << "1" << false << "2" << cat << cat_added << 2 << 1 << 3;
+        QTest::newRow("goals add at stage 1") << "1" << false << "1" << goals << goals_added << 2 << 1 << 3;
+        QTest::newRow("goals add at stage 4") << "1" << false << "4" << goals << goals_added << -1 << 0 << 0;
     }
 
-    // The screens' own signals drive the flow; the guide reopens half a second later.
+    // The real screens' own signals drive the flow; the guide reopens half a second later.
     void guided_flow() {
         QFETCH(QString, active);
         QFETCH(bool, window_flag);
         QFETCH(QString, stage);
         QFETCH(Screen, emitter);
-        QFETCH(QString, event);
+        QFETCH(Emit, event);
         QFETCH(int, top);
         QFETCH(int, sub);
         QFETCH(int, page);
 
-        ProbeWindow window;
+        ProbeWindow window(emitter);
+        GuidedSetupFlow* flow = window.guided_setup();
         if (window_flag)
-            window.begin_guided_setup(1);
+            flow->begin_guided_setup(1);
         set_app_setting(QStringLiteral("getting_started_flow_active"), active);
         if (stage != QStringLiteral("-"))
             set_app_setting(QStringLiteral("getting_started_stage"), stage);
         else
             tvx_test::exec(QStringLiteral("DELETE FROM app_settings WHERE key = 'getting_started_stage'"));
 
-        const int injectables_before = window.probe(Screen::Injectables)->refreshes;
-        const int watchlist_before = window.probe(Screen::Watchlist)->refreshes;
-        emit_signal(window.probe(emitter), event);
+        const auto refreshes = [&window](Screen which) {
+            ProbeScreen* probe = window.probe(which);
+            return probe ? probe->refreshes : -1;
+        };
+        const int injectables_before = refreshes(Screen::Injectables);
+        const int watchlist_before = refreshes(Screen::Watchlist);
+        QVERIFY(event(window.screen(emitter)));
 
-        if (event == QStringLiteral("added_to_inventory")) {
-            QVERIFY(window.probe(Screen::Injectables)->refreshes > injectables_before);
-            QVERIFY(window.probe(Screen::Watchlist)->refreshes > watchlist_before);
+        if (emitter == Screen::PeptidesCatalog || emitter == Screen::PeptidesByGoals) {
+            QVERIFY(refreshes(Screen::Injectables) > injectables_before);
+            QVERIFY(refreshes(Screen::Watchlist) > watchlist_before);
         }
         if (top < 0) {
             QCOMPARE(window.main_tabs()->currentIndex(), 0);
-            QVERIFY(!window.workflow_timer()->isActive());
+            QVERIFY(!flow->workflow_timer()->isActive());
             QCOMPARE(get_app_setting(QStringLiteral("getting_started_stage"), QStringLiteral("-")), stage);
             QTest::qWait(20);
             QVERIFY(window.guide_requests.isEmpty());
@@ -467,112 +492,80 @@ private Q_SLOTS:
         QCOMPARE(window.main_tabs()->currentIndex(), top);
         QCOMPARE(window.current_sub(), sub);
         QCOMPARE(get_app_setting(QStringLiteral("getting_started_stage")), QString::number(page));
-        QVERIFY(window.workflow_timer()->isActive());
-        QVERIFY(window.workflow_timer()->isSingleShot());
-        QCOMPARE(window.workflow_timer()->interval(), 500);
+        QVERIFY(flow->workflow_timer()->isActive());
+        QVERIFY(flow->workflow_timer()->isSingleShot());
+        QCOMPARE(flow->workflow_timer()->interval(), 500);
+        QCOMPARE(window.workflow_timer(), flow->workflow_timer());
         QVERIFY(window.guide_requests.isEmpty());
         QTRY_COMPARE(window.guide_requests, (QList<QPair<bool, int>>{{false, page}}));
     }
 
     void begin_and_end_guided_setup() {
         ProbeWindow window;
-        QVERIFY(!window.guided_flow_active());
+        GuidedSetupFlow* flow = window.guided_setup();
+        QVERIFY(!flow->guided_flow_active());
         window.begin_guided_setup(3);
-        QVERIFY(window.guided_setup_active_flag());
+        QVERIFY(flow->guided_setup_active_flag());
         QCOMPARE(get_app_setting(QStringLiteral("getting_started_flow_active")), QStringLiteral("1"));
         QCOMPARE(get_app_setting(QStringLiteral("getting_started_stage")), QStringLiteral("3"));
+        QCOMPARE(flow->guided_stage(), 3);
         window.begin_guided_setup();
         QCOMPARE(get_app_setting(QStringLiteral("getting_started_stage")), QStringLiteral("1"));
         window.end_guided_setup();
-        QVERIFY(!window.guided_setup_active_flag());
-        QVERIFY(!window.guided_flow_active());
+        QVERIFY(!flow->guided_setup_active_flag());
+        QVERIFY(!flow->guided_flow_active());
         QCOMPARE(get_app_setting(QStringLiteral("getting_started_flow_active")), QStringLiteral("0"));
         QCOMPARE(get_app_setting(QStringLiteral("getting_started_stage")), QStringLiteral("0"));
 
         // The stored flag alone keeps the flow going across a restart.
         set_app_setting(QStringLiteral("getting_started_flow_active"), QStringLiteral("1"));
         ProbeWindow restarted;
-        QVERIFY(restarted.guided_flow_active());
+        QVERIFY(restarted.guided_setup()->guided_flow_active());
     }
 
-    // ---- Splash screen --------------------------------------------------------
-
-    void splash_messages_cycle() {
-        SplashScreen splash;
-        QCOMPARE(splash.windowTitle(), QStringLiteral("Tressvane v1.1.7"));
-        QCOMPARE(splash.size(), QSize(960, 600));
-        QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);
-        QVERIFY(splash.message_timer()->isActive());
-        QCOMPARE(splash.message_timer()->interval(), 850);
-        const QStringList expected = {
-            QStringLiteral("Loading Tressvane..."), QStringLiteral("Initializing database..."),
-            QStringLiteral("Loading profiles..."),  QStringLiteral("Preparing inventory..."),
-            QStringLiteral("Loading schedules..."), QStringLiteral("Starting dashboard..."),
-            QStringLiteral("Loading Tressvane..."), QStringLiteral("Initializing database..."),
-        };
-        QStringList shown = {splash.current_message()};
-        for (int i = 1; i < expected.size(); ++i) {
-            splash.next_message();
-            shown.append(splash.current_message());
-        }
-        QCOMPARE(shown, expected);
+    void guided_flow_store_failure_data() {
+        QTest::addColumn<FlowCall>("call");
+        QTest::addColumn<bool>("steps"); // the step to the screen and the guide is still taken
+        QTest::newRow("begin") << FlowCall([](GuidedSetupFlow* flow) { flow->begin_guided_setup(2); }) << false;
+        QTest::newRow("end") << FlowCall(&GuidedSetupFlow::end_guided_setup) << false;
+        QTest::newRow("injectable added") << FlowCall(&GuidedSetupFlow::after_inventory_added) << false;
+        QTest::newRow("freezer vial added") << FlowCall(&GuidedSetupFlow::after_freezer_added) << false;
+        QTest::newRow("vial mixed") << FlowCall(&GuidedSetupFlow::after_vial_mixed) << false;
+        QTest::newRow("workflow step") << FlowCall([](GuidedSetupFlow* flow) { flow->show_workflow_step(2, 1, 3); })
+                                       << true;
     }
 
-    void splash_labels_are_placed() {
-        SplashScreen splash;
-        auto* message = splash.findChild<QLabel*>(QStringLiteral("SplashMessage"));
-        auto* badge = splash.findChild<QLabel*>(QStringLiteral("SplashBadge"));
-        QVERIFY(message && badge);
-        QCOMPARE(badge->text(), QStringLiteral("Household Edition  •  Version 1.1.7"));
-        QCOMPARE(badge->text(), tvx::APP_EDITION + QStringLiteral("  •  Version ") + tvx::APP_VERSION);
-        QCOMPARE(badge->geometry().right() + 1, 960 - 20);
-        QCOMPARE(badge->y(), 18);
-        for (int i = 0; i < 6; ++i) {
-            QCOMPARE(message->height(), 40);
-            QVERIFY(message->width() >= 380);
-            QCOMPARE(message->y(), 600 - 62);
-            QVERIFY(qAbs(message->geometry().center().x() - 480) <= 1);
-            splash.next_message();
-        }
+    // No store error leaves the flow's slots: it is said in one warning.
+    void guided_flow_store_failure() {
+        QFETCH(FlowCall, call);
+        QFETCH(bool, steps);
+        ProbeWindow window;
+        GuidedSetupFlow* flow = window.guided_setup();
+        prompts::clear_shown();
+        // A view over a table that is gone: every read and write of a setting fails.
+        tvx_test::exec(QStringLiteral("DROP TABLE app_settings"));
+        tvx_test::exec(QStringLiteral("CREATE VIEW app_settings (key, value, updated_at) AS "
+                                      "SELECT key, value, updated_at FROM gone"));
+        call(flow);
+        QCOMPARE(prompts::shown().size(), 1);
+        QCOMPARE(prompts::last_shown().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts::last_shown().title, QStringLiteral("Could not update the setup guide"));
+        QCOMPARE(window.main_tabs()->currentIndex(), steps ? 2 : 0);
+        QCOMPARE(flow->workflow_timer()->isActive(), steps);
     }
 
-    void splash_picture_and_fallback() {
-        SplashScreen with_picture;
-        QVERIFY(with_picture.has_picture());
-        auto* picture = with_picture.findChild<QLabel*>(QStringLiteral("SplashPicture"));
-        QCOMPARE(picture->pixmap().size(), QSize(960, 600));
-        QVERIFY(picture->text().isEmpty());
-
-        SplashScreen missing(QStringLiteral("/nonexistent/splash_screen.png"));
-        QVERIFY(!missing.has_picture());
-        auto* fallback = missing.findChild<QLabel*>(QStringLiteral("SplashPicture"));
-        QCOMPARE(fallback->text(), QStringLiteral("Tressvane\nMulti User Platform"));
-        QCOMPARE(fallback->geometry(), QRect(0, 0, 960, 600));
-        QVERIFY(fallback->pixmap().isNull());
-    }
-
-    void splash_fade_runs_the_callback() {
-        // Not shown: the offscreen platform cannot fade a real window.
-        SplashScreen splash;
-        int calls = 0;
-        splash.fade_out([&] { ++calls; });
-        QVERIFY(!splash.message_timer()->isActive());
-        QTRY_COMPARE(calls, 1);
-        QCOMPARE(splash.windowOpacity(), 0.0);
-        QTest::qWait(20);
-        QCOMPARE(calls, 1);
-    }
-
-    void artwork_files_load() {
-        QImageReader splash(tvx::resource_path(QStringLiteral("assets/splash_screen.png")));
-        QCOMPARE(splash.size(), QSize(960, 600));
-        QVERIFY(!splash.read().isNull());
-        const QIcon icon(tvx::resource_path(QStringLiteral("assets/tvx_icon.ico")));
-        QVERIFY(!icon.isNull());
-        const QList<QSize> sizes = icon.availableSizes();
-        QVERIFY2(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(256, 256)), "icon lacks its sizes");
-        QVERIFY(!icon.pixmap(32, 32).isNull());
+    // A restored backup: every screen built so far reads again; the others read when first shown.
+    void replaced_database_refreshes_the_built_screens() {
+        ProbeWindow window(Screen::SettingsAbout);
+        auto* settings = qobject_cast<SettingsAboutWidget*>(window.screen(Screen::SettingsAbout));
+        QVERIFY(settings);
+        window.navigate_to(2, 2);
+        const int home = window.probe(Screen::Home)->refreshes;
+        const int fridge = window.probe(Screen::Fridge)->refreshes;
+        Q_EMIT settings->database_replaced();
+        QCOMPARE(window.probe(Screen::Home)->refreshes, home + 1);
+        QCOMPARE(window.probe(Screen::Fridge)->refreshes, fridge + 1);
+        QVERIFY(!window.screen_if_built(Screen::Metrics));
     }
 
 private:
@@ -582,17 +575,6 @@ private:
                 return action;
         }
         return nullptr;
-    }
-
-    static void emit_signal(ProbeScreen* screen, const QString& event) {
-        if (event == QStringLiteral("inventory_item_added"))
-            Q_EMIT screen->inventory_item_added();
-        else if (event == QStringLiteral("freezer_vial_added"))
-            Q_EMIT screen->freezer_vial_added();
-        else if (event == QStringLiteral("vial_mixed"))
-            Q_EMIT screen->vial_mixed();
-        else
-            Q_EMIT screen->added_to_inventory(QStringLiteral("BPC-157"));
     }
 };
 

@@ -12,8 +12,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QtTest>
 
 #include <ctime>
@@ -278,24 +276,6 @@ private Q_SLOTS:
         widget.refresh();
         QCOMPARE(card_names(widget), QStringList{QStringLiteral("KPV")});
         QVERIFY(read_failure_line(&widget).isEmpty());
-    }
-
-    void refresh_keeps_the_scroll_position() {
-        for (int i = 0; i < 20; ++i)
-            add_row(QStringLiteral("Peptide %1").arg(i), QStringLiteral("note"),
-                    QStringLiteral("2026-01-%1 10:00:00").arg(i + 1, 2, 10, QLatin1Char('0')));
-        WatchlistWidget widget;
-        widget.resize(900, 500);
-        widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
-        QScrollBar* bar = widget.scroll_area()->verticalScrollBar();
-        QVERIFY(bar->maximum() > 300);
-        bar->setValue(300);
-        tvx_test::exec(QStringLiteral("UPDATE watchlist SET note = 'changed' WHERE peptide_name = 'Peptide 3'"));
-        widget.refresh();
-        QCOMPARE(bar->value(), 300);
-        QTest::qWait(20);
-        QCOMPARE(bar->value(), 300);
     }
 };
 

@@ -1,9 +1,7 @@
 #include "ui/common/card_screen.h"
 
-#include "clock.h"
-#include "ui/common/layout_parts.h"
-
 #include "database/database.h"
+#include "ui/common/layout_parts.h"
 #include "ui/common/prompts.h"
 
 #include <QDialog>
@@ -50,38 +48,6 @@ QLabel* text_label(const QString& text, const QString& object_name, QWidget* par
     label->setObjectName(object_name);
     label->setWordWrap(wrap);
     return label;
-}
-
-// --- ShownData -------------------------------------------------------------
-
-bool ShownData::store_unmoved() {
-    ReadPoint now;
-    try {
-        now = {db::store_version(), tvx::today_iso()};
-    } catch (const std::exception&) {
-        // The read that follows fails as well and says why.
-        m_read.reset();
-        return false;
-    }
-    if (m_valid && m_read && *m_read == now)
-        return true;
-    m_reading = std::move(now);
-    return false;
-}
-
-bool ShownData::unchanged(const QList<db::Records>& parts) {
-    // The read that brought these parts started at m_reading.
-    m_read = m_reading;
-    if (m_valid && parts == m_last)
-        return true;
-    m_last = parts;
-    m_valid = true;
-    return false;
-}
-
-void ShownData::forget() {
-    m_valid = false;
-    m_read.reset();
 }
 
 // --- Style sheets -----------------------------------------------------------

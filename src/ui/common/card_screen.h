@@ -92,32 +92,6 @@ struct CardGrid {
 CardGrid card_grid(QWidget* page, int columns, const QString& scroll_name = QString(),
                    const QString& host_name = QString());
 
-// What a screen last showed, so that a refresh that reads the same data
-// changes no widget (every window activation refreshes the screen shown).
-class ShownData {
-public:
-    // True when the store has not moved (and the day is the same) since the
-    // last read that showed its data: the caller need not read again. Else
-    // remembers where the store stands for the read that follows.
-    bool store_unmoved();
-    // True when the parts equal what was shown last: the caller returns early.
-    // Otherwise they are remembered as shown now.
-    bool unchanged(const QList<db::Records>& parts);
-    // After a failed read: whatever comes next is read and shown.
-    void forget();
-
-private:
-    struct ReadPoint {
-        db::StoreVersion version;
-        QString today;
-        bool operator==(const ReadPoint&) const = default;
-    };
-    QList<db::Records> m_last;
-    bool m_valid = false;
-    ReadPoint m_reading;
-    std::optional<ReadPoint> m_read;
-};
-
 // Empties the grid for a refresh and forgets its row stretches (and, when asked, its column stretches).
 void reset_grid(QGridLayout* grid, bool column_stretches = false);
 

@@ -7,15 +7,12 @@
 #include <QLayout>
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QProgressBar>
 
 #include <array>
 
-class QScrollArea;
-
 // Small layout pieces the screens share: a one-line label that elides, a row
-// that wraps its items, and the scroll position kept across a refresh.
+// that wraps its items, rows and columns that lay out cards cheaply.
 namespace ui {
 
 // One line of text that takes what width it gets and paints the rest elided
@@ -74,8 +71,7 @@ protected:
 // two: its preferred width (for its size hint) and the width it has. Each
 // question then evicts the other's answer and every label of the card is
 // measured again, thousands of times per refresh on a long board.
-template <class Box>
-class RememberingBox : public Box {
+template <class Box> class RememberingBox : public Box {
 public:
     using Box::Box;
 
@@ -144,29 +140,6 @@ class ColumnLayout : public RememberingVBox {
 public:
     using RememberingVBox::RememberingVBox;
     void setGeometry(const QRect& rect) override;
-};
-
-// Keeps a scroll area where the user left it while a refresh replaces its
-// content: takes the position when made, puts it back when it goes (and once
-// more after the new content's layout has settled).
-class ScrollKeeper {
-public:
-    explicit ScrollKeeper(QScrollArea* area);
-    // The scroll area that shows this widget (a card grid's host), if any.
-    explicit ScrollKeeper(QWidget* content);
-    ScrollKeeper(const ScrollKeeper&) = delete;
-    ScrollKeeper& operator=(const ScrollKeeper&) = delete;
-    ~ScrollKeeper();
-
-    // The refresh replaced nothing: the position is still where it was, and
-    // the keeper need not lay the content out to put it back.
-    void nothing_replaced();
-
-private:
-    QPointer<QScrollArea> m_area;
-    int m_horizontal = 0;
-    int m_vertical = 0;
-    int m_generation = 0;
 };
 
 } // namespace ui

@@ -1,6 +1,6 @@
 #include "ui/common/prompts.h"
 
-#include "ui/common/refresh_gate.h"
+#include "ui/common/refresh_hold.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -19,6 +19,7 @@ struct State {
     QQueue<bool> answers;
     QQueue<int> choices;
     QQueue<QString> file_names;
+    QQueue<bool> open_results;
     QList<Shown> shown;
     std::function<void(const Shown&)> while_shown;
 };
@@ -102,8 +103,8 @@ QString open_file_name(QWidget* parent, const QString& caption, const QString& d
 }
 
 bool open_url(const QUrl& url) {
-    if (record(QStringLiteral("url"), QString(), url.toString()))
-        return true;
+    if (record(QStringLiteral("url"), QString(), QString::fromLatin1(url.toEncoded())))
+        return state().open_results.isEmpty() || state().open_results.dequeue();
     return QDesktopServices::openUrl(url);
 }
 
@@ -125,6 +126,9 @@ void set_while_shown(std::function<void(const Shown&)> act) {
 void set_next_file_name(const QString& path) {
     state().file_names.enqueue(path);
 }
+void set_next_open_result(bool opened) {
+    state().open_results.enqueue(opened);
+}
 const QList<Shown>& shown() {
     return state().shown;
 }
@@ -134,6 +138,7 @@ void clear_shown() {
     state().answers.clear();
     state().choices.clear();
     state().file_names.clear();
+    state().open_results.clear();
     state().while_shown = nullptr;
 }
 

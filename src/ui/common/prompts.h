@@ -29,8 +29,9 @@ int choose(QWidget* parent, const QString& title, const QString& text, const QSt
 QString save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 
-// Opens a folder in the system's file browser (or any address with the
-// desktop's handler); false when the desktop could not. Recorded as "url".
+// Opens a folder in the system's file browser, or any address (a "mailto:")
+// with the desktop's handler; false when the desktop could not. The program's
+// one way out to the desktop: recorded as "url", its text the encoded address.
 bool open_url(const QUrl& url);
 
 // --- Test hooks --------------------------------------------------------------
@@ -50,6 +51,8 @@ void set_next_answer(bool yes);
 void set_next_choice(int index);
 // The result of the next file dialog (queued; an empty queue cancels).
 void set_next_file_name(const QString& path);
+// Whether the desktop takes the next address (queued; an empty queue takes it).
+void set_next_open_result(bool opened);
 // Runs during every recorded prompt, while it counts as open: what the user or
 // the window could do meanwhile (the window coming back, a timer). Cleared by clear_shown().
 void set_while_shown(std::function<void(const Shown&)> act);

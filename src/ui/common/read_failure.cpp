@@ -1,6 +1,7 @@
 #include "ui/common/read_failure.h"
 
-#include "ui/common/card_screen.h"
+#include "ui/common/read_memo.h"
+#include "ui/common/screen_recipes.h"
 
 #include <QEvent>
 #include <QHash>
@@ -137,8 +138,14 @@ bool read_or_keep(QWidget* screen, const std::function<void()>& read, const std:
     return worked;
 }
 
-bool read_or_keep(QWidget* screen, ShownData& shown, const std::function<void()>& read) {
-    return read_or_keep(screen, read, [&shown] { shown.forget(); });
+bool read_or_keep(QWidget* screen, ReadMemo& memo, const std::function<void()>& read) {
+    note_recipe_use(screen, Recipe::ReadMemo);
+    // The memo is the screen's: nothing of it is touched once the read deleted the screen.
+    const QPointer<QWidget> alive(screen);
+    const bool worked = read_or_keep(screen, read, [&memo] { memo.forget(); });
+    if (worked && alive)
+        memo.remember();
+    return worked;
 }
 
 void show_read_failure(QWidget* screen, const QString& detail) {

@@ -15,7 +15,7 @@ class QWidget;
 // whatever the user is doing. The next refresh that works takes the line away.
 namespace ui {
 
-class ShownData;
+class ReadMemo;
 
 // What the line says; the error's own text is its tooltip.
 extern const QString READ_FAILURE_TEXT;
@@ -32,8 +32,9 @@ extern const QString READ_FAILURE_LINE_NAME;
 // the innermost one that settled the line has the say, except that a failure
 // always shows.
 bool read_or_keep(QWidget* screen, const std::function<void()>& read, const std::function<void()>& forget = {});
-// The same for a screen that keeps its memo in ShownData.
-bool read_or_keep(QWidget* screen, ShownData& shown, const std::function<void()>& read);
+// The same through the screen's memo (read_memo.h): once `read` returned, the
+// memo remembers where it began; when it failed, the memo is forgotten.
+bool read_or_keep(QWidget* screen, ReadMemo& memo, const std::function<void()>& read);
 
 // For a read that shows what it could read and goes on past a part that
 // failed: show the line with the failure's text, or take it away.

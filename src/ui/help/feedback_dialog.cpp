@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -17,6 +16,7 @@
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTextEdit>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -93,8 +93,7 @@ QString feedback_mailto(const QString& address, const QString& subject, const QS
 
 // ---- FeedbackDialog ---------------------------------------------------------
 
-FeedbackDialog::FeedbackDialog(QWidget* parent, const QString& feedback_type)
-    : QDialog(parent), m_open_url([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
+FeedbackDialog::FeedbackDialog(QWidget* parent, const QString& feedback_type) : QDialog(parent) {
     setObjectName(QStringLiteral("FeedbackDialog"));
     setWindowTitle(tvx::APP_NAME + QStringLiteral(" Feedback"));
     setModal(true);
@@ -194,7 +193,7 @@ void FeedbackDialog::open_email() {
         return;
     const FeedbackReport current = report();
     const QString address = feedback_mailto(tvx::SUPPORT_EMAIL, feedback_subject(current), feedback_body(current));
-    if (m_open_url && m_open_url(QUrl::fromEncoded(address.toUtf8()))) {
+    if (prompts::open_url(QUrl::fromEncoded(address.toUtf8()))) {
         accept();
         return;
     }

@@ -3,9 +3,6 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
-
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -50,12 +47,8 @@ QString feedback_mailto(const QString& address, const QString& subject, const QS
 class FeedbackDialog : public QDialog {
     Q_OBJECT
 public:
-    // Opens a "mailto:" address; true when something took it. The desktop's by default.
-    using UrlOpener = std::function<bool(const QUrl&)>;
-
     explicit FeedbackDialog(QWidget* parent = nullptr, const QString& feedback_type = QStringLiteral("Bug Report"));
 
-    void set_url_opener(UrlOpener opener) { m_open_url = std::move(opener); }
     FeedbackReport report() const;
 
     QComboBox* type_combo() const { return m_type; }
@@ -74,7 +67,6 @@ public Q_SLOTS:
 private:
     bool validate();
 
-    UrlOpener m_open_url;
     QComboBox* m_type = nullptr;
     QLineEdit* m_subject = nullptr;
     QComboBox* m_severity = nullptr;

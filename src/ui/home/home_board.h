@@ -2,7 +2,7 @@
 
 #include "database/connection.h"
 #include "ui/common/run_out_forecast.h"
-#include "ui/common/refresh_gate.h"
+#include "ui/common/refresh_hold.h"
 
 #include <QHash>
 #include <QPointer>

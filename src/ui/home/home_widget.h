@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
+#include "ui/common/read_memo.h"
 #include "ui/home/home_board.h"
 #include "ui/home/home_column.h"
 
@@ -11,7 +12,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 class QCheckBox;
 class QGridLayout;
@@ -133,16 +133,8 @@ private:
     QList<ShownColumn> m_columns;
     QString m_shown_mode;
     QString m_mode = QStringLiteral("today");
-    // What the last complete read saw: the store's version, the days and the view.
-    struct ReadPoint {
-        db::StoreVersion version;
-        QString day;
-        QString today;
-        QString mode;
-        bool compact = false;
-        bool operator==(const ReadPoint&) const = default;
-    };
-    std::optional<ReadPoint> m_last_read;
+    // Keyed on the viewed day and the view besides the store and today.
+    ReadMemo m_memo;
     // Cards per column the next refresh builds at once (-1: all of them).
     int m_cards_at_once = -1;
     void build_pending_cards();

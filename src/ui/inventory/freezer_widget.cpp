@@ -4,9 +4,10 @@
 #include "ui/common/display.h"
 #include "ui/inventory/freezer_dialogs.h"
 #include "ui/common/card_screen.h"
-#include "ui/common/layout_parts.h"
 #include "ui/common/prompts.h"
 #include "ui/common/read_failure.h"
+#include "ui/common/refresh_hold.h"
+#include "ui/common/scroll_keeper.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -134,15 +135,17 @@ QList<FreezerCard*> FreezerWidget::cards() const {
 }
 
 void FreezerWidget::refresh() {
-    ui::read_or_keep(this, m_shown, [this] { read_and_show(); });
+    if (ui::postpone_refresh(this, [this] { refresh(); }))
+        return;
+    ui::read_or_keep(this, m_memo, [this] { read_and_show(); });
 }
 
 void FreezerWidget::read_and_show() {
     // Nothing moved in the store since the cards were read: nothing to do.
-    if (m_shown.store_unmoved())
+    if (m_memo.unmoved())
         return;
     const db::Records vials = db::get_freezer_vials();
-    if (m_shown.unchanged({vials}))
+    if (ui::same_as_shown(m_shown, QList<db::Records>{vials}))
         return;
     const ui::ScrollKeeper keep(m_grid->parentWidget());
     ui::reset_grid(m_grid);

@@ -9,6 +9,8 @@
 #include "ui/common/run_out_forecast.h"
 #include "clock.h"
 #include "ui/common/read_failure.h"
+#include "ui/common/refresh_hold.h"
+#include "ui/common/scroll_keeper.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -213,17 +215,19 @@ void FridgeWidget::show_grid_message(const QString& text) {
 }
 
 void FridgeWidget::refresh() {
-    ui::read_or_keep(this, m_shown, [this] { read_and_show(); });
+    if (ui::postpone_refresh(this, [this] { refresh(); }))
+        return;
+    ui::read_or_keep(this, m_memo, [this] { read_and_show(); });
 }
 
 void FridgeWidget::read_and_show() {
     // Nothing moved in the store since the cards were read: nothing to do.
-    if (m_shown.store_unmoved())
+    if (m_memo.unmoved())
         return;
     const db::Records vials = db::get_fridge_vials();
     // The run-out lines of every card come from one read, part of what is shown.
     const db::Records schedules = vials.isEmpty() ? db::Records() : db::get_schedules();
-    if (m_shown.unchanged({vials, schedules}))
+    if (ui::same_as_shown(m_shown, QList<db::Records>{vials, schedules}))
         return;
     const ui::ScrollKeeper keep(m_grid->parentWidget());
     ui::reset_grid(m_grid);

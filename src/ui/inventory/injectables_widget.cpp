@@ -4,10 +4,11 @@
 #include "ui/common/display.h"
 #include "ui/inventory/injectables_dialog.h"
 #include "ui/common/card_screen.h"
-#include "ui/common/layout_parts.h"
 #include "ui/common/prompts.h"
 #include "ui/library/peptide_library_dialog.h"
 #include "ui/common/read_failure.h"
+#include "ui/common/refresh_hold.h"
+#include "ui/common/scroll_keeper.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -187,15 +188,17 @@ QList<InjectableCard*> InjectablesWidget::cards() const {
 }
 
 void InjectablesWidget::refresh() {
-    ui::read_or_keep(this, m_shown, [this] { read_and_show(); });
+    if (ui::postpone_refresh(this, [this] { refresh(); }))
+        return;
+    ui::read_or_keep(this, m_memo, [this] { read_and_show(); });
 }
 
 void InjectablesWidget::read_and_show() {
     // Nothing moved in the store since the cards were read: nothing to do.
-    if (m_shown.store_unmoved())
+    if (m_memo.unmoved())
         return;
     const db::Records injectables = db::get_injectable_medications();
-    if (m_shown.unchanged({injectables}))
+    if (ui::same_as_shown(m_shown, QList<db::Records>{injectables}))
         return;
     const ui::ScrollKeeper keep(m_grid->parentWidget());
     ui::reset_grid(m_grid);

@@ -2,9 +2,13 @@
 
 #include "database/connection.h"
 #include "ui/common/card_screen.h"
+#include "ui/common/read_memo.h"
 
 #include <QFrame>
+#include <QList>
 #include <QWidget>
+
+#include <optional>
 
 class QGridLayout;
 class QHBoxLayout;
@@ -82,7 +86,8 @@ private:
     ui::SummaryCard* m_count_card = nullptr;
     ui::SummaryCard* m_low_card = nullptr;
     QGridLayout* m_grid = nullptr;
-    ui::ShownData m_shown;
+    ui::ReadMemo m_memo;
+    std::optional<QList<db::Records>> m_shown; // what the cards show
     QPushButton* m_add_button = nullptr;
     QPushButton* m_browse_button = nullptr;
 };

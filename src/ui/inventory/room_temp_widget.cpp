@@ -8,6 +8,8 @@
 #include "ui/inventory/room_temp_dialog.h"
 #include "ui/inventory/supplies_stock.h"
 #include "ui/common/read_failure.h"
+#include "ui/common/refresh_hold.h"
+#include "ui/common/scroll_keeper.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -115,27 +117,23 @@ QList<RoomTempCard*> RoomTempWidget::cards() const {
 }
 
 void RoomTempWidget::refresh() {
-    if (m_gate.postpone())
+    if (postpone_refresh(this, [this] { refresh(); }))
         return;
-    // The memo holds what the cards show, which a failed read leaves as it was.
-    read_or_keep(this, [this] { read_and_show(); });
+    read_or_keep(this, m_memo, [this] { read_and_show(); });
 }
 
 void RoomTempWidget::read_and_show() {
+    if (m_memo.unmoved())
+        return;
     const db::Records items = db::get_room_temp_items();
     const db::Records schedules = db::get_schedules();
     QHash<qint64, int> completed;
     for (const db::Record& log : db::get_supply_completion_logs(COMPLETION_WINDOW))
         ++completed[log.value(key("supply_id")).toLongLong()];
-    const QDate today = tvx::today();
-    if (m_shown_items && *m_shown_items == items && m_shown_completed == completed && m_shown_day == today &&
-        m_shown_schedules == schedules)
+    if (same_as_shown(m_shown, std::tuple(items, completed, schedules, tvx::today())))
         return;
-    m_shown_items = items;
-    m_shown_completed = completed;
-    m_shown_day = today;
-    m_shown_schedules = schedules;
-    keep_scroll_position(m_scroll, [&] { rebuild(items, completed, schedules); });
+    const ScrollKeeper keep(m_scroll);
+    rebuild(items, completed, schedules);
 }
 
 void RoomTempWidget::rebuild(const db::Records& items, const QHash<qint64, int>& completed,
@@ -166,18 +164,21 @@ void RoomTempWidget::rebuild(const db::Records& items, const QHash<qint64, int>&
 }
 
 void RoomTempWidget::add_item() {
-    m_gate.run_dialog<RoomTempDialog>({}, this);
+    if (run_dialog<RoomTempDialog>({}, this))
+        refresh();
 }
 
 void RoomTempWidget::edit_item(const db::Record& item) {
-    m_gate.run_dialog<RoomTempDialog>(item, this);
+    if (run_dialog<RoomTempDialog>(item, this))
+        refresh();
 }
 
 void RoomTempWidget::delete_item(const db::Record& item) {
     const qint64 id = item.value(key("id")).toLongLong();
-    m_gate.ask_and_run(this, QStringLiteral("Delete item?"),
-                       QStringLiteral("Delete %1 from Room Temp Items?").arg(item_name(item)),
-                       QStringLiteral("Could not delete item"), [id] { db::delete_supply_item(id); });
+    if (ask_and_run(this, QStringLiteral("Delete item?"),
+                    QStringLiteral("Delete %1 from Room Temp Items?").arg(item_name(item)),
+                    QStringLiteral("Could not delete item"), [id] { db::delete_supply_item(id); }))
+        refresh();
 }
 
 } // namespace ui

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
-#include "ui/common/refresh_hold.h"
+#include "ui/common/read_memo.h"
 #include "ui/common/run_out_forecast.h"
 
 #include <QDate>
@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <tuple>
 
 class QGridLayout;
 class QLabel;
@@ -72,17 +73,15 @@ private:
     void delete_item(const db::Record& item);
     void rebuild(const db::Records& items, const QHash<qint64, int>& completed, const db::Records& schedules);
 
-    RefreshGate m_gate{[this] { refresh(); }};
     SummaryCard* m_items_card = nullptr;
     SummaryCard* m_low_card = nullptr;
     SummaryCard* m_expiring_card = nullptr;
     QScrollArea* m_scroll = nullptr;
     QGridLayout* m_grid = nullptr;
-    // What the last refresh showed, so an unchanged read rebuilds nothing.
-    std::optional<db::Records> m_shown_items;
-    QHash<qint64, int> m_shown_completed;
-    db::Records m_shown_schedules; // the run-out lines follow them
-    QDate m_shown_day;             // expiry texts count days from it
+    ReadMemo m_memo;
+    // What the cards show: the items, their completion counts, the schedules
+    // the run-out lines follow and the day expiry texts count days from.
+    std::optional<std::tuple<db::Records, QHash<qint64, int>, db::Records, QDate>> m_shown;
 };
 
 } // namespace ui

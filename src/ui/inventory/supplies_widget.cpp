@@ -8,6 +8,8 @@
 #include "ui/inventory/supplies_dialog.h"
 #include "ui/inventory/supplies_stock.h"
 #include "ui/common/read_failure.h"
+#include "ui/common/refresh_hold.h"
+#include "ui/common/scroll_keeper.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -71,20 +73,19 @@ QList<SupplyCard*> SuppliesWidget::cards() const {
 }
 
 void SuppliesWidget::refresh() {
-    if (m_gate.postpone())
+    if (postpone_refresh(this, [this] { refresh(); }))
         return;
-    // The memo holds what the cards show, which a failed read leaves as it was.
-    read_or_keep(this, [this] { read_and_show(); });
+    read_or_keep(this, m_memo, [this] { read_and_show(); });
 }
 
 void SuppliesWidget::read_and_show() {
-    const db::Records supplies = db::get_gear_supplies();
-    const QDate today = tvx::today();
-    if (m_shown && *m_shown == supplies && m_shown_day == today)
+    if (m_memo.unmoved())
         return;
-    m_shown = supplies;
-    m_shown_day = today;
-    keep_scroll_position(m_scroll, [&] { rebuild(supplies); });
+    const db::Records supplies = db::get_gear_supplies();
+    if (same_as_shown(m_shown, std::pair(supplies, tvx::today())))
+        return;
+    const ScrollKeeper keep(m_scroll);
+    rebuild(supplies);
 }
 
 void SuppliesWidget::rebuild(const db::Records& supplies) {
@@ -108,18 +109,21 @@ void SuppliesWidget::rebuild(const db::Records& supplies) {
 }
 
 void SuppliesWidget::add_item() {
-    m_gate.run_dialog<SupplyDialog>({}, this);
+    if (run_dialog<SupplyDialog>({}, this))
+        refresh();
 }
 
 void SuppliesWidget::edit_item(const db::Record& supply) {
-    m_gate.run_dialog<SupplyDialog>(supply, this);
+    if (run_dialog<SupplyDialog>(supply, this))
+        refresh();
 }
 
 void SuppliesWidget::delete_item(const db::Record& supply) {
     const qint64 id = supply.value(key("id")).toLongLong();
-    m_gate.ask_and_run(this, QStringLiteral("Delete item?"),
-                       QStringLiteral("Delete %1 from Supplies?").arg(supply.value(key("name")).toString()),
-                       QStringLiteral("Could not delete item"), [id] { db::delete_supply_item(id); });
+    if (ask_and_run(this, QStringLiteral("Delete item?"),
+                    QStringLiteral("Delete %1 from Supplies?").arg(supply.value(key("name")).toString()),
+                    QStringLiteral("Could not delete item"), [id] { db::delete_supply_item(id); }))
+        refresh();
 }
 
 } // namespace ui

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "database/connection.h"
-#include "ui/common/refresh_hold.h"
+#include "ui/common/read_memo.h"
 
 #include <QDate>
 #include <QFrame>
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QGridLayout;
 class QLabel;
@@ -56,13 +57,13 @@ private:
     void delete_item(const db::Record& supply);
     void rebuild(const db::Records& supplies);
 
-    RefreshGate m_gate{[this] { refresh(); }};
     SummaryCard* m_items_card = nullptr;
     SummaryCard* m_low_card = nullptr;
     QScrollArea* m_scroll = nullptr;
     QGridLayout* m_grid = nullptr;
-    std::optional<db::Records> m_shown; // the rows the cards show
-    QDate m_shown_day;                  // expiry texts count days from it
+    ReadMemo m_memo;
+    // What the cards show: the rows, and the day their expiry texts count from.
+    std::optional<std::pair<db::Records, QDate>> m_shown;
 };
 
 } // namespace ui

@@ -16,7 +16,7 @@ class QVBoxLayout;
 class QWidget;
 
 // Pieces the library screens share: the dialog look, the filter row and its
-// rule, the text column of an entry card, and the refresh hold.
+// rule, the text column of an entry card, and the scrolling column of cards.
 namespace ui {
 
 class NoWheelComboBox;

@@ -5,6 +5,7 @@
 #include "ui/common/display.h"
 #include "ui/library/peptide_add_helper.h"
 #include "ui/common/read_failure.h"
+#include "ui/common/refresh_hold.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -103,21 +104,20 @@ QList<PeptideLibraryCard*> PeptidesCatalogWidget::shown_cards() const {
 }
 
 void PeptidesCatalogWidget::refresh() {
-    if (m_guard.postpone())
+    if (postpone_refresh(this, [this] { refresh(); }))
         return;
     // The library itself is program data and stays browsable; only the status
-    // lines wait for a read that works. The memo is what they show.
-    read_or_keep(this, [this] { read_and_show(); });
+    // lines wait for a read that works.
+    read_or_keep(this, m_memo, [this] { read_and_show(); });
 }
 
 void PeptidesCatalogWidget::read_and_show() {
+    if (m_memo.unmoved())
+        return;
     const QSet<QString> inventory = folded_names(db::get_injectable_medications(), key("name"));
     const QSet<QString> watchlist = folded_names(db::get_watchlist(), key("peptide_name"));
-    if (m_read && inventory == m_inventory_names && watchlist == m_watchlist_names)
+    if (same_as_shown(m_shown_names, std::pair(inventory, watchlist)))
         return;
-    m_read = true;
-    m_inventory_names = inventory;
-    m_watchlist_names = watchlist;
     // The cards stay; only their status lines follow the store.
     for (PeptideLibraryCard* card : m_cards) {
         const QString name = tvx::library_key(card->entry().name);
@@ -134,7 +134,7 @@ void PeptidesCatalogWidget::filter_items() {
 void PeptidesCatalogWidget::handle_add(const tvx::LibraryEntry& entry) {
     std::optional<QString> result;
     {
-        const RefreshGate::Hold hold = m_guard.hold();
+        const RefreshHold hold;
         result = prompt_add_peptide(entry.name, this, entry);
     }
     if (result == INVENTORY)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "peptide_library.h"
-#include "ui/common/refresh_hold.h"
+#include "ui/common/read_memo.h"
 #include "ui/library/library_common.h"
 
 #include <QFrame>
@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -66,11 +68,9 @@ private:
     QList<bool> m_shown; // per card: passes the filter
     LibraryFilter m_filter;
     QLabel* m_count = nullptr;
-    RefreshGate m_guard{[this] { refresh(); }};
-    // What the last refresh read; an equal read changes nothing.
-    bool m_read = false;
-    QSet<QString> m_inventory_names;
-    QSet<QString> m_watchlist_names;
+    ReadMemo m_memo;
+    // The names in inventory and on the watchlist the status lines show.
+    std::optional<std::pair<QSet<QString>, QSet<QString>>> m_shown_names;
 };
 
 } // namespace ui

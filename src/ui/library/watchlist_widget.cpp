@@ -6,13 +6,14 @@
 #include "ui/common/prompts.h"
 #include "ui/inventory/injectables_dialog.h"
 #include "ui/common/read_failure.h"
+#include "ui/common/refresh_hold.h"
+#include "ui/common/scroll_keeper.h"
 
 #include <QDateTime>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -104,20 +105,19 @@ void WatchlistWidget::clear_grid() {
 }
 
 void WatchlistWidget::refresh() {
-    if (m_guard.postpone())
+    if (postpone_refresh(this, [this] { refresh(); }))
         return;
-    // The memo holds the rows the cards show, which a failed read leaves as they were.
-    read_or_keep(this, [this] { read_and_show(); });
+    read_or_keep(this, m_memo, [this] { read_and_show(); });
 }
 
 void WatchlistWidget::read_and_show() {
-    const db::Records rows = db::get_watchlist();
-    if (m_read && rows == m_rows)
+    if (m_memo.unmoved())
         return;
-    m_read = true;
-    m_rows = rows;
+    const db::Records rows = db::get_watchlist();
+    if (same_as_shown(m_shown, rows))
+        return;
 
-    const int scrolled = m_scroll->verticalScrollBar()->value();
+    const ScrollKeeper keep(m_scroll);
     clear_grid();
     if (rows.isEmpty()) {
         show_grid_message(m_grid,
@@ -135,7 +135,6 @@ void WatchlistWidget::read_and_show() {
         card->show();
         return card;
     });
-    m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
 void WatchlistWidget::remove(const db::Record& row) {
@@ -143,19 +142,16 @@ void WatchlistWidget::remove(const db::Record& row) {
     QString question = QStringLiteral("Remove %1 from your Watchlist?").arg(name);
     if (!row.value(key("note")).toString().trimmed().isEmpty())
         question += QStringLiteral(" Its note will be deleted too.");
-    {
-        const RefreshGate::Hold hold = m_guard.hold();
-        if (!prompts::question(this, QStringLiteral("Remove from Watchlist?"), question))
-            return;
-        run_or_warn(this, WATCHLIST_FAILURE, [&row] { db::remove_from_watchlist(row.value(key("id")).toLongLong()); });
-    }
-    refresh();
+    const qint64 id = row.value(key("id")).toLongLong();
+    if (ask_and_run(this, QStringLiteral("Remove from Watchlist?"), question, WATCHLIST_FAILURE,
+                    [id] { db::remove_from_watchlist(id); }))
+        refresh();
 }
 
 void WatchlistWidget::move_to_inventory(const db::Record& row) {
     const QString name = row_name(row);
     {
-        const RefreshGate::Hold hold = m_guard.hold();
+        const RefreshHold hold;
         InjectableDialog dialog(this);
         dialog.set_name(name);
         if (dialog.exec() != QDialog::Accepted)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "database/connection.h"
-#include "ui/common/refresh_hold.h"
+#include "ui/common/read_memo.h"
 #include "ui/library/library_common.h"
 
 #include <QFrame>
 #include <QList>
 #include <QWidget>
+
+#include <optional>
 
 class QGridLayout;
 class QLabel;
@@ -65,10 +67,8 @@ private:
 
     QScrollArea* m_scroll = nullptr;
     QGridLayout* m_grid = nullptr;
-    RefreshGate m_guard{[this] { refresh(); }};
-    // What the last refresh read; an equal read changes nothing.
-    bool m_read = false;
-    db::Records m_rows;
+    ReadMemo m_memo;
+    std::optional<db::Records> m_shown; // the rows the cards show
 };
 
 } // namespace ui

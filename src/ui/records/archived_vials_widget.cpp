@@ -6,6 +6,8 @@
 #include "ui/common/prompts.h"
 #include "ui/records/archived_vials_cards.h"
 #include "ui/common/read_failure.h"
+#include "ui/common/refresh_hold.h"
+#include "ui/common/scroll_keeper.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,23 +97,24 @@ QStringList ArchivedVialsWidget::column_headings() const {
 }
 
 void ArchivedVialsWidget::refresh() {
-    if (m_gate.postpone())
+    if (postpone_refresh(this, [this] { refresh(); }))
         return;
-    // The memo holds what the cards show, which a failed read leaves as it was.
-    read_or_keep(this, [this] { read_and_show(); });
+    read_or_keep(this, m_memo, [this] { read_and_show(); });
 }
 
 void ArchivedVialsWidget::read_and_show() {
+    if (m_memo.unmoved())
+        return;
     ArchiveContents contents;
     contents.fridge_vials = db::get_archived_fridge_vials();
     contents.injectables = db::get_archived_injectable_medications();
     contents.room_temp_items = db::get_archived_room_temp_items();
     contents.completions = db::get_supply_completion_logs(100);
     m_count->setText(archive_count_text(contents.fridge_vials.size(), contents.room_temp_items.size()));
-    if (m_shown && *m_shown == contents)
+    if (same_as_shown(m_shown, contents))
         return;
-    m_shown = contents;
-    keep_scroll_position(m_scroll, [&] { rebuild(contents); });
+    const ScrollKeeper keep(m_scroll);
+    rebuild(contents);
 }
 
 template <typename Card>
@@ -169,39 +172,45 @@ void ArchivedVialsWidget::rebuild(const ArchiveContents& contents) {
 void ArchivedVialsWidget::restore(const db::Record& row, const QString& kind) {
     const QString name = display_name(row, kind);
     const qint64 id = id_of(row);
+    bool yes = false;
     if (kind == FRIDGE)
-        m_gate.ask_and_run(this, QStringLiteral("Restore vial?"),
-                           QStringLiteral("Move %1 back to the active Fridge?").arg(name),
-                           QStringLiteral("Could not restore vial"), [id] { db::unarchive_fridge_vial(id); });
+        yes = ask_and_run(this, QStringLiteral("Restore vial?"),
+                          QStringLiteral("Move %1 back to the active Fridge?").arg(name),
+                          QStringLiteral("Could not restore vial"), [id] { db::unarchive_fridge_vial(id); });
     else if (kind == INJECTABLE)
-        m_gate.ask_and_run(this, QStringLiteral("Restore injectable?"),
-                           QStringLiteral("Move %1 back to active Injectables?").arg(name),
-                           QStringLiteral("Could not restore injectable"),
-                           [id] { db::unarchive_injectable_medication(id); });
+        yes = ask_and_run(this, QStringLiteral("Restore injectable?"),
+                          QStringLiteral("Move %1 back to active Injectables?").arg(name),
+                          QStringLiteral("Could not restore injectable"),
+                          [id] { db::unarchive_injectable_medication(id); });
     else if (kind == ROOM_TEMP)
-        m_gate.ask_and_run(this, QStringLiteral("Restore item?"),
-                           QStringLiteral("Move %1 back to active Room Temp Items?").arg(name),
-                           QStringLiteral("Could not restore item"), [id] { db::unarchive_room_temp_item(id); });
+        yes = ask_and_run(this, QStringLiteral("Restore item?"),
+                          QStringLiteral("Move %1 back to active Room Temp Items?").arg(name),
+                          QStringLiteral("Could not restore item"), [id] { db::unarchive_room_temp_item(id); });
+    if (yes)
+        refresh();
 }
 
 void ArchivedVialsWidget::remove(const db::Record& row, const QString& kind) {
     const qint64 id = id_of(row);
+    bool yes = false;
     if (kind == COMPLETION) {
-        m_gate.ask_and_run(this, QStringLiteral("Delete record?"),
-                           QStringLiteral("Remove this completion record? This cannot be undone."),
-                           QStringLiteral("Could not delete record"), [id] { db::delete_supply_completion_log(id); });
-        return;
+        yes = ask_and_run(this, QStringLiteral("Delete record?"),
+                          QStringLiteral("Remove this completion record? This cannot be undone."),
+                          QStringLiteral("Could not delete record"), [id] { db::delete_supply_completion_log(id); });
+    } else {
+        std::function<void()> action;
+        if (kind == FRIDGE)
+            action = [id] { db::delete_fridge_vial(id); };
+        else if (kind == INJECTABLE)
+            action = [id] { db::delete_injectable_medication(id); };
+        else
+            action = [id] { db::delete_supply_item_permanent(id); };
+        yes = ask_and_run(this, QStringLiteral("Permanently delete?"),
+                          QStringLiteral("Permanently delete %1? This cannot be undone.").arg(display_name(row, kind)),
+                          QStringLiteral("Could not delete item"), action);
     }
-    std::function<void()> action;
-    if (kind == FRIDGE)
-        action = [id] { db::delete_fridge_vial(id); };
-    else if (kind == INJECTABLE)
-        action = [id] { db::delete_injectable_medication(id); };
-    else
-        action = [id] { db::delete_supply_item_permanent(id); };
-    m_gate.ask_and_run(this, QStringLiteral("Permanently delete?"),
-                       QStringLiteral("Permanently delete %1? This cannot be undone.").arg(display_name(row, kind)),
-                       QStringLiteral("Could not delete item"), action);
+    if (yes)
+        refresh();
 }
 
 } // namespace ui

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
-#include "ui/common/refresh_hold.h"
+#include "ui/common/read_memo.h"
 
 #include <QWidget>
 
@@ -54,13 +54,13 @@ private:
     void restore(const db::Record& row, const QString& kind);
     void remove(const db::Record& row, const QString& kind);
 
-    RefreshGate m_gate{[this] { refresh(); }};
     QLabel* m_count = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_list = nullptr;
-    std::optional<ArchiveContents> m_shown;
-    QList<QLabel*> m_headings;       // of the current build
-    QList<ArchiveCardBase*> m_cards; // of the current build
+    ReadMemo m_memo;
+    std::optional<ArchiveContents> m_shown; // what the cards show
+    QList<QLabel*> m_headings;              // of the current build
+    QList<ArchiveCardBase*> m_cards;        // of the current build
 };
 
 } // namespace ui

@@ -10,6 +10,8 @@
 #include "ui/records/history_export.h"
 #include "ui/records/history_filter.h"
 #include "ui/common/read_failure.h"
+#include "ui/common/refresh_hold.h"
+#include "ui/common/scroll_keeper.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -17,12 +19,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
-#include <QCoreApplication>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -175,16 +174,16 @@ void HistoryWidget::rebuild_peptide_list(const db::Records& peptides) {
 }
 
 void HistoryWidget::refresh() {
-    if (m_modal_depth > 0) {
-        m_refresh_waiting = true;
+    if (postpone_refresh(this, [this] { refresh(); }))
         return;
-    }
-    m_refresh_waiting = false;
-    // The memo is the snapshot the columns show, which a failed read leaves as it was.
-    read_or_keep(this, [this] { read_and_show(); });
+    // The columns keep the snapshot they show when a read fails.
+    read_or_keep(this, m_memo, [this] { read_and_show(); });
 }
 
 void HistoryWidget::read_and_show() {
+    // The same store, day and choices show the same logs.
+    if (m_memo.unmoved({m_mode, m_pages, m_peptide->currentData(), m_sort->currentText()}))
+        return;
     Snapshot now;
     // The peptide choice goes first: the filter reads it.
     rebuild_peptide_list(db::get_peptides());
@@ -211,8 +210,7 @@ void HistoryWidget::read_and_show() {
     m_shown = filter_logs(now.page.logs, m_mode, m_peptide->currentIndex() > 0 ? m_peptide->currentText() : QString(),
                           now.sort, tvx::today());
 
-    const int scroll_x = m_scroll->horizontalScrollBar()->value();
-    const int scroll_y = m_scroll->verticalScrollBar()->value();
+    const ScrollKeeper keep(m_scroll);
     clear_layout(m_counters);
 
     QList<SummaryCard*> counters{
@@ -267,45 +265,30 @@ void HistoryWidget::read_and_show() {
     for (int i = 0; i < m_columns.size(); ++i)
         m_columns.at(i)->set_logs(names.at(i), per_person.at(i));
 
-    // Back to where the reader was: let the scroll area take the new columns'
-    // size now rather than on a later event, then restore the position.
     host->show();
-    host->layout()->activate();
-    QCoreApplication::sendPostedEvents(m_scroll->viewport(), QEvent::LayoutRequest);
-    m_scroll->horizontalScrollBar()->setValue(scroll_x);
-    m_scroll->verticalScrollBar()->setValue(scroll_y);
-}
-
-template <typename Action> void HistoryWidget::while_modal(Action action) {
-    ++m_modal_depth;
-    const bool changed = action();
-    --m_modal_depth;
-    if (m_modal_depth == 0 && (changed || m_refresh_waiting))
-        refresh();
 }
 
 void HistoryWidget::add_log() {
-    while_modal([this] {
-        std::unique_ptr<DoseLogDialog> dialog;
-        if (!run_or_warn(this, QStringLiteral("Could not open the dose form"),
-                         [&] { dialog = std::make_unique<DoseLogDialog>(this); }))
-            return false;
-        return dialog->exec() == QDialog::Accepted;
-    });
+    open_dose_form({});
 }
 
 void HistoryWidget::edit_log(const db::Record& log) {
-    while_modal([this, &log] {
-        std::unique_ptr<DoseLogDialog> dialog;
-        if (!run_or_warn(this, QStringLiteral("Could not open the dose form"),
-                         [&] { dialog = std::make_unique<DoseLogDialog>(this, log); }))
-            return false;
-        return dialog->exec() == QDialog::Accepted;
-    });
+    open_dose_form(log);
+}
+
+void HistoryWidget::open_dose_form(const db::Record& log) {
+    if (run_held([this, &log] {
+            std::unique_ptr<DoseLogDialog> dialog;
+            if (!run_or_warn(this, QStringLiteral("Could not open the dose form"),
+                             [&] { dialog = std::make_unique<DoseLogDialog>(this, log); }))
+                return false;
+            return dialog->exec() == QDialog::Accepted;
+        }))
+        refresh();
 }
 
 void HistoryWidget::export_csv() {
-    while_modal([this] {
+    run_held([this] {
         const QString path = prompts::save_file_name(this, QStringLiteral("Export History as CSV"),
                                                      QDir::home().filePath(history_export_file_name(tvx::today())),
                                                      QStringLiteral("CSV Files (*.csv);;All Files (*)"));
@@ -328,14 +311,12 @@ void HistoryWidget::export_csv() {
 }
 
 void HistoryWidget::delete_log(const db::Record& log) {
-    while_modal([this, &log] {
-        if (!prompts::question(this, QStringLiteral("Delete dose log?"),
-                               QStringLiteral("Delete this dose history entry? This will not automatically add dose "
-                                              "back to the vial.")))
-            return false;
-        return run_or_warn(this, QStringLiteral("Could not delete dose"),
-                           [&log] { db::delete_dose_log(log.value(QStringLiteral("id")).toLongLong()); });
-    });
+    const qint64 id = log.value(QStringLiteral("id")).toLongLong();
+    if (ask_and_run(this, QStringLiteral("Delete dose log?"),
+                    QStringLiteral("Delete this dose history entry? This will not automatically add dose back to the "
+                                   "vial."),
+                    QStringLiteral("Could not delete dose"), [id] { db::delete_dose_log(id); }))
+        refresh();
 }
 
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "database/connection.h"
 #include "database/doses.h"
+#include "ui/common/read_memo.h"
 
 #include <QList>
 #include <QPushButton>
@@ -45,8 +46,8 @@ public Q_SLOTS:
 private:
     void edit_log(const db::Record& log);
     void delete_log(const db::Record& log);
-    // Runs a dialog or question; a refresh asked for meanwhile waits until it closes.
-    template <typename Action> void while_modal(Action action);
+    // The dose form, empty or on a log; the screen refreshes once it saved.
+    void open_dose_form(const db::Record& log);
     void rebuild_peptide_list(const db::Records& peptides);
     void restart_paging();
     // The date window and compound chosen (the store's filter without a limit).
@@ -64,8 +65,7 @@ private:
 
     QString m_mode;
     int m_pages = 1;
-    int m_modal_depth = 0;
-    bool m_refresh_waiting = false;
+    ReadMemo m_memo;
     bool m_has_snapshot = false;
     Snapshot m_last;
     db::Records m_peptides;

@@ -7,6 +7,7 @@
 #include "ui/common/display.h"
 #include "ui/common/prompts.h"
 #include "ui/common/read_failure.h"
+#include "ui/common/refresh_hold.h"
 #include "ui/first_run/welcome_screen.h"
 #include "ui/home/dose_reminders.h"
 #include "ui/records/auto_backup_runner.h"
@@ -42,10 +43,6 @@ QLabel#BackupFailureText { color: #ffb86b; font-size: 12px; }
 
 // Enough for months of daily copies; each is as big as the database.
 constexpr int AUTO_BACKUP_KEEP_MAX = 365;
-
-QString now_backup_name() {
-    return db::backup_file_name(tvx::now());
-}
 
 } // namespace
 
@@ -329,7 +326,10 @@ void SettingsAboutWidget::build_auto_backup(QFrame* frame) {
 }
 
 void SettingsAboutWidget::show_auto_backup_settings() {
-    read_or_keep(this, [this] { m_auto_settings = db::auto_backup_settings(); });
+    read_or_keep(this, m_memo, [this] {
+        if (!m_memo.unmoved())
+            m_auto_settings = db::auto_backup_settings();
+    });
     // What was read last, also when this read failed: a click whose save failed must not stay shown.
     const QSignalBlocker block_box(m_auto_backup);
     const QSignalBlocker block_keep(m_auto_keep);
@@ -369,6 +369,8 @@ void SettingsAboutWidget::set_auto_backup_runner(AutoBackupRunner* runner) {
 }
 
 void SettingsAboutWidget::refresh() {
+    if (postpone_refresh(this, [this] { refresh(); }))
+        return;
     // The settings keep what shows when the store cannot be read; the folder needs no store.
     show_auto_backup_settings();
     show_auto_backup_status();
@@ -538,14 +540,15 @@ void SettingsAboutWidget::save_backup_to(const QString& destination, const QStri
 void SettingsAboutWidget::backup_now() {
     if (!database_exists_or_warn())
         return;
-    save_backup_to(QDir(m_backup_folder).filePath(now_backup_name()), QStringLiteral("Could not create backup:"));
+    save_backup_to(QDir(m_backup_folder).filePath(db::backup_file_name(tvx::now())),
+                   QStringLiteral("Could not create backup:"));
 }
 
 void SettingsAboutWidget::save_backup_as() {
     if (!database_exists_or_warn())
         return;
     const QString path = prompts::save_file_name(this, QStringLiteral("Save Database Backup As"),
-                                                 QDir::home().filePath(now_backup_name()),
+                                                 QDir::home().filePath(db::backup_file_name(tvx::now())),
                                                  QStringLiteral("SQLite Database (*.db);;All Files (*)"));
     if (path.isEmpty())
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/auto_backup.h"
+#include "ui/common/read_memo.h"
 
 #include <QPointer>
 #include <QString>
@@ -105,6 +106,7 @@ private:
     QCheckBox* m_reminders = nullptr;
     NoWheelComboBox* m_reminder_lead = nullptr;
     QPointer<AutoBackupRunner> m_runner;
+    ReadMemo m_memo;                        // of the automatic backup settings
     db::AutoBackupSettings m_auto_settings; // as last read from the store
     QCheckBox* m_auto_backup = nullptr;
     NoWheelSpinBox* m_auto_keep = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/records/store_job.h"
 
-#include "ui/common/refresh_gate.h"
+#include "ui/common/refresh_hold.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

@@ -5,13 +5,13 @@
 #include "ui/common/display.h"
 #include "ui/tools/calculator_common.h"
 #include "ui/common/read_failure.h"
+#include "ui/common/refresh_hold.h"
+#include "ui/common/scroll_keeper.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -62,22 +62,19 @@ QLabel* SavedCalcsTab::message_label() const {
 }
 
 void SavedCalcsTab::refresh() {
-    if (m_busy) {
-        m_refresh_pending = true;
+    if (postpone_refresh(this, [this] { refresh(); }))
         return;
-    }
-    // The memo holds the rows the cards show, which a failed read leaves as they were.
-    read_or_keep(this, [this] { read_and_show(); });
+    read_or_keep(this, m_memo, [this] { read_and_show(); });
 }
 
 void SavedCalcsTab::read_and_show() {
-    const db::Records rows = db::get_calc_logs(SAVED_LIMIT);
-    if (m_rows_read && rows == m_rows)
+    if (m_memo.unmoved())
         return;
-    const int scrolled = m_scroll->verticalScrollBar()->value();
+    const db::Records rows = db::get_calc_logs(SAVED_LIMIT);
+    if (same_as_shown(m_shown, rows))
+        return;
+    const ScrollKeeper keep(m_scroll);
     clear_inner();
-    m_rows = rows;
-    m_rows_read = true;
     if (rows.isEmpty())
         m_list->addWidget(
             text_label(QStringLiteral("No saved calculations yet. Use the 💾 Save Calc button on any calculator tab."),
@@ -85,10 +82,6 @@ void SavedCalcsTab::read_and_show() {
     for (const db::Record& row : rows)
         m_list->addWidget(_add_card(row));
     m_list->addStretch(1);
-    // The new column gets its height once the layout has run; the place in
-    // the list is put back then.
-    if (scrolled > 0)
-        QTimer::singleShot(0, this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); });
 }
 
 void SavedCalcsTab::clear_inner() {
@@ -122,10 +115,11 @@ QFrame* SavedCalcsTab::_add_card(const db::Record& row) {
 }
 
 void SavedCalcsTab::_delete(qint64 calc_id) {
-    m_busy = true;
-    run_or_warn(this, QStringLiteral("Could not delete calculation"), [calc_id] { db::delete_calc_log(calc_id); });
-    m_busy = false;
-    m_refresh_pending = false;
+    // The list (and the card whose button is running this) stays while its warning is open.
+    run_held([this, calc_id] {
+        return run_or_warn(this, QStringLiteral("Could not delete calculation"),
+                           [calc_id] { db::delete_calc_log(calc_id); });
+    });
     refresh();
 }
 

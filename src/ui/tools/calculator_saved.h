@@ -1,10 +1,13 @@
 #pragma once
 
 #include "database/connection.h"
+#include "ui/common/read_memo.h"
 
 #include <QFrame>
 #include <QList>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -37,11 +40,8 @@ private:
 
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_list = nullptr;
-    db::Records m_rows;
-    bool m_rows_read = false;
-    // A delete's warning is open: a refresh asked for meanwhile waits for it.
-    bool m_busy = false;
-    bool m_refresh_pending = false;
+    ReadMemo m_memo;
+    std::optional<db::Records> m_shown; // the rows the cards show
 };
 
 } // namespace ui

@@ -232,11 +232,13 @@ void DoseToUnitsTab::calculate() {
 
 void DoseToUnitsTab::load_vials() {
     // The picker is a shortcut: after a failed read it keeps the vials it
-    // offered, and the calculator works without it. The memo is what it offers.
-    read_or_keep(this, [this] { read_vials(); });
+    // offered, and the calculator works without it.
+    read_or_keep(this, m_memo, [this] { read_vials(); });
 }
 
 void DoseToUnitsTab::read_vials() {
+    if (m_memo.unmoved())
+        return;
     db::Records vials;
     for (const db::Record& vial : db::get_fridge_vials()) {
         if (number_of(vial, "requires_reconstitution") == 1.0)

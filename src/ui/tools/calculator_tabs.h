@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
+#include "ui/common/read_memo.h"
 #include "ui/tools/calculator_formulas.h"
 
 #include <QWidget>
@@ -103,6 +104,7 @@ private:
     QLineEdit* m_syringe = nullptr;
     QComboBox* m_vial_combo = nullptr;
     QLabel* m_vial_hint = nullptr;
+    ReadMemo m_memo;
     db::Records m_vials;
     bool m_vials_read = false;
 };

@@ -9,6 +9,8 @@
 #include "ui/common/prompts.h"
 #include "ui/tools/schedule_dialog.h"
 #include "ui/common/read_failure.h"
+#include "ui/common/refresh_hold.h"
+#include "ui/common/scroll_keeper.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -229,12 +231,14 @@ void CyclesWidget::forget_grid() {
 }
 
 void CyclesWidget::refresh() {
-    read_or_keep(this, m_shown, [this] { read_and_show(); });
+    if (postpone_refresh(this, [this] { refresh(); }))
+        return;
+    read_or_keep(this, m_memo, [this] { read_and_show(); });
 }
 
 void CyclesWidget::read_and_show() {
     // Nothing moved in the store since the cards were read: nothing to do.
-    if (m_shown.store_unmoved())
+    if (m_memo.unmoved())
         return;
     const db::Records schedules = db::get_schedules(true);
     const db::Records people = db::get_people();
@@ -244,7 +248,7 @@ void CyclesWidget::read_and_show() {
     db::Records all_steps;
     for (const db::Record& schedule : std::as_const(schedules))
         all_steps.append(steps.value(schedule.value(QStringLiteral("id")).toLongLong()));
-    if (m_shown.unchanged({schedules, people, vials, all_steps}))
+    if (same_as_shown(m_shown, QList<db::Records>{schedules, people, vials, all_steps}))
         return;
     m_vial_units = vial_stock_units(vials);
     const ScrollKeeper keep(m_grid->parentWidget());

@@ -2,9 +2,11 @@
 
 #include "database/connection.h"
 #include "ui/common/card_screen.h"
+#include "ui/common/read_memo.h"
 
 #include <QFrame>
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -81,7 +83,8 @@ private:
     QHBoxLayout* m_counters = nullptr;
     QGridLayout* m_grid = nullptr;
     QHash<qint64, QString> m_vial_units;
-    ShownData m_shown;
+    ReadMemo m_memo;
+    std::optional<QList<db::Records>> m_shown; // what the board shows
     std::optional<GridShape> m_shape;
     QHash<QPair<int, int>, Cell> m_cells;
 };

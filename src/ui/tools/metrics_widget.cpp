@@ -7,6 +7,8 @@
 #include "ui/common/prompts.h"
 #include "ui/tools/metrics_panel.h"
 #include "ui/common/read_failure.h"
+#include "ui/common/refresh_hold.h"
+#include "ui/common/scroll_keeper.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -164,17 +165,21 @@ void MetricsWidget::rebuild_people(const db::Records& people) {
 }
 
 void MetricsWidget::refresh() {
-    // The panels keep what they last showed; the memo is what they show.
-    read_or_keep(this, [this] { read_and_show(); });
+    if (postpone_refresh(this, [this] { refresh(); }))
+        return;
+    // The panels keep what they last showed.
+    read_or_keep(this, m_memo, [this] { read_and_show(); });
 }
 
 void MetricsWidget::read_and_show() {
+    if (m_memo.unmoved())
+        return;
     const db::Records people = db::get_people();
     const db::Records entries = db::get_all_metric_entries(365);
     const db::Record settings = db::get_metric_settings();
     if (m_has_data && people == m_people && entries == m_entries && settings == m_settings)
         return;
-    const int scroll_y = m_scroll->verticalScrollBar()->value();
+    const ScrollKeeper keep(m_scroll);
     const bool people_changed = !m_has_data || people != m_people;
     const bool goals_changed = !m_has_data || settings != m_settings;
     m_entries = entries;
@@ -191,8 +196,6 @@ void MetricsWidget::read_and_show() {
                             db::goal_weight_from(settings, 0.0, panel->person_id()));
     if (people_changed || goals_changed)
         person_changed();
-    m_scroll->widget()->layout()->activate();
-    m_scroll->verticalScrollBar()->setValue(scroll_y);
 }
 
 void MetricsWidget::save_metrics() {

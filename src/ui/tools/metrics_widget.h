@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
+#include "ui/common/read_memo.h"
 
 #include <QList>
 #include <QWidget>
@@ -39,6 +40,7 @@ private:
     void read_and_show();
     void rebuild_people(const db::Records& people);
 
+    ReadMemo m_memo;
     db::Records m_people;
     db::Records m_entries;
     db::Record m_settings;
