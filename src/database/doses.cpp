@@ -15,11 +15,6 @@ namespace {
 
 const QString NOT_FOUND = QStringLiteral("Schedule was not found.");
 
-QString unit_or_mcg(const QVariant& value) {
-    const QString unit = _text_of(value);
-    return unit.isEmpty() ? QStringLiteral("mcg") : unit;
-}
-
 QString date_or_today(const QVariant& value) {
     const QString date = _text_of(value).trimmed();
     return date.isEmpty() ? tvx::today_iso() : date;
@@ -110,6 +105,11 @@ void draw_from_room_temp_item(Connection& conn, qint64 item_id, double dose_amou
 
 } // namespace
 
+QString dose_unit_or_mcg(const QVariant& unit) {
+    const QString text = _text_of(unit);
+    return text.isEmpty() ? QStringLiteral("mcg") : text;
+}
+
 const QString _COMPLETED_LOGS_SQL = COMPLETED_SELECT;
 const QString _DOSE_HISTORY_SQL = HISTORY_SELECT;
 
@@ -152,7 +152,7 @@ qint64 add_dose_log(const Record& data) {
     const std::optional<qint64> schedule_id = optional_id(data.value(QStringLiteral("schedule_id")));
     const std::optional<qint64> vial_id = optional_id(data.value(QStringLiteral("fridge_vial_id")));
     const double amount = _number_field(data, QStringLiteral("dose_amount"), 0.0);
-    const QString unit = unit_or_mcg(data.value(QStringLiteral("dose_unit")));
+    const QString unit = dose_unit_or_mcg(data.value(QStringLiteral("dose_unit")));
     const double units_drawn = _number_field(data, QStringLiteral("units_drawn"), 0.0);
     const QString dose_date = date_or_today(data.value(QStringLiteral("dose_date")));
 
@@ -205,7 +205,7 @@ void update_dose_log(qint64 log_id, const Record& data) {
             {id_or_null(optional_id(data.value(QStringLiteral("person_id")))),
              id_or_null(optional_id(data.value(QStringLiteral("fridge_vial_id")))),
              id_or_null(optional_id(data.value(QStringLiteral("peptide_id")))), amount,
-             unit_or_mcg(data.value(QStringLiteral("dose_unit"))), units_drawn,
+             dose_unit_or_mcg(data.value(QStringLiteral("dose_unit"))), units_drawn,
              date_or_today(data.value(QStringLiteral("dose_date"))),
              empty_text_if_null(_text_of(data.value(QStringLiteral("notes")))), log_id});
     });
@@ -306,7 +306,7 @@ QString mark_schedule_taken(qint64 schedule_id, const QString& taken_date, const
 
     const QString site = _current_injection_site(conn, schedule_id);
     const double amount = _number_field(schedule, QStringLiteral("dose_amount"), 0.0);
-    const QString unit = unit_or_mcg(schedule.value(QStringLiteral("dose_unit")));
+    const QString unit = dose_unit_or_mcg(schedule.value(QStringLiteral("dose_unit")));
     QString note = notes;
     if (!slot.isEmpty())
         note = note.isEmpty() ? slot : note + QStringLiteral(" — ") + slot;
@@ -409,7 +409,8 @@ Records get_home_board_items_for_date(const QString& date) {
         }
         // The row came with home_status "due", a null log_id and dose_times.
         const QVariant written = schedule.value(QStringLiteral("dose_time"));
-        if (open_times.size() == 1 && written.typeId() == QMetaType::QString && written.toString() == open_times.first()) {
+        if (open_times.size() == 1 && written.typeId() == QMetaType::QString &&
+            written.toString() == open_times.first()) {
             items.append(std::move(schedule));
             continue;
         }

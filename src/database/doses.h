@@ -9,6 +9,9 @@
 // items for a day.
 namespace db {
 
+// A logged or scheduled dose's unit as the store takes it: empty is "mcg".
+QString dose_unit_or_mcg(const QVariant& unit);
+
 // Keys of `data`: person_id, peptide_id, fridge_vial_id, schedule_id,
 // dose_amount, dose_unit ("mcg"), units_drawn (0), dose_date (today), dose_time,
 // notes. Draws the dose from the vial and moves the schedule to its next date.

@@ -361,11 +361,18 @@ double to_stock_amount(double dose_amount, const QString& dose_unit) {
     return dose_unit.compare(QStringLiteral("mcg"), Qt::CaseInsensitive) == 0 ? dose_amount / 1000.0 : dose_amount;
 }
 
-double to_vial_amount(double dose_amount, const QString& dose_unit, const QVariant& requires_reconstitution) {
+bool is_ready_to_use(const QVariant& requires_reconstitution) {
     bool flag_is_number = false;
     const double flag = requires_reconstitution.toDouble(&flag_is_number);
-    const bool bottle = !requires_reconstitution.isNull() && (!flag_is_number || flag != 1.0);
-    if (bottle) {
+    return !requires_reconstitution.isNull() && (!flag_is_number || flag != 1.0);
+}
+
+QString vial_stock_unit(const QVariant& requires_reconstitution) {
+    return is_ready_to_use(requires_reconstitution) ? QStringLiteral("ml") : QStringLiteral("mg");
+}
+
+double to_vial_amount(double dose_amount, const QString& dose_unit, const QVariant& requires_reconstitution) {
+    if (is_ready_to_use(requires_reconstitution)) {
         if (const std::optional<double> ml = dose_volume_ml(dose_amount, dose_unit))
             return *ml;
     }

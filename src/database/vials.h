@@ -64,10 +64,16 @@ std::optional<double> dose_volume_ml(double amount, const QString& unit);
 // The one stock-unit rule of the program: a dose in "mcg" (any letter case) is
 // divided by 1000; every other unit is taken unchanged.
 double to_stock_amount(double dose_amount, const QString& dose_unit);
-// A dose as a fridge vial's stock: a ready-to-use bottle (its compound's
-// requires_reconstitution set, and not 1) counts in ml, so a dose in U-100
-// syringe units ("units", "unit", "u") is a hundredth of a ml each and one in
-// ml is itself; everything else follows to_stock_amount().
+// Whether a fridge vial is a ready-to-use bottle, from its compound's
+// requires_reconstitution flag: set and not 1. An empty flag reads as the
+// column's default, a vial that was mixed.
+bool is_ready_to_use(const QVariant& requires_reconstitution);
+// The unit a fridge vial's stock is counted in: "ml" for a ready-to-use bottle,
+// "mg" for a mixed vial.
+QString vial_stock_unit(const QVariant& requires_reconstitution);
+// A dose as a fridge vial's stock, in vial_stock_unit(): a ready-to-use bottle
+// takes a dose in U-100 syringe units ("units", "unit", "u") as a hundredth of a
+// ml each and one in ml as itself; everything else follows to_stock_amount().
 double to_vial_amount(double dose_amount, const QString& dose_unit, const QVariant& requires_reconstitution);
 
 // U-100 syringe units holding the dose at the vial's concentration, rounded to

@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "support/vial_kinds.h"
 
 #include "clock.h"
 
@@ -541,7 +542,8 @@ private Q_SLOTS:
         QTest::newRow("ready bottle stays at 0") << QVariant(0) << 0.3 << 500.0 << s("mcg") << 0.0 << false;
         QTest::newRow("mg taken unchanged") << QVariant(1) << 5.0 << 2.0 << s("mg") << 3.0 << false;
         // A ready-to-use bottle counts in ml: U-100 syringe units are hundredths of a ml.
-        QTest::newRow("bottle, 10 syringe units are 0.1 ml") << QVariant(0) << 30.0 << 10.0 << s("units") << 29.9 << false;
+        QTest::newRow("bottle, 10 syringe units are 0.1 ml")
+            << QVariant(0) << 30.0 << 10.0 << s("units") << 29.9 << false;
         QTest::newRow("bottle, 50 U") << QVariant(0) << 6.5 << 50.0 << s(" U ") << 6.0 << false;
         QTest::newRow("bottle, 2 ml") << QVariant(0) << 6.5 << 2.0 << s("ml") << 4.5 << false;
         QTest::newRow("bottle, other units unchanged") << QVariant(0) << 30.0 << 10.0 << s("iu") << 20.0 << false;
@@ -569,6 +571,34 @@ private Q_SLOTS:
         QCOMPARE(vial_field(id, "remaining_mg").toDouble(), left);
         QCOMPARE(vial_field(id, "is_archived").toLongLong(), archived ? 1 : 0);
         QCOMPARE(vial_field(id, "archived_date").toString(), archived ? s("2025-03-14") : QString());
+    }
+
+    // Every kind of compound flag with every dose unit: the unit the vial counts
+    // in, the amount the dose takes in that unit, and what a stored vial loses.
+    void vial_stock_unit_and_amount_data() { tvx_test::add_vial_kind_rows(); }
+    void vial_stock_unit_and_amount() {
+        QFETCH(QVariant, requires_reconstitution);
+        QFETCH(double, dose);
+        QFETCH(QString, dose_unit);
+        QFETCH(QString, stock_unit);
+        QFETCH(double, amount);
+        QCOMPARE(vial_stock_unit(requires_reconstitution), stock_unit);
+        QCOMPARE(is_ready_to_use(requires_reconstitution), stock_unit == s("ml"));
+        QCOMPARE(to_vial_amount(dose, dose_unit, requires_reconstitution), amount);
+
+        // The flag as the store reads it back through the join.
+        pin_today();
+        const qint64 x = compound(s("Retatrutide"));
+        tvx_test::exec(s("UPDATE peptides SET requires_reconstitution = ? WHERE id = ?"), {requires_reconstitution, x});
+        const qint64 id = vial(x, 100, 100);
+        QCOMPARE(vial_stock_unit(get_fridge_vials().first().value(s("requires_reconstitution"))), stock_unit);
+        {
+            db::Connection conn;
+            db::Transaction tx(conn);
+            draw_dose_from_fridge_vial(conn, id, dose, dose_unit);
+            tx.commit();
+        }
+        QCOMPARE(100.0 - vial_field(id, "remaining_mg").toDouble(), amount);
     }
 
     // --- Syringe units ----------------------------------------------------

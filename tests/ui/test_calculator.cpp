@@ -36,10 +36,10 @@ void fill_worked_example(DoseToUnitsTab& tab) {
     type(&tab, "DesiredDose", QStringLiteral("250"));
 }
 
-qint64 peptide(const QString& name, bool recon) {
+// The compound's requires_reconstitution as stored: 1, 0 or empty.
+qint64 peptide(const QString& name, const QVariant& recon) {
     tvx_test::exec(QStringLiteral("INSERT OR IGNORE INTO peptides (name) VALUES (?)"), {name});
-    tvx_test::exec(QStringLiteral("UPDATE peptides SET requires_reconstitution = ? WHERE name = ?"),
-                   {recon ? QVariant(1) : QVariant(), name});
+    tvx_test::exec(QStringLiteral("UPDATE peptides SET requires_reconstitution = ? WHERE name = ?"), {recon, name});
     return tvx_test::peptide_id(name);
 }
 
@@ -340,19 +340,23 @@ private Q_SLOTS:
     }
 
     void picker_offers_mixed_vials_that_need_mixing() {
-        const qint64 bpc = peptide(QStringLiteral("BPC-157"), true);
-        const qint64 tb = peptide(QStringLiteral("TB-500"), true);
-        const qint64 water = peptide(QStringLiteral("Bacteriostatic Water"), false);
+        const qint64 bpc = peptide(QStringLiteral("BPC-157"), 1);
+        const qint64 tb = peptide(QStringLiteral("TB-500"), 1);
+        const qint64 water = peptide(QStringLiteral("Bacteriostatic Water"), 0);
+        // An empty flag is the column's default: a vial that was mixed, counted in mg.
+        const qint64 old = peptide(QStringLiteral("Old Blend"), QVariant());
         mixed_vial(bpc, 10, 7.5, 2, 0, QStringLiteral("2026-03-01"));
         mixed_vial(tb, 5, 4.25, 1.5, 0.5, QStringLiteral("2026-03-04"), QStringLiteral("Second lot"));
         mixed_vial(bpc, 10, 10, 0, 0, QStringLiteral("2026-02-01"), QStringLiteral("BPC-157"));
         mixed_vial(water, 30, 28, 0, 0, QStringLiteral("2026-03-05"));
+        mixed_vial(old, 5, 3, 1, 0, QStringLiteral("2026-01-01"));
 
         DoseToUnitsTab tab;
-        QCOMPARE(combo_items(tab.vial_combo()),
-                 (QStringList{QStringLiteral("TB-500  —  4.25 mg remaining  (Second lot)"),
-                              QStringLiteral("BPC-157  —  7.5 mg remaining"),
-                              QStringLiteral("BPC-157  —  10 mg remaining")}));
+        QCOMPARE(
+            combo_items(tab.vial_combo()),
+            (QStringList{QStringLiteral("TB-500  —  4.25 mg remaining  (Second lot)"),
+                         QStringLiteral("BPC-157  —  7.5 mg remaining"), QStringLiteral("BPC-157  —  10 mg remaining"),
+                         QStringLiteral("Old Blend  —  3 mg remaining")}));
         QCOMPARE(tab.vial_hint()->text(), QStringLiteral("Strength: 5 mg  •  Recon volume: 2 ml (BAC 1.5 + AA 0.5)"));
         tab.vial_combo()->setCurrentIndex(2);
         QCOMPARE(tab.vial_hint()->text(), QStringLiteral("Strength: 10 mg"));
@@ -382,7 +386,7 @@ private Q_SLOTS:
         tab.use_selected_vial(); // the placeholder has no vial behind it
         QCOMPARE(field<QLineEdit>(&tab, "VialStrength")->text(), QStringLiteral("4"));
 
-        mixed_vial(peptide(QStringLiteral("BPC-157"), true), 10, 10, 2, 0, QStringLiteral("2026-03-01"));
+        mixed_vial(peptide(QStringLiteral("BPC-157"), 1), 10, 10, 2, 0, QStringLiteral("2026-03-01"));
         QCOMPARE(combo_items(tab.vial_combo()), QStringList{NO_VIALS});
         field<QPushButton>(&tab, "RefreshVials")->click();
         QCOMPARE(combo_items(tab.vial_combo()), QStringList{QStringLiteral("BPC-157  —  10 mg remaining")});

@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 #include "support/ui_support.h"
+#include "support/vial_kinds.h"
 
 #include "clock.h"
 #include "ui/common/run_out_forecast.h"
@@ -157,11 +158,11 @@ private Q_SLOTS:
                                                  {QStringLiteral("original_strength_mg"), 100},
                                                  {QStringLiteral("remaining_mg"), 0.75}});
         const db::Record base{{QStringLiteral("person_id"), person}};
-        // 10 units = 0.5 mg of the mixed vial: one day left.
+        // 500 mcg a day of the mixed vial's 0.5 mg: one day left.
         tvx_test::add_test_schedule(base, {{QStringLiteral("peptide_id"), mixed},
                                            {QStringLiteral("fridge_vial_id"), vial},
-                                           {QStringLiteral("dose_amount"), 10},
-                                           {QStringLiteral("dose_unit"), QStringLiteral("units")}});
+                                           {QStringLiteral("dose_amount"), 500},
+                                           {QStringLiteral("dose_unit"), QStringLiteral("mcg")}});
         tvx_test::add_test_schedule(base, {{QStringLiteral("peptide_id"), liquid},
                                            {QStringLiteral("fridge_vial_id"), bottle},
                                            {QStringLiteral("dose_amount"), 50},
@@ -188,8 +189,7 @@ private Q_SLOTS:
         QCOMPARE(board.size(), 3);
         for (const db::Record& due : board) {
             const qint64 linked = due.value(QStringLiteral("fridge_vial_id")).toLongLong();
-            const auto f = board_item_forecast(due, linked == bottle ? QStringLiteral("ml") : QStringLiteral("mg"),
-                                               schedules, TODAY);
+            const auto f = board_item_forecast(due, linked == bottle ? 0 : 1, schedules, TODAY);
             QVERIFY(f);
             QCOMPARE(f->days_left, linked == vial ? 1 : linked == bottle ? 60 : 3);
         }
@@ -197,6 +197,48 @@ private Q_SLOTS:
         QCOMPARE(run_out_alert_lines(vials, items, schedules, TODAY),
                  (QStringList{QStringLiteral("⏳ Fridge — BPC-157: runs out in about 1 day (until 03/11/26)"),
                               QStringLiteral("⏳ Room Temp — B12: runs out in about 3 days (until 03/13/26)")}));
+    }
+
+    // The forecast's daily use is what the draw takes, for every kind of vial
+    // (250 mcg a day from a bottle is 0.25 ml a day).
+    void forecast_takes_what_the_draw_takes_data() { tvx_test::add_vial_kind_rows(); }
+    void forecast_takes_what_the_draw_takes() {
+        QFETCH(QVariant, requires_reconstitution);
+        QFETCH(double, dose);
+        QFETCH(QString, dose_unit);
+        QFETCH(double, amount);
+        const qint64 person = db::add_person(QStringLiteral("Ana")).value(QStringLiteral("id")).toLongLong();
+        const qint64 peptide = compound(QStringLiteral("BPC-157"), true);
+        tvx_test::exec(QStringLiteral("UPDATE peptides SET requires_reconstitution = ? WHERE id = ?"),
+                       {requires_reconstitution, peptide});
+        const qint64 vial = db::add_fridge_vial({{QStringLiteral("peptide_id"), peptide},
+                                                 {QStringLiteral("original_strength_mg"), 100},
+                                                 {QStringLiteral("remaining_mg"), 100},
+                                                 {QStringLiteral("bac_ml"), 2}});
+        const qint64 id = tvx_test::add_test_schedule(
+            {{QStringLiteral("person_id"), person}, {QStringLiteral("peptide_id"), peptide}},
+            {{QStringLiteral("fridge_vial_id"), vial},
+             {QStringLiteral("dose_amount"), dose},
+             {QStringLiteral("dose_unit"), dose_unit},
+             {QStringLiteral("next_dose_date"), QStringLiteral("2026-03-10")}});
+        // An older file can hold a schedule without a unit; the draw reads it as mcg.
+        tvx_test::exec(QStringLiteral("UPDATE schedules SET dose_unit = ? WHERE id = ?"), {dose_unit, id});
+        const double daily = dose_unit.isEmpty() ? dose / 1000.0 : amount;
+
+        const db::Records schedules = db::get_schedules();
+        const db::Record row = db::get_fridge_vials().first();
+        const auto fridge = fridge_vial_forecast(row, schedules, TODAY);
+        QVERIFY(fridge);
+        QCOMPARE(fridge->daily_draw, daily);
+        const db::Records board = db::get_home_board_items_for_date(QStringLiteral("2026-03-10"));
+        QCOMPARE(board.size(), 1);
+        const auto card =
+            board_item_forecast(board.first(), row.value(QStringLiteral("requires_reconstitution")), schedules, TODAY);
+        QVERIFY(card);
+        QCOMPARE(card->daily_draw, daily);
+
+        db::mark_schedule_taken(id, QStringLiteral("2026-03-10"));
+        QCOMPARE(100.0 - db::get_fridge_vial_by_id(vial).value(QStringLiteral("remaining_mg")).toDouble(), daily);
     }
 
     void fridge_cards_show_the_line() {

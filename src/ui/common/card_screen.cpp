@@ -38,7 +38,7 @@ QHash<qint64, QString> vial_stock_units(const db::Records& fridge_vials) {
     QHash<qint64, QString> units;
     for (const db::Record& vial : fridge_vials)
         units.insert(vial.value(QStringLiteral("id")).toLongLong(),
-                     stock_unit(vial.value(QStringLiteral("requires_reconstitution"))));
+                     db::vial_stock_unit(vial.value(QStringLiteral("requires_reconstitution"))));
     return units;
 }
 

@@ -125,14 +125,6 @@ QString fmt_num(const QVariant& value, int decimals) {
     return text;
 }
 
-QString stock_unit(const QVariant& requires_reconstitution) {
-    return safe_float(requires_reconstitution) == 1.0 ? QStringLiteral("mg") : QStringLiteral("ml");
-}
-
-QString vial_unit(const QVariant& requires_reconstitution) {
-    return requires_reconstitution.isNull() ? QStringLiteral("mg") : stock_unit(requires_reconstitution);
-}
-
 QString counted(double count, const QString& noun) {
     static const QStringList measures = {QStringLiteral("mg"), QStringLiteral("mcg"), QStringLiteral("ml"),
                                          QStringLiteral("g"),  QStringLiteral("kg"),  QStringLiteral("iu"),

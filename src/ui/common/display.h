@@ -33,14 +33,6 @@ double safe_float_home(const QVariant& value, double default_value = 0.0);
 // a value that is not finite (typed "nan" or "inf") prints as a dash.
 QString fmt_num(const QVariant& value, int decimals = 2);
 
-// The unit a vial's stock is counted in, from its compound's
-// requires_reconstitution flag: "mg" for a mixed vial (an explicit 1), "ml" for
-// a ready-to-use bottle.
-QString stock_unit(const QVariant& requires_reconstitution);
-// The same for a vial whose compound's flag may be unknown (a row that did not
-// read it): "mg", as vials were always shown.
-QString vial_unit(const QVariant& requires_reconstitution);
-
 // A count with its noun, plural unless the count is one: "1 vial", "2 vials",
 // "0 boxes". Units of measure ("mg", "ml", "units") stay as they are.
 QString counted(double count, const QString& noun);

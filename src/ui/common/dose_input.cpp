@@ -60,7 +60,7 @@ db::Records fill_fridge_vial_choices(QComboBox* combo) {
     combo->addItem(QStringLiteral("No refrigerator vial / manual log"), QVariant());
     const db::Records vials = db::get_fridge_vials();
     for (const db::Record& vial : vials) {
-        const QString unit = stock_unit(vial.value(QStringLiteral("requires_reconstitution")));
+        const QString unit = db::vial_stock_unit(vial.value(QStringLiteral("requires_reconstitution")));
         QString label = vial.value(QStringLiteral("label")).toString().trimmed();
         if (label.isEmpty())
             label = vial.value(QStringLiteral("peptide_name")).toString() + QLatin1Char(' ') +

@@ -35,14 +35,6 @@ bool is_active(const db::Record& schedule) {
     return flag.isNull() || flag.toString().isEmpty() || safe_float(flag) != 0.0;
 }
 
-// The concentration of a mixed vial: its strength over the liquid added.
-double mixed_mg_per_ml(const db::Record& vial, const char* strength_key) {
-    const double strength = safe_float(vial.value(QString::fromLatin1(strength_key)));
-    const double liquid =
-        safe_float(vial.value(QStringLiteral("bac_ml"))) + safe_float(vial.value(QStringLiteral("acetic_ml")));
-    return strength > 0.0 && liquid > 0.0 ? strength / liquid : 0.0;
-}
-
 // "about 20 days", "about 1 day", or "less than a day" when not one more day is covered.
 QString days_text(int days) {
     if (days <= 0)
@@ -99,15 +91,18 @@ int slots_per_dosing_day(const db::Record& schedule) {
     return static_cast<int>(db::_parse_schedule_dose_times(text(schedule, "dose_time")).size());
 }
 
-std::optional<RunOutForecast> run_out_forecast(double remaining, const QString& stock_unit,
-                                               const db::Records& drawing_schedules, const QDate& today,
-                                               double mg_per_ml) {
+namespace {
+
+// The forecast with each schedule's dose in the stock unit as `dose_of` gives it.
+template <typename DoseOf>
+std::optional<RunOutForecast> forecast_from(double remaining, const db::Records& drawing_schedules, const QDate& today,
+                                            DoseOf dose_of) {
     if (drawing_schedules.isEmpty() || !today.isValid())
         return std::nullopt;
     double daily = 0.0;
     for (const db::Record& schedule : drawing_schedules) {
-        const std::optional<double> dose = dose_in_stock_unit(safe_float(schedule.value(QStringLiteral("dose_amount"))),
-                                                              text(schedule, "dose_unit"), stock_unit, mg_per_ml);
+        const std::optional<double> dose =
+            dose_of(safe_float(schedule.value(QStringLiteral("dose_amount"))), text(schedule, "dose_unit"));
         if (!dose || !std::isfinite(*dose))
             return std::nullopt;
         daily += std::max(0.0, *dose) * slots_per_dosing_day(schedule) * dosing_days_per_day(schedule);
@@ -122,6 +117,24 @@ std::optional<RunOutForecast> run_out_forecast(double remaining, const QString& 
     forecast.days_left = static_cast<int>(std::min(MAX_DAYS, std::floor(left / daily + 1e-9)));
     forecast.until = today.addDays(forecast.days_left);
     return forecast;
+}
+
+} // namespace
+
+std::optional<RunOutForecast> run_out_forecast(double remaining, const QString& stock_unit,
+                                               const db::Records& drawing_schedules, const QDate& today,
+                                               double mg_per_ml) {
+    return forecast_from(remaining, drawing_schedules, today, [&](double amount, const QString& unit) {
+        return dose_in_stock_unit(amount, unit, stock_unit, mg_per_ml);
+    });
+}
+
+std::optional<RunOutForecast> vial_run_out_forecast(double remaining, const QVariant& requires_reconstitution,
+                                                    const db::Records& drawing_schedules, const QDate& today) {
+    return forecast_from(remaining, drawing_schedules, today, [&](double amount, const QString& unit) {
+        // A schedule with no unit is drawn as mcg.
+        return std::optional<double>(db::to_vial_amount(amount, db::dose_unit_or_mcg(unit), requires_reconstitution));
+    });
 }
 
 db::Records schedules_drawing_from_vial(const db::Records& schedules, qint64 vial_id) {
@@ -145,12 +158,9 @@ db::Records schedules_drawing_from_room_item(const db::Records& schedules, qint6
 
 std::optional<RunOutForecast> fridge_vial_forecast(const db::Record& vial, const db::Records& schedules,
                                                    const QDate& today) {
-    // The fridge screen's reading: only an explicit 1 is a mixed vial counted in mg.
-    const bool mixed = safe_float(vial.value(QStringLiteral("requires_reconstitution"))) == 1.0;
-    return run_out_forecast(safe_float(vial.value(QStringLiteral("remaining_mg"))),
-                            mixed ? QStringLiteral("mg") : QStringLiteral("ml"),
-                            schedules_drawing_from_vial(schedules, link(vial, "id")), today,
-                            mixed ? mixed_mg_per_ml(vial, "original_strength_mg") : 0.0);
+    return vial_run_out_forecast(safe_float(vial.value(QStringLiteral("remaining_mg"))),
+                                 vial.value(QStringLiteral("requires_reconstitution")),
+                                 schedules_drawing_from_vial(schedules, link(vial, "id")), today);
 }
 
 std::optional<RunOutForecast> room_temp_forecast(const db::Record& item, const db::Records& schedules,
@@ -162,16 +172,13 @@ std::optional<RunOutForecast> room_temp_forecast(const db::Record& item, const d
                             schedules_drawing_from_room_item(schedules, link(item, "id")), today);
 }
 
-std::optional<RunOutForecast> board_item_forecast(const db::Record& item, const QString& stock_unit,
+std::optional<RunOutForecast> board_item_forecast(const db::Record& item, const QVariant& requires_reconstitution,
                                                   const db::Records& schedules, const QDate& today) {
     // The dose is drawn from the schedule's own link: the vial when it has one,
     // else the room-temperature item.
-    if (const qint64 vial = link(item, "fridge_vial_id"); vial > 0) {
-        const bool mg = stock_unit.trimmed().compare(QStringLiteral("mg"), Qt::CaseInsensitive) == 0;
-        return run_out_forecast(safe_float(item.value(QStringLiteral("remaining_mg"))), stock_unit,
-                                schedules_drawing_from_vial(schedules, vial), today,
-                                mg ? mixed_mg_per_ml(item, "original_strength_mg") : 0.0);
-    }
+    if (const qint64 vial = link(item, "fridge_vial_id"); vial > 0)
+        return vial_run_out_forecast(safe_float(item.value(QStringLiteral("remaining_mg"))), requires_reconstitution,
+                                     schedules_drawing_from_vial(schedules, vial), today);
     const db::Record room{
         {QStringLiteral("id"), item.value(QStringLiteral("room_temp_item_id"))},
         {QStringLiteral("remaining_mg"), item.value(QStringLiteral("room_temp_remaining_mg"))},

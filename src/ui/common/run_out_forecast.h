@@ -44,21 +44,26 @@ std::optional<RunOutForecast> run_out_forecast(double remaining, const QString& 
                                                const db::Records& drawing_schedules, const QDate& today,
                                                double mg_per_ml = 0.0);
 
+// The same for a fridge vial, from its compound's requires_reconstitution flag:
+// each dose counts as the draw will take it (db::to_vial_amount), so the
+// forecast is in the vial's stock unit.
+std::optional<RunOutForecast> vial_run_out_forecast(double remaining, const QVariant& requires_reconstitution,
+                                                    const db::Records& drawing_schedules, const QDate& today);
+
 // The active schedules that draw their doses from the fridge vial (by their link)
 // or the room-temperature item (only schedules without a fridge vial draw from one).
 db::Records schedules_drawing_from_vial(const db::Records& schedules, qint64 vial_id);
 db::Records schedules_drawing_from_room_item(const db::Records& schedules, qint64 item_id);
 
-// For a row of get_fridge_vials (mg when it is reconstituted, else ml) and a row
-// of get_room_temp_items (mg), given every active schedule (get_schedules).
+// For a row of get_fridge_vials (in its stock unit) and a row of
+// get_room_temp_items (mg), given every active schedule (get_schedules).
 std::optional<RunOutForecast> fridge_vial_forecast(const db::Record& vial, const db::Records& schedules,
                                                    const QDate& today);
 std::optional<RunOutForecast> room_temp_forecast(const db::Record& item, const db::Records& schedules,
                                                  const QDate& today);
-// For a Home board item, from its own vial fields (remaining_mg,
-// original_strength_mg, bac_ml, acetic_ml in the vial's stock unit) or its
-// room-temperature ones, given every active schedule.
-std::optional<RunOutForecast> board_item_forecast(const db::Record& item, const QString& stock_unit,
+// For a Home board item, from its own remaining_mg and the flag of the vial it
+// draws from, or from its room-temperature fields, given every active schedule.
+std::optional<RunOutForecast> board_item_forecast(const db::Record& item, const QVariant& requires_reconstitution,
                                                   const db::Records& schedules, const QDate& today);
 
 // "⏳ Lasts about {n} days at current schedules (until {date})", with "about

@@ -34,11 +34,15 @@ void HomeBoard::set_titration_steps(QHash<qint64, db::Records> steps) {
 
 void HomeBoard::set_fridge_vials(const db::Records& vials) {
     m_vial_units = ui::vial_stock_units(vials);
+    m_vial_flags.clear();
+    for (const db::Record& vial : vials)
+        m_vial_flags.insert(vial.value(QStringLiteral("id")).toLongLong(),
+                            vial.value(QStringLiteral("requires_reconstitution")));
     m_forecasts.clear();
 }
 
 QString HomeBoard::vial_stock_unit(qint64 vial_id) const {
-    return m_vial_units.value(vial_id, QStringLiteral("mg"));
+    return db::vial_stock_unit(m_vial_flags.value(vial_id));
 }
 
 const db::Record* HomeBoard::schedule_record(qint64 schedule_id) const {
@@ -63,8 +67,8 @@ const HomeBoard::Forecast& HomeBoard::forecast_of(const db::Record& item) const 
     // What the forecast reads of the item: its vial's or room item's amounts,
     // each value as it is stored (no text conversion of every number).
     QByteArray key;
-    for (const char* field : {"fridge_vial_id", "remaining_mg", "original_strength_mg", "bac_ml", "acetic_ml",
-                              "room_temp_item_id", "room_temp_remaining_mg", "room_temp_original_strength_mg"}) {
+    for (const char* field : {"fridge_vial_id", "remaining_mg", "room_temp_item_id", "room_temp_remaining_mg",
+                              "room_temp_original_strength_mg"}) {
         const QVariant value = item.value(QLatin1String(field));
         const int type = value.typeId();
         key.append(reinterpret_cast<const char*>(&type), sizeof type);
@@ -83,12 +87,13 @@ const HomeBoard::Forecast& HomeBoard::forecast_of(const db::Record& item) const 
     }
     if (const auto known = m_forecasts.constFind(key); known != m_forecasts.cend())
         return *known;
-    // In the unit the vial's stock is counted in (a bottle in ml, a mixed vial in mg).
+    // Doses count as the draw takes them from the vial; one the refresh did not
+    // read counts as mixed, as the draw reads an empty flag.
     const std::optional<qint64> vial = db::optional_id(item.value(QStringLiteral("fridge_vial_id")));
-    const QString unit = vial ? vial_stock_unit(*vial) : QStringLiteral("mg");
+    const QVariant flag = vial ? m_vial_flags.value(*vial) : QVariant();
     // Only the schedules drawing from the same vial or item (the forecast picks them out again).
     Forecast worked;
-    worked.forecast = board_item_forecast(item, unit, m_schedules_by_stock.drawing_like(item), today);
+    worked.forecast = board_item_forecast(item, flag, m_schedules_by_stock.drawing_like(item), today);
     if (worked.forecast)
         worked.key = forecast_text(*worked.forecast) + (worked.forecast->is_short() ? QStringLiteral(" !") : QString());
     return *m_forecasts.insert(key, worked);
@@ -123,7 +128,7 @@ QString vial_needs_recon_after_dose(const db::Record& item) {
         return QStringLiteral("it's now empty");
     // In the vial's own stock unit, as the dose was drawn.
     const double dose = db::to_vial_amount(ui::safe_float_home(item.value(QStringLiteral("dose_amount"))),
-                                           item.value(QStringLiteral("dose_unit")).toString().trimmed(),
+                                           db::dose_unit_or_mcg(item.value(QStringLiteral("dose_unit"))),
                                            vial.value(QStringLiteral("requires_reconstitution")));
     if (!(dose > 0.0))
         return {};

@@ -74,6 +74,7 @@ private:
     QHash<qint64, db::Records> m_steps;
     bool m_steps_loaded = false;
     QHash<qint64, QString> m_vial_units;
+    QHash<qint64, QVariant> m_vial_flags; // each vial's compound's requires_reconstitution
 };
 
 // A taken slot (the store keeps it in 24-hour form) as the schedule's own

@@ -215,7 +215,7 @@ bool FridgeVialDialog::reconstituted_mode() const {
     const db::Record* compound = selected_compound();
     if (!compound)
         return true;
-    return ui::safe_float(compound->value(QStringLiteral("requires_reconstitution"))) == 1.0;
+    return !db::is_ready_to_use(compound->value(QStringLiteral("requires_reconstitution")));
 }
 
 void FridgeVialDialog::update_item_mode() {
@@ -413,7 +413,7 @@ void LogDoseDialog::save() {
     }
     const double amount = typed_number(m_amount->text()).value_or(0.0);
     const QString unit = m_unit->currentText();
-    const double dose_mg = db::to_stock_amount(amount, unit);
+    const double dose_mg = db::to_vial_amount(amount, unit, m_vial.value(QStringLiteral("requires_reconstitution")));
     const double remaining = ui::safe_float(m_vial.value(QStringLiteral("remaining_mg")));
 
     if (amount <= 0.0) {

@@ -113,8 +113,7 @@ QString FridgeFigures::status_colour() const {
 
 FridgeFigures fridge_figures(const db::Record& vial) {
     FridgeFigures f;
-    // An empty flag counts as ready to use here: only an explicit 1 is measured in mg.
-    f.reconstituted = ui::safe_float(vial.value(QStringLiteral("requires_reconstitution"))) == 1.0;
+    f.reconstituted = !db::is_ready_to_use(vial.value(QStringLiteral("requires_reconstitution")));
     f.original = ui::safe_float(vial.value(QStringLiteral("original_strength_mg")));
     f.remaining = ui::safe_float(vial.value(QStringLiteral("remaining_mg")));
     f.fill_percent = f.original > 0.0 ? f.remaining / f.original * 100.0 : 0.0;

@@ -1,5 +1,6 @@
 #include "ui/records/archived_vials_cards.h"
 
+#include "database/database.h"
 #include "ui/common/card_screen.h"
 #include "ui/common/display.h"
 
@@ -74,8 +75,7 @@ void ArchiveCardBase::add_buttons(bool with_restore) {
 // --- Cards ---------------------------------------------------------------------------
 
 ArchivedCard::ArchivedCard(const db::Record& vial, QWidget* parent) : ArchiveCardBase(vial, 220, parent) {
-    // An empty flag counts as not reconstituted.
-    const bool reconstituted = safe_float(vial.value(key("requires_reconstitution"))) == 1.0;
+    const bool reconstituted = !db::is_ready_to_use(vial.value(key("requires_reconstitution")));
     const QString category = vial.value(key("category")).toString().trimmed();
     add_grey_line(get_icon(category) + QLatin1Char(' ') + vial.value(key("peptide_name")).toString() +
                       QStringLiteral("  📁"),

@@ -107,13 +107,12 @@ void DoseLogDialog::load_log() {
     if (db::optional_id(vial_id) && !select_id(m_vial, vial_id)) {
         // The vial was archived since: offer it as its own entry, so saving keeps
         // the stored link unless the user picks another vial.
-        m_vial->addItem(vial_text(m_log.value(QStringLiteral("vial_label")),
-                                  m_log.value(QStringLiteral("peptide_name")),
-                                  m_log.value(QStringLiteral("original_strength_mg")),
-                                  m_log.value(QStringLiteral("remaining_mg")),
-                                  vial_unit(m_log.value(QStringLiteral("requires_reconstitution")))) +
-                            QStringLiteral(" (archived)"),
-                        qlonglong(*db::optional_id(vial_id)));
+        m_vial->addItem(
+            vial_text(m_log.value(QStringLiteral("vial_label")), m_log.value(QStringLiteral("peptide_name")),
+                      m_log.value(QStringLiteral("original_strength_mg")), m_log.value(QStringLiteral("remaining_mg")),
+                      db::vial_stock_unit(m_log.value(QStringLiteral("requires_reconstitution")))) +
+                QStringLiteral(" (archived)"),
+            qlonglong(*db::optional_id(vial_id)));
         m_vial->setItemData(m_vial->count() - 1, m_log.value(QStringLiteral("peptide_id")), PEPTIDE_ROLE);
         m_vial->setItemData(m_vial->count() - 1,
                             QStringLiteral("This dose was drawn from a vial that is no longer active in the fridge."),

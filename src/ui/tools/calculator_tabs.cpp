@@ -241,7 +241,7 @@ void DoseToUnitsTab::read_vials() {
         return;
     db::Records vials;
     for (const db::Record& vial : db::get_fridge_vials()) {
-        if (number_of(vial, "requires_reconstitution") == 1.0)
+        if (!db::is_ready_to_use(vial.value(QStringLiteral("requires_reconstitution"))))
             vials.append(vial);
     }
     if (m_vials_read && vials == m_vials)

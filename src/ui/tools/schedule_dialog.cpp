@@ -286,12 +286,12 @@ void ScheduleDialog::build_form() {
     m_fridge_vial->setObjectName(QStringLiteral("FridgeVialCombo"));
     m_fridge_vial->addItem(QStringLiteral("No active vial linked"), QVariant());
     for (const db::Record& vial : std::as_const(m_fridge_vials)) {
-        m_fridge_vial->addItem(fridge_vial_text(vial.value(QStringLiteral("label")),
-                                                vial.value(QStringLiteral("peptide_name")),
-                                                vial.value(QStringLiteral("original_strength_mg")),
-                                                vial.value(QStringLiteral("remaining_mg")),
-                                                vial_unit(vial.value(QStringLiteral("requires_reconstitution")))),
-                               vial.value(QStringLiteral("id")));
+        m_fridge_vial->addItem(
+            fridge_vial_text(vial.value(QStringLiteral("label")), vial.value(QStringLiteral("peptide_name")),
+                             vial.value(QStringLiteral("original_strength_mg")),
+                             vial.value(QStringLiteral("remaining_mg")),
+                             db::vial_stock_unit(vial.value(QStringLiteral("requires_reconstitution")))),
+            vial.value(QStringLiteral("id")));
         m_fridge_vial->setItemData(m_fridge_vial->count() - 1, vial.value(QStringLiteral("peptide_id")), PEPTIDE_ROLE);
     }
     m_form->addRow(QStringLiteral("Linked fridge vial"), m_fridge_vial);
@@ -567,12 +567,13 @@ void ScheduleDialog::load_schedule(const db::Record& schedule) {
         // as its own entry, so the dialog says which vial it is and saving keeps
         // the link unless the user picks another source or vial. A copy starts
         // without it, as a new schedule should not draw from an archived vial.
-        const QString text = fridge_vial_text(schedule.value(QStringLiteral("vial_label")),
-                                              schedule.value(QStringLiteral("peptide_name")),
-                                              schedule.value(QStringLiteral("vial_original_strength_mg")),
-                                              schedule.value(QStringLiteral("vial_remaining_mg")),
-                                              vial_unit(schedule.value(QStringLiteral("requires_reconstitution")))) +
-                             QStringLiteral(" (archived)");
+        const QString text =
+            fridge_vial_text(schedule.value(QStringLiteral("vial_label")),
+                             schedule.value(QStringLiteral("peptide_name")),
+                             schedule.value(QStringLiteral("vial_original_strength_mg")),
+                             schedule.value(QStringLiteral("vial_remaining_mg")),
+                             db::vial_stock_unit(schedule.value(QStringLiteral("requires_reconstitution")))) +
+            QStringLiteral(" (archived)");
         m_fridge_vial->addItem(text, vial_id);
         const int index = m_fridge_vial->count() - 1;
         m_fridge_vial->setItemData(index, schedule.value(QStringLiteral("peptide_id")), PEPTIDE_ROLE);
