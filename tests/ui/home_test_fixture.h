@@ -6,6 +6,7 @@
 #include "clock.h"
 #include "ui/home/home_dialogs.h"
 #include "ui/home/home_dose_card.h"
+#include "ui/home/home_syringe_ticker.h"
 #include "ui/home/home_widget.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -147,8 +149,9 @@ inline QList<CompactDoseRow*> rows(HomeWidget& board, const QString& section = {
     return result;
 }
 
-// Every text shown at and under `root`: labels, and the lines cards and value
-// boxes paint themselves.
+// Every text shown at and under `root`: labels, the lines cards and value
+// boxes paint themselves, what a vial bar reads and the units a syringe gauge
+// marks.
 inline QStringList texts(QWidget* root) {
     QStringList result;
     auto painted = [&result](QWidget* widget) {
@@ -156,6 +159,10 @@ inline QStringList texts(QWidget* root) {
             result << card->painted_texts();
         else if (auto* box = qobject_cast<ui::MiniInfo*>(widget))
             result << box->value() << box->label();
+        else if (auto* bar = qobject_cast<QProgressBar*>(widget))
+            result << bar->text();
+        else if (auto* gauge = qobject_cast<ui::SyringeTicker*>(widget))
+            result << gauge->label_text();
     };
     painted(root);
     for (QWidget* widget : live<QWidget>(root)) {

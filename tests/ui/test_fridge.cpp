@@ -643,7 +643,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(prompts::last_shown().kind, QStringLiteral("warning"));
         QCOMPARE(prompts::last_shown().title, QStringLiteral("Could not save fridge item"));
-        QVERIFY(!prompts::last_shown().text.isEmpty());
+        QCOMPARE(prompts::last_shown().text, QStringLiteral("FOREIGN KEY constraint failed"));
         QCOMPARE(field<QLineEdit>(&dialog, "StrengthEdit")->text(), QStringLiteral("30"));
         QCOMPARE(field<QLineEdit>(&dialog, "LabelEdit")->text(), QStringLiteral("Tirz 30mg / 3ml"));
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT COUNT(*) FROM fridge_vials")).toInt(), 0);

@@ -326,7 +326,9 @@ private Q_SLOTS:
         } catch (const std::runtime_error& error) {
             message = QString::fromUtf8(error.what());
         }
-        QVERIFY(!message.isEmpty());
+        // The file it could not write, then why.
+        QVERIFY2(message.startsWith(QDir::toNativeSeparators(path) + QStringLiteral(": ")), qPrintable(message));
+        QVERIFY2(message.size() > QDir::toNativeSeparators(path).size() + 2, qPrintable(message));
         QCOMPARE(file_names_in(dir.path()), QStringList{QStringLiteral("not_a_folder")});
     }
 

@@ -112,7 +112,7 @@ private Q_SLOTS:
         board.refresh();
         settle();
         QVERIFY(!card);
-        QVERIFY(!texts(cards(board).value(0)).filter(QStringLiteral("300 mcg")).isEmpty());
+        QVERIFY(texts(cards(board).value(0)).contains(QStringLiteral("💉 300 mcg  •  🕒 8:00 AM")));
         // Past midnight the board is another day's.
         card = cards(board).value(0);
         tvx::pin_clock(QDateTime(QDate(2026, 3, 11), QTime(0, 5)));
@@ -133,20 +133,24 @@ private Q_SLOTS:
         const qint64 bobs = schedule(bob, bpc, 1, QStringLiteral("mg"), QStringLiteral("8:00 PM"),
                                      {{QStringLiteral("fridge_vial_id"), shared}});
         HomeWidget board;
+        // The run-out lines of both cards, Ana's first.
         auto lasts = [&board] {
-            for (QLabel* label : live<QLabel>(cards(board, QStringLiteral("morning")).value(0))) {
-                if (label->text().contains(QStringLiteral("Lasts")))
-                    return label->text();
+            QStringList lines;
+            for (const QString& section : {QStringLiteral("morning"), QStringLiteral("night")}) {
+                const QList<DoseCard*> shown = cards(board, section);
+                lines += shown.size() == 1 ? texts(shown.first()).filter(QStringLiteral("⏳")) : QStringList{};
             }
-            return QString();
+            return lines;
         };
-        const QString before = lasts();
-        QVERIFY(!before.isEmpty());
+        // 10 mg at 1 mg a day each: five days from Tuesday 10 March.
+        const QString five_days = QStringLiteral("⏳ Lasts about 5 days at current schedules (until 03/15/26)");
+        QCOMPARE(lasts(), QStringList({five_days, five_days}));
+        // Bob now takes 3 mg: 10 mg at 4 mg a day lasts two whole days.
         tvx_test::exec(QStringLiteral("UPDATE schedules SET dose_amount = 3 WHERE id = ?"), {bobs});
         board.refresh();
         settle();
-        QVERIFY(!lasts().isEmpty());
-        QVERIFY2(lasts() != before, qPrintable(before));
+        const QString two_days = QStringLiteral("⏳ Lasts about 2 days at current schedules (until 03/12/26)");
+        QCOMPARE(lasts(), QStringList({two_days, two_days}));
     }
 
     // A dose drawn from a vial another person's card also draws from changes
@@ -161,44 +165,67 @@ private Q_SLOTS:
                                      {{QStringLiteral("fridge_vial_id"), shared}});
         schedule(bob, bpc, 1, QStringLiteral("mg"), QStringLiteral("8:00 PM"),
                  {{QStringLiteral("fridge_vial_id"), shared}});
-        // Everything a card shows, in order.
-        auto shown = [](QWidget* card) {
-            QStringList texts;
-            for (QWidget* widget : live<QWidget>(card)) {
-                if (auto* label = qobject_cast<QLabel*>(widget))
-                    texts << label->text();
-                else if (auto* box = qobject_cast<MiniInfo*>(widget))
-                    texts << box->value() << box->label() << box->accessibleName();
-                else if (auto* bar = qobject_cast<QProgressBar*>(widget))
-                    texts << bar->text() + QString::number(bar->value());
-            }
-            return texts;
+        // What a card says to a screen reader beside what it shows.
+        auto spoken = [](QWidget* card) {
+            QStringList said = {card->accessibleDescription()};
+            for (MiniInfo* box : live<MiniInfo>(card))
+                said << box->accessibleName();
+            return said;
         };
+        auto fill = [](QWidget* card) { return card->findChild<QProgressBar*>(QStringLiteral("VialBar"))->value(); };
+        // Two doses of 1 mg a day from the vial, from Tuesday 10 March.
+        const QString lasts_50 = QStringLiteral("⏳ Lasts about 50 days at current schedules (until 04/29/26)");
+        const QString lasts_49 = QStringLiteral("⏳ Lasts about 49 days at current schedules (until 04/28/26)");
         HomeWidget board;
         QPointer<DoseCard> bobs_card = cards(board, QStringLiteral("night")).value(0);
         QVERIFY(bobs_card);
-        const QStringList before = shown(bobs_card);
+        const QStringList before = texts(bobs_card);
+        QCOMPARE(before.count(QStringLiteral("100 mg")), 2); // remaining, then original
+        QVERIFY(before.contains(QStringLiteral("100% remaining")));
+        QCOMPARE(before.filter(QStringLiteral("⏳")), QStringList{lasts_50});
+        QCOMPARE(fill(bobs_card), 1000);
 
         db::mark_schedule_taken(anas, tvx::today_iso(), QStringLiteral("test"), QStringLiteral("8:00 AM"));
         board.refresh();
         settle();
         QVERIFY(bobs_card);
-        QVERIFY(shown(bobs_card) != before);
-        QVERIFY(shown(bobs_card).contains(QStringLiteral("99 mg")));
+        // The stock's lines changed and nothing else did.
+        QStringList expected = before;
+        expected[expected.indexOf(QStringLiteral("100 mg"))] = QStringLiteral("99 mg");
+        expected[expected.indexOf(QStringLiteral("100% remaining"))] = QStringLiteral("99.0% remaining");
+        expected[expected.indexOf(lasts_50)] = lasts_49;
+        QCOMPARE(texts(bobs_card), expected);
+        QCOMPARE(fill(bobs_card), 990);
         QCOMPARE(bobs_card->item().value(QStringLiteral("remaining_mg")).toDouble(), 99.0);
         {
             HomeWidget fresh;
-            QCOMPARE(shown(bobs_card), shown(cards(fresh, QStringLiteral("night")).value(0)));
+            DoseCard* fresh_card = cards(fresh, QStringLiteral("night")).value(0);
+            QVERIFY(fresh_card);
+            QCOMPARE(texts(bobs_card), texts(fresh_card));
+            QCOMPARE(spoken(bobs_card), spoken(fresh_card));
+            QCOMPARE(fill(bobs_card), fill(fresh_card));
         }
 
-        // Down to two days' worth: the run-out line turns amber, on a new card.
+        // Under a day's worth: the run-out line turns amber, on a new card.
         tvx_test::exec(QStringLiteral("UPDATE fridge_vials SET remaining_mg = 1.5 WHERE id = ?"), {shared});
         board.refresh();
         settle();
         QVERIFY(!bobs_card);
+        DoseCard* rebuilt = cards(board, QStringLiteral("night")).value(0);
+        QVERIFY(rebuilt);
+        QCOMPARE(texts(rebuilt).filter(QStringLiteral("⏳")),
+                 QStringList{QStringLiteral("⏳ Lasts less than a day at current schedules (until 03/10/26)")});
+        QLabel* lasts = nullptr;
+        for (QLabel* label : live<QLabel>(rebuilt))
+            lasts = label->text().startsWith(QStringLiteral("⏳")) ? label : lasts;
+        QVERIFY(lasts);
+        QCOMPARE(lasts->styleSheet(), QStringLiteral("color: #ffd166;"));
         HomeWidget fresh;
-        QCOMPARE(shown(cards(board, QStringLiteral("night")).value(0)),
-                 shown(cards(fresh, QStringLiteral("night")).value(0)));
+        DoseCard* fresh_card = cards(fresh, QStringLiteral("night")).value(0);
+        QVERIFY(fresh_card);
+        QCOMPARE(texts(rebuilt), texts(fresh_card));
+        QCOMPARE(spoken(rebuilt), spoken(fresh_card));
+        QCOMPARE(fill(rebuilt), 15);
     }
 
     // At the program's start the first cards of each column come at once and
@@ -235,8 +262,19 @@ private Q_SLOTS:
         QCOMPARE(expected.filter(QStringLiteral("card ")).size(), 14);
 
         HomeWidget quick({}, nullptr, HomeWidget::FirstBuild::FirstScreenFirst);
-        QVERIFY(quick.cards_still_to_build() > 0);
-        QVERIFY(cards(quick).size() < 14);
+        // Each of the two columns starts with its first card; the other twelve wait.
+        QStringList first_cards;
+        bool column_has_one = false;
+        for (const QString& line : expected) {
+            if (line.startsWith(QStringLiteral("column ")))
+                column_has_one = false;
+            else if (line.startsWith(QStringLiteral("card ")) && !column_has_one)
+                first_cards << line;
+            column_has_one = column_has_one || line.startsWith(QStringLiteral("card "));
+        }
+        QCOMPARE(first_cards.size(), 2);
+        QCOMPARE(layout_order(quick).filter(QStringLiteral("card ")), first_cards);
+        QCOMPARE(quick.cards_still_to_build(), 12);
         QTRY_COMPARE(quick.cards_still_to_build(), 0);
         QCOMPARE(layout_order(quick), expected);
         // Later refreshes build every card at once.

@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("injectable_medications")), 1);
         QCOMPARE(prompts::last_shown().kind, QStringLiteral("warning"));
         QCOMPARE(prompts::last_shown().title, QStringLiteral("Could not add to Inventory"));
-        QVERIFY(!prompts::last_shown().text.isEmpty());
+        QCOMPARE(prompts::last_shown().text, QStringLiteral("UNIQUE constraint failed: injectable_medications.name"));
         for (const prompts::Shown& shown : prompts::shown())
             QVERIFY(shown.title != QStringLiteral("Added to Inventory"));
     }

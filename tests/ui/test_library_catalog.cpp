@@ -194,7 +194,8 @@ private Q_SLOTS:
         tvx_test::exec(QStringLiteral("CREATE VIEW watchlist AS SELECT 1 AS id"));
         PeptidesCatalogWidget widget;
         QCOMPARE(read_failure_line(&widget), READ_FAILURE_TEXT);
-        QVERIFY(!read_failure_label(&widget)->toolTip().isEmpty());
+        QVERIFY2(read_failure_label(&widget)->toolTip().startsWith(QStringLiteral("no such column: ")),
+                 qPrintable(read_failure_label(&widget)->toolTip()));
         QVERIFY(prompts::shown().isEmpty());
         // The library itself is program data and stays browsable.
         QCOMPARE(widget.count_label()->text(), QStringLiteral("59 of 59 peptides"));

@@ -280,7 +280,8 @@ private Q_SLOTS:
         QVERIFY(driver.seen().isEmpty());
         QCOMPARE(prompts::last_shown().kind, QStringLiteral("critical"));
         QCOMPARE(prompts::last_shown().title, QStringLiteral("Library Error"));
-        QVERIFY(!prompts::last_shown().text.isEmpty());
+        // The store's own words: its first step heals the table's columns, which a view refuses.
+        QCOMPARE(prompts::last_shown().text, QStringLiteral("Cannot add a column to a view"));
         QCOMPARE(added.count(), 0);
     }
 };

@@ -297,7 +297,8 @@ private Q_SLOTS:
         w.refresh();
         QCOMPARE(read_failure_line(&w), READ_FAILURE_TEXT);
         QVERIFY(read_failure_label(&w)->isVisibleTo(&w));
-        QVERIFY(!read_failure_label(&w)->toolTip().isEmpty());
+        QVERIFY2(read_failure_label(&w)->toolTip().startsWith(QStringLiteral("no such column: ")),
+                 qPrintable(read_failure_label(&w)->toolTip()));
         QVERIFY(prompts::shown().isEmpty());
         QCOMPARE(w.panels(), panels);
         QCOMPARE(tile_texts(w.panels().first()).value(0), QStringLiteral("Current=180 lbs"));

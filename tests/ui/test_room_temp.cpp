@@ -243,7 +243,7 @@ private Q_SLOTS:
         QStringList lines;
         for (RoomTempCard* card : widget.cards())
             lines += label_texts(card);
-        QVERIFY(!lines.isEmpty());
+        QCOMPARE(widget.cards().size(), 2);
         QVERIFY2(!lines.join(s("\n")).contains(s("⏳")), qPrintable(lines.join(s(" | "))));
     }
 

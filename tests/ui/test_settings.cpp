@@ -491,7 +491,7 @@ private Q_SLOTS:
             // The card shows what is stored, not the clicks that failed.
             QCOMPARE(screen.auto_backup_box()->isChecked(), start_on);
             QCOMPARE(screen.auto_backup_keep_box()->value(), db::AUTO_BACKUP_KEEP_DEFAULT);
-            QVERIFY(!read_failure_line(&screen).isEmpty());
+            QCOMPARE(read_failure_line(&screen), READ_FAILURE_TEXT);
             screen.refresh(); // still failing: no error leaves it
             db::set_forced_failure(QString());
             QCOMPARE(db::get_app_setting(db::AUTO_BACKUP_KEEP_SETTING), QString());

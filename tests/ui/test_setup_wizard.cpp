@@ -186,7 +186,7 @@ private Q_SLOTS:
         auto* guide = new SetupWizard(host.make(), nullptr, true, 1);
         guide->show();
         guide->close();
-        QVERIFY(setting("getting_started_seen") != QStringLiteral("1"));
+        QCOMPARE(setting("getting_started_seen"), QString());
         QVERIFY(should_auto_show_getting_started());
         QCOMPARE(setting("getting_started_flow_active"), QStringLiteral("1"));
         QCOMPARE(host.ended, 0);

@@ -263,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(widget.cards().isEmpty());
         QCOMPARE(read_failure_line(&widget), READ_FAILURE_TEXT);
         QLabel* line = read_failure_label(&widget);
-        QVERIFY(!line->toolTip().isEmpty());
+        QVERIFY2(line->toolTip().startsWith(QStringLiteral("no such column: ")), qPrintable(line->toolTip()));
         widget.refresh();
         // Said once: the same line, not another one per refresh.
         QCOMPARE(read_failure_label(&widget), line);
