@@ -375,7 +375,8 @@ void MainWindow::connect_screen(QWidget* made) {
         connect(m_auto_backup, &ui::AutoBackupRunner::backup_failed, home,
                 [this, home] { home->set_notice_line(m_auto_backup->take_home_alert_line()); });
         connect(m_auto_backup, &ui::AutoBackupRunner::backup_written, home, [home] { home->set_notice_line({}); });
-        // Its own two-minute refresh is where a new day is noticed while the window stays open.
+        // Home refreshes every two minutes whichever tab is shown: the one
+        // place a new day is noticed while the window stays open.
         connect(home, &ui::HomeWidget::refreshed, this, [this] {
             if (m_daily_backups)
                 m_auto_backup->run_if_due();
@@ -448,8 +449,6 @@ void MainWindow::start_daily_backups() {
 void MainWindow::refresh_widget(QWidget* widget) {
     if (!widget)
         return;
-    if (m_daily_backups)
-        m_auto_backup->run_if_due();
     // Not while a dialog or question is open: the refresh could delete the card that owns it.
     if (ui::postpone_refresh(widget, [this, widget] { refresh_widget(widget); }))
         return;

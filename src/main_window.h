@@ -124,8 +124,8 @@ public Q_SLOTS:
     // A backup replaced all data.
     void after_database_replaced();
     // From now on the daily automatic backup is written when due: now, and at
-    // the first refresh of every new day (the program's start calls it once
-    // the window is shown).
+    // Home's first refresh of every new day (its timer refreshes it every two
+    // minutes; the program's start calls this once the window is shown).
     void start_daily_backups();
 
 protected:

@@ -152,6 +152,19 @@ QString pretty_date(const QVariant& iso_date) {
     return date.toString(QStringLiteral("MM/dd/yy"));
 }
 
+QString date_time_text(const QDateTime& local_time) {
+    return pretty_date(local_time.date().toString(Qt::ISODate)) + QStringLiteral(", ") +
+           local_time.time().toString(QStringLiteral("h:mm AP"));
+}
+
+QString file_size_text(qint64 size) {
+    if (size < 1024)
+        return QStringLiteral("%1 bytes").arg(size);
+    if (size < 1048576)
+        return QStringLiteral("%1 KB").arg(double(size) / 1024.0, 0, 'f', 1);
+    return QStringLiteral("%1 MB").arg(double(size) / 1048576.0, 0, 'f', 2);
+}
+
 DateStatus expiration_status(const QVariant& iso_date) {
     return date_status(iso_date, 30, QStringLiteral("⚠️ Expired"), QStringLiteral(" days"));
 }

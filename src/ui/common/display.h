@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFrame>
@@ -39,6 +40,11 @@ QString counted(double count, const QString& noun);
 
 // MM/DD/YY for an ISO date, "Not set" for nothing, other text unchanged.
 QString pretty_date(const QVariant& iso_date);
+// A moment as the program writes it: the cards' date and the schedules' time
+// of day, "01/02/27, 6:09 PM".
+QString date_time_text(const QDateTime& local_time);
+// "1023 bytes", "2.0 KB", "5.00 MB".
+QString file_size_text(qint64 bytes);
 
 struct DateStatus {
     QString state; // "", "ok", "soon" or "expired"

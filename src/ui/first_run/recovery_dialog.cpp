@@ -1,7 +1,6 @@
 #include "ui/first_run/recovery_dialog.h"
 
 #include "ui/common/display.h"
-#include "ui/records/settings_about_widget.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -14,10 +13,8 @@
 namespace ui {
 
 QString backup_file_line(const db::BackupFile& backup) {
-    return QStringLiteral("%1, %2 — %3\n%4")
-        .arg(pretty_date(backup.modified.date().toString(Qt::ISODate)),
-             backup.modified.time().toString(QStringLiteral("h:mm AP")), database_size_text(backup.path),
-             QFileInfo(backup.path).fileName());
+    return QStringLiteral("%1 — %2\n%3")
+        .arg(date_time_text(backup.modified), file_size_text(backup.size), QFileInfo(backup.path).fileName());
 }
 
 RecoveryDialog::RecoveryDialog(const QList<db::BackupFile>& backups, QWidget* parent)

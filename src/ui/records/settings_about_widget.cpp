@@ -46,14 +46,6 @@ constexpr int AUTO_BACKUP_KEEP_MAX = 365;
 
 } // namespace
 
-QString file_size_text(qint64 size) {
-    if (size < 1024)
-        return QStringLiteral("%1 bytes").arg(size);
-    if (size < 1048576)
-        return QStringLiteral("%1 KB").arg(double(size) / 1024.0, 0, 'f', 1);
-    return QStringLiteral("%1 MB").arg(double(size) / 1048576.0, 0, 'f', 2);
-}
-
 QString database_size_text(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
@@ -64,9 +56,7 @@ QString database_size_text(const QString& path) {
 QString last_auto_backup_text(const db::AutoBackupInfo& info) {
     if (!info.exists())
         return QStringLiteral("Last automatic backup: none yet");
-    return QStringLiteral("Last automatic backup: %1, %2 (%3)")
-        .arg(pretty_date(info.time.date().toString(Qt::ISODate)), info.time.time().toString(QStringLiteral("h:mm AP")),
-             file_size_text(info.size));
+    return QStringLiteral("Last automatic backup: %1 (%2)").arg(date_time_text(info.time), file_size_text(info.size));
 }
 
 SettingsAboutWidget::SettingsAboutWidget(QWidget* parent)

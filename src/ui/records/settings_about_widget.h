@@ -22,8 +22,6 @@ class AutoBackupRunner;
 class NoWheelComboBox;
 class NoWheelSpinBox;
 
-// "1023 bytes", "2.0 KB", "5.00 MB".
-QString file_size_text(qint64 bytes);
 // The file's size text, or "Database not found yet" for no file.
 QString database_size_text(const QString& path);
 // "Last automatic backup: 03/15/26, 2:25 PM (1.20 MB)", or that there is none yet.
