@@ -3,7 +3,7 @@
 // the peak memory of the process afterwards (the rows are never all held).
 
 #include "household.h"
-#include "ui/records/history_export.h"
+#include "rules/history_export.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
             db::for_each_dose_log({}, [&read](const db::Record&) { ++read; });
             const double read_ms = double(timer.nsecsElapsed()) / 1e6;
             timer.restart();
-            const qint64 rows = ui::write_history_csv(path, [](const auto& sink) { db::for_each_dose_log({}, sink); });
+            const qint64 rows =
+                rules::write_history_csv(path, [](const auto& sink) { db::for_each_dose_log({}, sink); });
             const double write_ms = double(timer.nsecsElapsed()) / 1e6;
             std::printf("run %d: read %lld rows in %.0f ms; export %lld rows (%lld bytes) in %.0f ms; peak %ld KiB\n",
                         run + 1, qlonglong(read), read_ms, qlonglong(rows), qlonglong(QFileInfo(path).size()), write_ms,

@@ -199,7 +199,7 @@ void mark_and_undo_bare(Bare& bare, qint64 mark, const QString& today, const db:
     bare.run(QStringLiteral("SELECT schedule_dose_time FROM dose_logs WHERE schedule_id = ? AND dose_date = ?"),
              {mark, today});
     bare.run(QStringLiteral("SELECT injection_sites, injection_site_index FROM schedules WHERE id = ?"), {mark});
-    const QString slot = db::_normalized_time(s.value(QStringLiteral("dose_time")).toString());
+    const QString slot = db::normalized_time(s.value(QStringLiteral("dose_time")).toString());
     bare.run(QStringLiteral("INSERT INTO dose_logs (person_id, fridge_vial_id, room_temp_item_id, peptide_id, "
                             "dose_amount, dose_unit, units_drawn, dose_date, notes, schedule_id, schedule_dose_time, "
                             "injection_site_used) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?)"),

@@ -115,7 +115,7 @@ inline Household build_household(int target_logs = 100000, unsigned seed = 20260
         const QString times =
             i % 3 == 0 ? (i % 9 == 0 ? QStringLiteral("7:00 AM, 1:00 PM, 9:00 PM") : QStringLiteral("8:00 AM, 8:00 PM"))
                        : single_times.at(pick(single_times.size()));
-        p.times_of_day = db::_parse_schedule_dose_times(times);
+        p.times_of_day = db::parse_schedule_dose_times(times);
         p.cycle_start = today.addDays(-(30 + pick(5 * 365 - 60)));
         p.on = i % 5 == 2 ? 4 + pick(5) : 0;
         p.off = p.on ? 1 + pick(3) : 0;
@@ -180,7 +180,7 @@ inline Household build_household(int target_logs = 100000, unsigned seed = 20260
         if (!chance(keep))
             continue;
         const Plan& p = plans.at(s.plan);
-        const QString slot = db::_normalized_time(p.times_of_day.at(s.slot));
+        const QString slot = db::normalized_time(p.times_of_day.at(s.slot));
         const QString date = s.day.toString(Qt::ISODate);
         const bool by_hand = chance(0.02);
         run(log, {p.person, p.vial, p.peptide, p.amount, p.unit, by_hand ? 12.5 : 0.0, date,
@@ -196,7 +196,7 @@ inline Household build_household(int target_logs = 100000, unsigned seed = 20260
     for (const Plan& p : plans) {
         if (p.times_of_day.size() < 2 || p.id % 3 != 0)
             continue;
-        const QString slot = db::_normalized_time(p.times_of_day.first());
+        const QString slot = db::normalized_time(p.times_of_day.first());
         run(log, {p.person, p.vial, p.peptide, p.amount, p.unit, 0.0, today.toString(Qt::ISODate),
                   QStringLiteral("Taken from Home tracker — ") + slot,
                   today.toString(Qt::ISODate) + QStringLiteral(" 08:01:00"), p.id, sites.first(), slot});

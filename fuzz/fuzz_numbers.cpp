@@ -1,9 +1,9 @@
-// Number reading: the screens' safe_float (both forms), the store's
+// Number reading: the one reader (both blank readings), the store's
 // _parse_number and its input fields, and fmt_num printing what was read.
 #include "fuzz_support.h"
 
 #include "database/vials.h"
-#include "ui/common/display.h"
+#include "formats/numbers.h"
 
 #include <cmath>
 #include <cstring>
@@ -18,11 +18,11 @@ void check_value(const QVariant& value, const QString& detail) {
         TVX_FUZZ_CHECK(std::isfinite(*parsed), detail);
 
     // The screens read what the store reads; anything else gives the default.
-    const double common = ui::safe_float(value, 7.0);
+    const double common = formats::safe_float(value, 7.0);
     TVX_FUZZ_CHECK(std::isfinite(common), detail);
     TVX_FUZZ_CHECK(common == parsed.value_or(7.0), detail);
     const bool blank = !value.isValid() || value.isNull() || value.toString().trimmed().isEmpty();
-    const double home = ui::safe_float_home(value, 7.0);
+    const double home = formats::safe_float(value, 7.0, formats::Blank::Zero);
     TVX_FUZZ_CHECK(std::isfinite(home), detail);
     TVX_FUZZ_CHECK(home == (blank ? 0.0 : parsed.value_or(7.0)), detail);
 
@@ -42,7 +42,7 @@ void check_value(const QVariant& value, const QString& detail) {
     // What is printed reads back as the number, to two decimals.
     if (parsed && std::fabs(*parsed) < 1e12) {
         bool ok = false;
-        const QString printed = ui::fmt_num(*parsed);
+        const QString printed = formats::fmt_num(*parsed);
         const double back = printed.toDouble(&ok);
         TVX_FUZZ_CHECK(ok && std::fabs(back - *parsed) <= 0.0051, detail + QStringLiteral(" printed ") + printed);
     }

@@ -3,29 +3,29 @@
 // stored first week, a stored last week.
 #include "fuzz_support.h"
 
-#include "ui/tools/schedule_texts.h"
+#include "rules/schedule_texts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList f = tvx_fuzz::fields(data, size, 3);
     const QString detail = f.mid(0, 3).join(QStringLiteral(" | "));
 
-    if (const std::optional<ui::WeekRange> range = ui::parse_week_range_text(f.at(0))) {
+    if (const std::optional<rules::WeekRange> range = rules::parse_week_range_text(f.at(0))) {
         TVX_FUZZ_CHECK(range->first >= 1 && range->last >= range->first, detail);
         // The editable form reads back as the same range.
-        const QString input = ui::format_week_input(range->first, range->last);
-        TVX_FUZZ_CHECK(ui::parse_week_range_text(input) == range, detail + QStringLiteral(" -> ") + input);
-        TVX_FUZZ_CHECK(ui::format_week_range(range->first, range->last).startsWith(QStringLiteral("Week")), detail);
+        const QString input = rules::format_week_input(range->first, range->last);
+        TVX_FUZZ_CHECK(rules::parse_week_range_text(input) == range, detail + QStringLiteral(" -> ") + input);
+        TVX_FUZZ_CHECK(rules::format_week_range(range->first, range->last).startsWith(QStringLiteral("Week")), detail);
     }
 
     // Stored weeks of any kind give a range of whole weeks from week 1 on.
-    const ui::WeekRange bounds = ui::week_bounds(f.at(1), f.at(2));
+    const rules::WeekRange bounds = rules::week_bounds(f.at(1), f.at(2));
     TVX_FUZZ_CHECK(bounds.first >= 1 && bounds.last >= bounds.first, detail);
-    const QString input = ui::format_week_input(f.at(1), f.at(2));
-    TVX_FUZZ_CHECK(ui::parse_week_range_text(input) == std::optional<ui::WeekRange>(bounds),
+    const QString input = rules::format_week_input(f.at(1), f.at(2));
+    TVX_FUZZ_CHECK(rules::parse_week_range_text(input) == std::optional<rules::WeekRange>(bounds),
                    detail + QStringLiteral(" -> ") + input);
 
     // A whole number is the text read as an integer, or as a real without a fraction.
-    if (const std::optional<qint64> whole = ui::whole_number(f.at(1))) {
+    if (const std::optional<qint64> whole = rules::whole_number(f.at(1))) {
         bool integer = false;
         bool real = false;
         const QString typed = f.at(1).trimmed();

@@ -4,7 +4,7 @@
 #include "fuzz_support.h"
 
 #include "database/schedules.h"
-#include "ui/tools/schedule_texts.h"
+#include "rules/schedule_texts.h"
 
 #include <QSet>
 
@@ -35,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The screens label the same days, in week order.
     if (!chosen.isEmpty()) {
         QStringList labels;
-        for (int i = 0; i < ui::WEEKDAY_OPTIONS.size(); ++i) {
-            TVX_FUZZ_CHECK(ui::WEEKDAY_OPTIONS.at(i).code == db::WEEKDAY_CODES.at(i), codes);
+        for (int i = 0; i < rules::WEEKDAY_OPTIONS.size(); ++i) {
+            TVX_FUZZ_CHECK(rules::WEEKDAY_OPTIONS.at(i).code == db::WEEKDAY_CODES.at(i), codes);
             if (chosen.contains(i + 1))
-                labels.append(ui::WEEKDAY_OPTIONS.at(i).label);
+                labels.append(rules::WEEKDAY_OPTIONS.at(i).label);
         }
-        const QString shown = ui::format_schedule_days(codes);
+        const QString shown = rules::format_schedule_days(codes);
         TVX_FUZZ_CHECK(shown == labels.join(QLatin1Char(' ')), codes + QStringLiteral(" -> ") + shown);
     }
     return 0;

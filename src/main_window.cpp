@@ -2,6 +2,7 @@
 
 #include "app_info.h"
 #include "guided_setup_flow.h"
+#include "styles.h"
 #include "ui/tools/calculator_widget.h"
 #include "ui/tools/cycles_widget.h"
 #include "ui/first_run/disclaimer_dialog.h"
@@ -22,6 +23,7 @@
 #include "ui/inventory/supplies_widget.h"
 #include "ui/records/archived_vials_widget.h"
 #include "ui/records/auto_backup_runner.h"
+#include "ui/common/framed_layout.h"
 #include "ui/common/read_failure.h"
 #include "ui/common/refresh_hold.h"
 
@@ -37,10 +39,10 @@
 
 namespace {
 
-const QString WORKSPACE_STYLE = QStringLiteral(R"(
+const QString WORKSPACE_STYLE = themed(R"(
 QFrame#WorkspaceHeader {
-    background-color: #101326;
-    border: 1px solid #23284a;
+    background-color: {panel};
+    border: 1px solid {border};
     border-radius: 16px;
 }
 QFrame#WorkspaceHeader QLabel {
@@ -49,9 +51,9 @@ QFrame#WorkspaceHeader QLabel {
 )");
 
 // The menu bar and its Help menu, in the application's colours.
-const QString MENU_STYLE = QStringLiteral(R"(
+const QString MENU_STYLE = themed(R"(
 QMenuBar {
-    background-color: #05060a;
+    background-color: {background};
     padding: 2px 6px;
 }
 QMenuBar::item {
@@ -60,12 +62,12 @@ QMenuBar::item {
     border-radius: 8px;
 }
 QMenuBar::item:selected {
-    background-color: #161b35;
-    color: #00eaff;
+    background-color: {button_hover};
+    color: {accent};
 }
 QMenu {
-    background-color: #0e1020;
-    border: 1px solid #23284a;
+    background-color: {card};
+    border: 1px solid {border};
     padding: 6px;
 }
 QMenu::item {
@@ -74,12 +76,12 @@ QMenu::item {
     border-radius: 8px;
 }
 QMenu::item:selected {
-    background-color: #161b35;
-    color: #00eaff;
+    background-color: {button_hover};
+    color: {accent};
 }
 QMenu::separator {
     height: 1px;
-    background-color: #23284a;
+    background-color: {border};
     margin: 5px 10px;
 }
 )");
@@ -184,17 +186,7 @@ WorkspacePage::WorkspacePage(const QString& title, const QString& subtitle, cons
     layout->setSpacing(12);
 
     auto* header = new QFrame(this);
-    header->setObjectName(QStringLiteral("WorkspaceHeader"));
-    auto* header_layout = new QVBoxLayout(header);
-    header_layout->setContentsMargins(18, 14, 18, 14);
-    header_layout->setSpacing(4);
-    auto* title_label = new QLabel(title, header);
-    title_label->setObjectName(QStringLiteral("SectionTitle"));
-    auto* subtitle_label = new QLabel(subtitle, header);
-    subtitle_label->setObjectName(QStringLiteral("MutedText"));
-    subtitle_label->setWordWrap(true);
-    header_layout->addWidget(title_label);
-    header_layout->addWidget(subtitle_label);
+    ui::titled_frame(header, QStringLiteral("WorkspaceHeader"), title, subtitle, QMargins(18, 14, 18, 14), 4);
     layout->addWidget(header);
 
     m_tabs = new QTabWidget(this);

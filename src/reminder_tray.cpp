@@ -71,7 +71,7 @@ ReminderTray::~ReminderTray() {
 }
 
 bool ReminderTray::keeps_running_on_close() const {
-    return m_icon && !m_quitting && ui::dose_reminders_enabled();
+    return m_icon && !m_quitting && rules::dose_reminders_enabled();
 }
 
 bool ReminderTray::eventFilter(QObject* watched, QEvent* event) {
@@ -110,7 +110,7 @@ void ReminderTray::notify(const QString& title, const QString& text, bool remind
         m_icon->showMessage(title, text, QSystemTrayIcon::Information, reminder ? REMINDER_SHOWN_MS : 10000);
 }
 
-void ReminderTray::show_reminder(const ui::DoseReminder& reminder) {
+void ReminderTray::show_reminder(const rules::DoseReminder& reminder) {
     notify(QStringLiteral("Dose reminder"), reminder.text, true);
 }
 

@@ -9,9 +9,12 @@ class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
+namespace rules {
+struct DoseReminder;
+} // namespace rules
+
 namespace ui {
 class DoseReminderScheduler;
-struct DoseReminder;
 } // namespace ui
 
 namespace tvx {
@@ -50,7 +53,7 @@ protected:
 
 private:
     void notify(const QString& title, const QString& text, bool reminder);
-    void show_reminder(const ui::DoseReminder& reminder);
+    void show_reminder(const rules::DoseReminder& reminder);
     void message_clicked();
 
     QPointer<MainWindow> m_window;

@@ -1,6 +1,7 @@
 #include "splash_screen.h"
 
 #include "app_info.h"
+#include "styles.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -13,17 +14,16 @@
 
 namespace {
 
-const QString PICTURE_STYLE = QStringLiteral("QLabel { background-color: #050711; border-radius: 24px; }");
-const QString FALLBACK_STYLE = QStringLiteral(
-    "QLabel { background-color: #050711; border-radius: 24px; color: #ffffff; font-size: 34px; font-weight: 800; }");
+const QString PICTURE_STYLE = themed("QLabel { background-color: {splash}; border-radius: 24px; }");
+const QString FALLBACK_STYLE = themed(
+    "QLabel { background-color: {splash}; border-radius: 24px; color: {bright}; font-size: 34px; font-weight: 800; }");
 const QString MESSAGE_STYLE =
-    QStringLiteral("QLabel { color: rgba(255, 255, 255, 210); background-color: rgba(5, 7, 17, 135);"
-                   " border: 1px solid rgba(79, 209, 255, 95); border-radius: 14px; padding: 8px 18px;"
-                   " font-size: 14px; font-weight: 700; letter-spacing: 2px; }");
-const QString BADGE_STYLE =
-    QStringLiteral("QLabel { color: rgba(255, 255, 255, 205); background-color: rgba(5, 7, 17, 145);"
-                   " border: 1px solid rgba(255, 79, 209, 85); border-radius: 10px; padding: 5px 10px;"
-                   " font-size: 11px; font-weight: 700; }");
+    themed("QLabel { color: {splash_message_text}; background-color: {splash_message_ground};"
+           " border: 1px solid {splash_message_border}; border-radius: 14px; padding: 8px 18px;"
+           " font-size: 14px; font-weight: 700; letter-spacing: 2px; }");
+const QString BADGE_STYLE = themed("QLabel { color: {splash_badge_text}; background-color: {splash_badge_ground};"
+                                   " border: 1px solid {splash_badge_border}; border-radius: 10px; padding: 5px 10px;"
+                                   " font-size: 11px; font-weight: 700; }");
 
 constexpr int SPLASH_WIDTH = 960;
 constexpr int SPLASH_HEIGHT = 600;

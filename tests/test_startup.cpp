@@ -1,5 +1,5 @@
 #include "support/test_support.h"
-#include "ui/modal_driver.h"
+#include "support/modal_driver.h"
 
 #include "main_window.h"
 #include "splash_screen.h"
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(!noise.isEmpty());
 
         prompts::set_next_choice(0); // "Restore from Backup…"
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         int listed = -1;
         driver.expect<RecoveryDialog>([&](RecoveryDialog* dialog) {
             listed = dialog->list()->count();
@@ -308,7 +308,7 @@ private Q_SLOTS:
         sequence.set_window_factory([] { return new RecordingWindow; });
         QSignalSpy quit(&sequence, &tvx::StartupSequence::quit_requested);
         QSignalSpy opened(&sequence, &tvx::StartupSequence::dashboard_opened);
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
 
         sequence.build_window_early();
         MainWindow* built = sequence.main_window();
@@ -336,7 +336,7 @@ private Q_SLOTS:
             splash_up_at_build = sequence.splash() && sequence.splash()->isVisible();
             return new RecordingWindow;
         });
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         sequence.start();
         QVERIFY(sequence.splash());
         QVERIFY(sequence.splash()->isVisible());
@@ -354,7 +354,7 @@ private Q_SLOTS:
         tvx::StartupSequence sequence(true);
         sequence.set_window_factory([] { return new RecordingWindow; });
         QSignalSpy quit(&sequence, &tvx::StartupSequence::quit_requested);
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         driver.expect<DisclaimerDialog>(agree_to_disclaimer);
         driver.expect<WelcomeScreen>(get_started);
         driver.expect<InitialSetupWizard>(set_up_profiles);
@@ -390,7 +390,7 @@ private Q_SLOTS:
         tvx::StartupSequence sequence(true);
         QSignalSpy quit(&sequence, &tvx::StartupSequence::quit_requested);
         QSignalSpy opened(&sequence, &tvx::StartupSequence::dashboard_opened);
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         if (declined == QStringLiteral("disclaimer")) {
             driver.expect<DisclaimerDialog>(decline_disclaimer);
         } else {
@@ -429,7 +429,7 @@ private Q_SLOTS:
         {
             tvx::StartupSequence sequence(false);
             QSignalSpy quit(&sequence, &tvx::StartupSequence::quit_requested);
-            ModalDriver driver;
+            tvx_test::ModalDriver driver;
             driver.expect<DisclaimerDialog>(decline_disclaimer);
             sequence.build_window_early();
             sequence.after_splash();
@@ -440,14 +440,14 @@ private Q_SLOTS:
         }
         {
             tvx::StartupSequence sequence(false);
-            ModalDriver driver;
+            tvx_test::ModalDriver driver;
             bool acceptance_mode = false;
             driver.expect<DisclaimerDialog>([&](DisclaimerDialog* dialog) {
                 acceptance_mode = dialog->requires_acceptance();
                 agree_to_disclaimer(dialog);
             });
             sequence.after_splash();
-            QVERIFY(driver.unexpected().isEmpty());
+            QVERIFY2(driver.finished(), qPrintable(driver.report()));
             QVERIFY(acceptance_mode);
             QVERIFY(sequence.main_window()->isVisible());
             QCOMPARE(get_app_setting(QStringLiteral("disclaimer_accepted_revision")), DISCLAIMER_REVISION);
@@ -469,7 +469,7 @@ private Q_SLOTS:
         QTextStream errors(&printed);
         sequence.set_failure_report({screen, &errors});
         QSignalSpy quit(&sequence, &tvx::StartupSequence::quit_requested);
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         // The file is overwritten in place, as a restore would do: the kept
         // connection is closed first, or it would go on reading its cached pages.
         db::close_all_connections();

@@ -8,6 +8,7 @@
 #include "database/vials.h"
 #include "database/supplies.h"
 #include "database/schedules.h"
+#include "database/schedule_rules.h"
 #include "database/doses.h"
 #include "database/calc_logs.h"
 #include "database/backup.h"

@@ -29,7 +29,7 @@ QDate valid_or_today(const QString& date) {
 // hand for the schedule (no slot), every time of the schedule.
 QStringList resolved_slots(const QVariant& log_slot, const QString& schedule_times) {
     const QString slot = _text_of(log_slot);
-    return _parse_schedule_dose_times(slot.isEmpty() ? schedule_times : slot);
+    return parse_schedule_dose_times(slot.isEmpty() ? schedule_times : slot);
 }
 
 const QString COMPLETED_SELECT = QStringLiteral(
@@ -292,13 +292,13 @@ QString mark_schedule_taken(qint64 schedule_id, const QString& taken_date, const
     // same normalising (which is stable on its own output), so a slot stored
     // by an earlier version in another spelling still counts as taken.
     const QString slot =
-        _normalized_time(dose_time.trimmed().isEmpty() ? _parse_schedule_dose_times(times).first() : dose_time);
+        normalized_time(dose_time.trimmed().isEmpty() ? parse_schedule_dose_times(times).first() : dose_time);
 
     const Records day_logs =
         conn.select(QStringLiteral("SELECT schedule_dose_time FROM dose_logs WHERE schedule_id = ? AND dose_date = ?"),
                     {schedule_id, date});
     for (const Record& log : day_logs) {
-        if (_normalized_time(_text_of(log.value(QStringLiteral("schedule_dose_time")))) == _normalized_time(slot)) {
+        if (normalized_time(_text_of(log.value(QStringLiteral("schedule_dose_time")))) == normalized_time(slot)) {
             tx.commit();
             return _text_of(schedule.value(QStringLiteral("next_dose_date")));
         }
@@ -329,11 +329,11 @@ QString mark_schedule_taken(qint64 schedule_id, const QString& taken_date, const
     QSet<QString> completed{slot};
     for (const Record& log : day_logs) {
         for (const QString& piece : resolved_slots(log.value(QStringLiteral("schedule_dose_time")), times))
-            completed.insert(_normalized_time(piece));
+            completed.insert(normalized_time(piece));
     }
     bool all_done = true;
-    for (const QString& configured : _parse_schedule_dose_times(times))
-        all_done = all_done && completed.contains(_normalized_time(configured));
+    for (const QString& configured : parse_schedule_dose_times(times))
+        all_done = all_done && completed.contains(normalized_time(configured));
     QString next = _text_of(schedule.value(QStringLiteral("next_dose_date")));
     if (all_done)
         next = _advance_next_dose_date(conn, schedule_id, day);
@@ -379,9 +379,9 @@ Records get_home_board_items_for_date(const QString& date) {
         const qint64 schedule_id = log.value(QStringLiteral("schedule_id")).toLongLong();
         taken_schedules.insert(schedule_id);
         for (const QString& piece :
-             _parse_schedule_dose_times(_text_of(log.value(QStringLiteral("resolved_dose_time"))))) {
+             parse_schedule_dose_times(_text_of(log.value(QStringLiteral("resolved_dose_time"))))) {
             taken_keys.insert(key(schedule_id, piece));
-            taken_keys.insert(key(schedule_id, _normalized_time(piece)));
+            taken_keys.insert(key(schedule_id, normalized_time(piece)));
             taken_keys.insert(key(schedule_id, piece.toLower()));
         }
     }
@@ -392,7 +392,7 @@ Records get_home_board_items_for_date(const QString& date) {
     // a record of forty fields is most of what building the items costs.
     for (Record& schedule : due) {
         const qint64 schedule_id = schedule.value(QStringLiteral("id")).toLongLong();
-        const QStringList times = _parse_schedule_dose_times(_text_of(schedule.value(QStringLiteral("dose_time"))));
+        const QStringList times = parse_schedule_dose_times(_text_of(schedule.value(QStringLiteral("dose_time"))));
         if (times.size() <= 1 && taken_schedules.contains(schedule_id))
             continue;
         const bool some_taken = taken_schedules.contains(schedule_id);
@@ -400,7 +400,7 @@ Records get_home_board_items_for_date(const QString& date) {
         for (const QString& time : times) {
             if (times.size() > 1 && some_taken) {
                 const QString trimmed = time.trimmed();
-                if (taken_keys.contains(key(schedule_id, _normalized_time(time))) ||
+                if (taken_keys.contains(key(schedule_id, normalized_time(time))) ||
                     taken_keys.contains(key(schedule_id, trimmed)) ||
                     taken_keys.contains(key(schedule_id, trimmed.toLower())))
                     continue;
@@ -424,7 +424,7 @@ Records get_home_board_items_for_date(const QString& date) {
     }
     for (Record& log : taken) {
         Record item = std::move(log);
-        const QString time = _normalized_time(_text_of(item.value(QStringLiteral("resolved_dose_time"))));
+        const QString time = normalized_time(_text_of(item.value(QStringLiteral("resolved_dose_time"))));
         item.insert(QStringLiteral("home_status"), QStringLiteral("taken"));
         item.insert(QStringLiteral("log_id"), item.value(QStringLiteral("id")));
         item.insert(QStringLiteral("id"), item.value(QStringLiteral("schedule_id")));

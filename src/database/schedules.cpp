@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "database/schema.h"
 #include "database/vials.h"
+#include "formats/numbers.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,11 +13,6 @@
 
 namespace db {
 
-const QStringList WEEKDAY_CODES = {
-    QStringLiteral("MON"), QStringLiteral("TUE"), QStringLiteral("WED"), QStringLiteral("THU"),
-    QStringLiteral("FRI"), QStringLiteral("SAT"), QStringLiteral("SUN"),
-};
-
 namespace {
 
 const QString NOT_FOUND = QStringLiteral("Schedule was not found.");
@@ -25,50 +21,10 @@ QString text_of(const QVariant& value) {
     return _text_of(value);
 }
 
-bool is_blank(const QVariant& value) {
-    return !value.isValid() || value.isNull() ||
-           (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
-}
-
-// A real number cut to a whole one, held within the range a double keeps exact
-// (so a wild stored value cannot overflow the arithmetic that follows).
-qint64 truncated(double real) {
-    constexpr double limit = 9007199254740992.0;
-    return qint64(std::clamp(std::trunc(real), -limit, limit));
-}
-
-// A stored or passed whole number; empty gives the fallback. `ok` is false only
-// for text that is no number at all.
-qint64 whole_number(const QVariant& value, qint64 fallback, bool* ok = nullptr) {
-    if (ok)
-        *ok = true;
-    if (is_blank(value))
-        return fallback;
-    bool good = false;
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString().trimmed();
-        const qint64 whole = text.toLongLong(&good);
-        if (good)
-            return whole;
-        const double real = text.toDouble(&good);
-        if (good && std::isfinite(real))
-            return truncated(real);
-        if (ok)
-            *ok = false;
-        return fallback;
-    }
-    const double real = value.toDouble(&good);
-    if (good && std::isfinite(real))
-        return truncated(real);
-    if (ok)
-        *ok = false;
-    return fallback;
-}
-
 double real_number(const QVariant& value, double fallback, bool* ok = nullptr) {
     if (ok)
         *ok = true;
-    if (is_blank(value))
+    if (formats::is_blank(value))
         return fallback;
     bool good = false;
     const double real =
@@ -115,7 +71,7 @@ Binds schedule_values(const Record& data, const Record& stored) {
         dose_unit = QStringLiteral("mcg");
 
     QVariant starting_amount;
-    if (!is_blank(data.value(QStringLiteral("starting_dose_amount"))))
+    if (!formats::is_blank(data.value(QStringLiteral("starting_dose_amount"))))
         starting_amount = number_field(data, QStringLiteral("starting_dose_amount"), dose_amount);
     else if (!stored.value(QStringLiteral("starting_dose_amount")).isNull())
         starting_amount = stored.value(QStringLiteral("starting_dose_amount"));
@@ -155,32 +111,6 @@ void ensure_week_end_column(Connection& conn) {
         add_column_if_missing(conn, QStringLiteral("titration_steps"), QStringLiteral("week_end"),
                               QStringLiteral("INTEGER DEFAULT 0"));
     });
-}
-
-struct StepWindow {
-    QDate start;
-    QDate end;
-};
-
-StepWindow step_window(const QVariant& first_week, const QVariant& last_week, const QDate& start) {
-    // Weeks held to the same ceiling as intervals: a wild stored week must not
-    // give an invalid date, which would count as earlier than every real one
-    // and so put the step in force at once.
-    constexpr qint64 max_weeks = _MAX_INTERVAL_DAYS / 7;
-    const qint64 first = std::clamp<qint64>(whole_number(first_week, 0), 1, max_weeks);
-    const qint64 last = std::clamp<qint64>(whole_number(last_week, 0), first, max_weeks);
-    return {start.addDays(7 * (first - 1)), start.addDays(7 * last - 1)};
-}
-
-StepWindow step_window(const Record& step, const QDate& start) {
-    return step_window(step.value(QStringLiteral("weeks_from_start")), step.value(QStringLiteral("week_end")), start);
-}
-
-Record with_window(Record step, const StepWindow& window, const QDate& date) {
-    step.insert(QStringLiteral("step_date"), window.start.toString(Qt::ISODate));
-    step.insert(QStringLiteral("step_end_date"), window.end.toString(Qt::ISODate));
-    step.insert(QStringLiteral("days_until"), qlonglong(date.daysTo(window.start)));
-    return step;
 }
 
 struct TitrationChange {
@@ -239,7 +169,7 @@ QList<TitrationChange> plan_titration(Connection& conn, const QDate& as_of, std:
         }
         if (passed || !start.isValid() || !as_of.isValid())
             continue;
-        if (step_window(query.value(5), query.value(6), start).start > as_of) {
+        if (_step_window(query.value(5), query.value(6), start).start > as_of) {
             passed = true;
             continue;
         }
@@ -271,28 +201,32 @@ QDate as_of_or_today(const QString& date) {
 QString due_select(const QString& extra_columns) {
     return QStringLiteral("SELECT s.*, ") + extra_columns +
            QStringLiteral(
-    "p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
-    "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN NULLIF(f.label, '') END, lv.label) AS vial_label, "
-    "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN f.original_strength_mg END, lv.original_strength_mg) "
-    "AS original_strength_mg, "
-    "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN f.remaining_mg END, lv.remaining_mg) AS remaining_mg, "
-    "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN f.bac_ml END, lv.bac_ml) AS bac_ml, "
-    "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN f.acetic_ml END, lv.acetic_ml) AS acetic_ml, "
-    "r.name AS room_temp_name, r.original_strength_mg AS room_temp_original_strength_mg, "
-    "r.remaining_mg AS room_temp_remaining_mg, r.unit AS room_temp_unit "
-    "FROM schedules s "
-    "JOIN people p ON p.id = s.person_id "
-    "JOIN peptides pe ON pe.id = s.peptide_id "
-    "LEFT JOIN fridge_vials f ON f.id = s.fridge_vial_id "
-    "LEFT JOIN fridge_vials lv ON lv.id = (SELECT x.id FROM fridge_vials x WHERE x.peptide_id = s.peptide_id "
-    "AND COALESCE(x.is_archived, 0) = 0 ORDER BY x.mixed_date DESC, x.id DESC LIMIT 1) "
-    "LEFT JOIN supplies r ON r.id = s.room_temp_item_id "
-    "WHERE s.is_active = 1 AND COALESCE(s.next_dose_date, '') != '' AND s.next_dose_date <= ? "
-    "AND (TRIM(COALESCE(s.schedule_days, '')) = '' "
-    "OR instr(',' || upper(replace(s.schedule_days, ' ', '')) || ',', ',' || ? || ',') > 0) "
-    "AND NOT (instr(COALESCE(s.dose_time, ''), ',') = 0 "
-    "AND EXISTS (SELECT 1 FROM dose_logs l WHERE l.schedule_id = s.id AND l.dose_date = ?)) "
-    "ORDER BY p.name, s.next_dose_date, s.dose_time, pe.name");
+               "p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
+               "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN NULLIF(f.label, '') END, lv.label) AS "
+               "vial_label, "
+               "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN f.original_strength_mg END, "
+               "lv.original_strength_mg) "
+               "AS original_strength_mg, "
+               "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN f.remaining_mg END, lv.remaining_mg) AS "
+               "remaining_mg, "
+               "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN f.bac_ml END, lv.bac_ml) AS bac_ml, "
+               "COALESCE(CASE WHEN COALESCE(f.is_archived, 0) = 0 THEN f.acetic_ml END, lv.acetic_ml) AS acetic_ml, "
+               "r.name AS room_temp_name, r.original_strength_mg AS room_temp_original_strength_mg, "
+               "r.remaining_mg AS room_temp_remaining_mg, r.unit AS room_temp_unit "
+               "FROM schedules s "
+               "JOIN people p ON p.id = s.person_id "
+               "JOIN peptides pe ON pe.id = s.peptide_id "
+               "LEFT JOIN fridge_vials f ON f.id = s.fridge_vial_id "
+               "LEFT JOIN fridge_vials lv ON lv.id = (SELECT x.id FROM fridge_vials x WHERE x.peptide_id = "
+               "s.peptide_id "
+               "AND COALESCE(x.is_archived, 0) = 0 ORDER BY x.mixed_date DESC, x.id DESC LIMIT 1) "
+               "LEFT JOIN supplies r ON r.id = s.room_temp_item_id "
+               "WHERE s.is_active = 1 AND COALESCE(s.next_dose_date, '') != '' AND s.next_dose_date <= ? "
+               "AND (TRIM(COALESCE(s.schedule_days, '')) = '' "
+               "OR instr(',' || upper(replace(s.schedule_days, ' ', '')) || ',', ',' || ? || ',') > 0) "
+               "AND NOT (instr(COALESCE(s.dose_time, ''), ',') = 0 "
+               "AND EXISTS (SELECT 1 FROM dose_logs l WHERE l.schedule_id = s.id AND l.dose_date = ?)) "
+               "ORDER BY p.name, s.next_dose_date, s.dose_time, pe.name");
 }
 
 const QString SCHEDULES_SELECT = QStringLiteral(
@@ -325,197 +259,6 @@ QString _schedules_sql(bool include_inactive) {
            QStringLiteral("ORDER BY s.is_active DESC, s.next_dose_date ASC, s.dose_time ASC, p.name ASC, pe.name ASC");
 }
 
-// --- Pure rules -------------------------------------------------------------
-
-QString _text_of(const QVariant& value) {
-    return value.isNull() ? QString() : value.toString();
-}
-
-QDate _parse_iso_date(const QVariant& value) {
-    if (value.isNull())
-        return {};
-    const QString text = value.toString();
-    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
-        return {};
-    int parts[3] = {0, 0, 0};
-    const int starts[3] = {0, 5, 8};
-    const int lengths[3] = {4, 2, 2};
-    for (int p = 0; p < 3; ++p) {
-        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
-            const QChar c = text.at(i);
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return {};
-            parts[p] = parts[p] * 10 + (c.unicode() - '0');
-        }
-    }
-    return QDate(parts[0], parts[1], parts[2]);
-}
-
-QString _weekday_code(const QString& iso_date) {
-    const QDate date = _parse_iso_date(iso_date);
-    return date.isValid() ? WEEKDAY_CODES.at(date.dayOfWeek() - 1) : QString();
-}
-
-QStringList _parse_schedule_dose_times(const QString& dose_time) {
-    QStringList times;
-    for (const QString& piece : dose_time.split(QLatin1Char(','))) {
-        const QString time = piece.trimmed();
-        if (!time.isEmpty())
-            times.append(time);
-    }
-    if (times.isEmpty())
-        times.append(QString());
-    return times;
-}
-
-QString _normalized_time(const QString& value) {
-    // Full stops go before the blanks are settled: "Bedtime ." must come out
-    // as "bedtime", never "bedtime " (which a second pass would change again,
-    // letting the duplicate guard of the board miss a slot already taken).
-    // Lower case, no full stops, single inner blanks and none at the ends: the
-    // result is its own normal form.
-    QString cleaned = value.toLower();
-    cleaned.remove(QLatin1Char('.'));
-    cleaned = std::move(cleaned).simplified();
-    if (cleaned.isEmpty())
-        return {};
-
-    // The accepted forms: "H:MM AM", "H AM", "HH:MM", "HH:MM:SS", "H:MMAM",
-    // "HAM" (AM/PM in any case). Each has its own shape, so reading the shape
-    // once and checking the ranges of the form it names gives what trying them
-    // in turn would give. The board runs this for every slot: no regular
-    // expressions, no copies.
-    const QStringView text(cleaned);
-    const qsizetype size = text.size();
-    qsizetype at = 0;
-    auto number = [&](int& out) {
-        const qsizetype begin = at;
-        out = 0;
-        while (at < size && at - begin < 3 && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9'))
-            out = out * 10 + (text.at(at++).unicode() - '0');
-        return at - begin >= 1 && at - begin <= 2;
-    };
-    int hour = 0;
-    int minute = -1;
-    int second = -1;
-    if (!number(hour))
-        return cleaned;
-    if (at < size && text.at(at) == QLatin1Char(':')) {
-        ++at;
-        if (!number(minute))
-            return cleaned;
-        if (at < size && text.at(at) == QLatin1Char(':')) {
-            ++at;
-            if (!number(second))
-                return cleaned;
-        }
-    }
-    const qsizetype blank_start = at;
-    while (at < size && text.at(at).isSpace())
-        ++at;
-    const bool blanks = at > blank_start;
-    int meridiem = 0; // 1 = AM, 2 = PM
-    if (size - at == 2 && text.at(at + 1) == QLatin1Char('m')) {
-        if (text.at(at) == QLatin1Char('a'))
-            meridiem = 1;
-        else if (text.at(at) == QLatin1Char('p'))
-            meridiem = 2;
-        if (meridiem)
-            at += 2;
-    }
-    if (at != size)
-        return cleaned;
-
-    const int minutes = minute < 0 ? 0 : minute;
-    if (minutes > 59)
-        return cleaned;
-    if (meridiem) {
-        // No form has seconds together with AM/PM.
-        if (second >= 0 || hour < 1 || hour > 12)
-            return cleaned;
-        hour = hour % 12 + (meridiem == 2 ? 12 : 0);
-    } else if (minute < 0 || blanks || hour > 23 || second > 61) {
-        // "HH:MM" and "HH:MM:SS" need minutes and nothing after them.
-        return cleaned;
-    }
-    const QChar out[5] = {QChar(u'0' + hour / 10), QChar(u'0' + hour % 10), QLatin1Char(':'),
-                          QChar(u'0' + minutes / 10), QChar(u'0' + minutes % 10)};
-    return QString(out, 5);
-}
-
-QStringList _parse_injection_sites(const QString& sites) {
-    QStringList names;
-    for (const QString& piece : sites.split(QLatin1Char(','))) {
-        const QString name = piece.trimmed();
-        if (!name.isEmpty())
-            names.append(name);
-    }
-    return names;
-}
-
-bool _is_in_washout(const Record& schedule, const QDate& date) {
-    bool on_ok = true;
-    bool off_ok = true;
-    const qint64 on = whole_number(schedule.value(QStringLiteral("cycle_on_weeks")), 0, &on_ok);
-    const qint64 off = whole_number(schedule.value(QStringLiteral("washout_weeks")), 0, &off_ok);
-    if (!on_ok || !off_ok || on <= 0 || off <= 0)
-        return false;
-    const QDate start = _parse_iso_date(schedule.value(QStringLiteral("cycle_start_date")));
-    if (!start.isValid() || !date.isValid() || date < start)
-        return false;
-    const qint64 day = start.daysTo(date) % (7 * (on + off));
-    return day >= 7 * on;
-}
-
-QDate _titration_start_date(const Record& schedule, bool strict) {
-    const QVariant cycle_start = schedule.value(QStringLiteral("cycle_start_date"));
-    const QDate start = _parse_iso_date(cycle_start);
-    if (start.isValid())
-        return start;
-    if (strict && !text_of(cycle_start).isEmpty())
-        return {};
-    return _parse_iso_date(schedule.value(QStringLiteral("next_dose_date")));
-}
-
-Record _titration_step_for_date(const Records& steps, const QDate& start, const QDate& date) {
-    if (!start.isValid() || !date.isValid())
-        return {};
-    const Record* current = nullptr;
-    StepWindow current_window;
-    for (const Record& step : steps) {
-        const StepWindow window = step_window(step, start);
-        if (window.start > date)
-            break;
-        current = &step;
-        current_window = window;
-    }
-    return current ? with_window(*current, current_window, date) : Record();
-}
-
-QDate _next_dose_date_after(const Record& schedule, const QDate& base_date) {
-    const QDate base = base_date.isValid() ? base_date : tvx::today();
-    const QString days = text_of(schedule.value(QStringLiteral("schedule_days")));
-    if (!days.trimmed().isEmpty()) {
-        QSet<int> selected;
-        for (const QString& code : days.split(QLatin1Char(','))) {
-            const qsizetype index = WEEKDAY_CODES.indexOf(code.trimmed().toUpper());
-            if (index >= 0)
-                selected.insert(int(index) + 1);
-        }
-        for (int ahead = 1; ahead <= 7 && !selected.isEmpty(); ++ahead) {
-            const QDate candidate = base.addDays(ahead);
-            if (selected.contains(candidate.dayOfWeek()))
-                return candidate;
-        }
-        // A list of nothing but unknown codes falls through to the interval.
-    }
-    bool ok = true;
-    qint64 frequency = whole_number(schedule.value(QStringLiteral("frequency_days")), 1, &ok);
-    if (!ok || frequency <= 0)
-        frequency = 1;
-    return base.addDays(std::min(frequency, _MAX_INTERVAL_DAYS));
-}
-
 // --- Pieces on the caller's connection -------------------------------------
 
 int _apply_titration_updates(Connection& conn, const QDate& as_of, std::optional<qint64> schedule_id) {
@@ -545,7 +288,7 @@ QString _current_injection_site(Connection& conn, qint64 schedule_id) {
     if (sites.isEmpty())
         return {};
     const qint64 n = sites.size();
-    const qint64 index = whole_number(row.value(QStringLiteral("injection_site_index")), 0);
+    const qint64 index = _stored_whole_number(row.value(QStringLiteral("injection_site_index")), 0);
     return sites.at(int(((index % n) + n) % n));
 }
 
@@ -555,7 +298,7 @@ void _advance_injection_site(Connection& conn, qint64 schedule_id) {
     const qint64 n = _parse_injection_sites(text_of(row.value(QStringLiteral("injection_sites")))).size();
     if (n < 2)
         return;
-    const qint64 index = whole_number(row.value(QStringLiteral("injection_site_index")), 0);
+    const qint64 index = _stored_whole_number(row.value(QStringLiteral("injection_site_index")), 0);
     conn.exec(QStringLiteral("UPDATE schedules SET injection_site_index = ? WHERE id = ?"),
               {qlonglong((((index + 1) % n) + n) % n), schedule_id});
 }
@@ -745,9 +488,9 @@ Record get_next_titration_step(qint64 schedule_id) {
         conn.select(QStringLiteral("SELECT * FROM titration_steps WHERE schedule_id = ? ORDER BY weeks_from_start, id"),
                     {schedule_id});
     for (const Record& step : steps) {
-        const StepWindow window = step_window(step, start);
+        const _StepWindow window = _step_window(step, start);
         if (window.end >= today)
-            return with_window(step, window, today);
+            return _with_step_window(step, window, today);
     }
     return {};
 }

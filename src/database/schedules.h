@@ -1,19 +1,17 @@
 #pragma once
 
 #include "database/connection.h"
+#include "database/schedule_rules.h"
 
 #include <QHash>
 
 #include <QDate>
 #include <QStringList>
 
-// Dosing schedules and their titration steps, and the date arithmetic that says
-// when a schedule is due, which dose is in force, whether a day falls in washout,
-// where the next dose date moves and which injection site is next.
+// Dosing schedules and their titration steps: adding, changing and reading
+// them, the due lists, and the pieces dose recording runs on its own
+// connection. The date rules they follow are in schedule_rules.h.
 namespace db {
-
-// Monday first, as Qt numbers the days of the week.
-extern const QStringList WEEKDAY_CODES;
 
 // --- Schedules -------------------------------------------------------------
 
@@ -66,37 +64,6 @@ QString skip_schedule_once(qint64 schedule_id, const QString& from_date = QStrin
 QString get_current_injection_site(qint64 schedule_id);
 void advance_injection_site(qint64 schedule_id);
 
-// --- Date and time rules (pure; shared with dose recording) -----------------
-
-// The longest step date arithmetic takes (ten years): the editor offers 1 to
-// 90 days, and a wild stored interval must not carry a date out of range.
-inline constexpr qint64 _MAX_INTERVAL_DAYS = 3650;
-
-// A strict YYYY-MM-DD date; anything else gives an invalid QDate.
-QDate _parse_iso_date(const QVariant& value);
-// WEEKDAY_CODES entry of the date, or "" when it is no valid date.
-QString _weekday_code(const QString& iso_date);
-// The dose times of a schedule as written, blanks trimmed, empties dropped;
-// one empty time when there is none.
-QStringList _parse_schedule_dose_times(const QString& dose_time);
-// 24-hour HH:MM for comparing times; text of no known form comes back cleaned
-// (lower case, no full stops, single blanks). Normalising the result again
-// changes nothing.
-QString _normalized_time(const QString& value);
-// The injection-site list, blanks trimmed, empty names dropped.
-QStringList _parse_injection_sites(const QString& sites);
-
-bool _is_in_washout(const Record& schedule, const QDate& date);
-// cycle_start_date when valid, else next_dose_date when valid, else invalid.
-// With `strict`, a cycle start that is given but invalid means no start at all.
-QDate _titration_start_date(const Record& schedule, bool strict = false);
-// The step (a titration_steps row) in force on the date, with step_date,
-// step_end_date and days_until; empty before the first step starts.
-Record _titration_step_for_date(const Records& steps, const QDate& start, const QDate& date);
-// The next dose date after a dose (or skip) on `base` (invalid = today): the
-// next chosen weekday, else `base` plus the interval (at most _MAX_INTERVAL_DAYS).
-QDate _next_dose_date_after(const Record& schedule, const QDate& base);
-
 // --- Pieces on the caller's connection (dose recording and the board) -------
 
 // Titration for one schedule or all active ones, on the caller's connection and
@@ -117,9 +84,6 @@ Records _due_candidates(Connection& conn, const QString& date);
 // The same rows with the Home board's fields of a due item already in them:
 // home_status "due", a null log_id and dose_times equal to dose_time.
 Records _board_candidates(Connection& conn, const QString& date);
-
-// A value as text; null gives an empty text.
-QString _text_of(const QVariant& value);
 
 // The statements behind the schedule reads (the benchmark runs them bare as
 // its floor). Due candidates bind: date, its weekday code, date.

@@ -2,12 +2,11 @@
 
 #include "clock.h"
 #include "database/schema.h"
+#include "formats/numbers.h"
 
 #include <QSet>
 
-#include <charconv>
 #include <cmath>
-#include <system_error>
 
 namespace db {
 
@@ -75,18 +74,13 @@ void draw_mixing_liquid(Connection& conn, const QStringList& lower_names, double
 // --- Reading input mappings -------------------------------------------------
 
 std::optional<double> _parse_number(const QVariant& value) {
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
+    // Text and numbers as the screens read them; a value of another type
+    // (a flag, say) by Qt's conversion.
+    if (!value.isValid() || value.isNull() || value.typeId() == QMetaType::QString ||
+        value.typeId() == QMetaType::QByteArray || formats::holds_number(value))
+        return formats::read_number(value);
     bool ok = false;
-    double number = 0;
-    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
-        const QString text = value.toString().trimmed();
-        if (text.isEmpty())
-            return std::nullopt;
-        number = text.toDouble(&ok);
-    } else {
-        number = value.toDouble(&ok);
-    }
+    const double number = value.toDouble(&ok);
     if (!ok || !std::isfinite(number))
         return std::nullopt;
     return number;
@@ -388,15 +382,9 @@ double calculate_units(double vial_strength_mg, double total_ml, double desired_
     const double units = ml_needed * 100.0;
     if (!std::isfinite(units))
         return 0;
-    // Rounds the exact binary value to hundredths (ties to even), as fixed-point
-    // formatting does; scaling by 100 first would round twice.
-    char text[400];
-    const std::to_chars_result printed = std::to_chars(text, text + sizeof(text), units, std::chars_format::fixed, 2);
-    if (printed.ec != std::errc())
-        return units;
-    double rounded = units;
-    std::from_chars(text, printed.ptr, rounded);
-    return rounded;
+    // The exact binary value to hundredths, ties to even; scaling by 100
+    // first would round twice.
+    return formats::round_half_even(units, 2);
 }
 
 bool _archive_fridge_vial_if_empty(Connection& conn, qint64 vial_id) {

@@ -290,13 +290,13 @@ private Q_SLOTS:
         QFETCH(QString, times);
         QFETCH(QString, again);
         const Fixture f = Fixture::make({{QStringLiteral("dose_time"), times}});
-        const QString first = _parse_schedule_dose_times(times).first();
+        const QString first = parse_schedule_dose_times(times).first();
         mark_schedule_taken(f.schedule, TODAY, QString(), first);
-        for (const QString& spelling : {first, again, QString(), _normalized_time(first)})
+        for (const QString& spelling : {first, again, QString(), db::normalized_time(first)})
             mark_schedule_taken(f.schedule, TODAY, QString(), spelling);
         QCOMPARE(count(QStringLiteral("dose_logs")), 1);
         QCOMPARE(f.remaining(), 4.75);
-        const QStringList configured = _parse_schedule_dose_times(times);
+        const QStringList configured = parse_schedule_dose_times(times);
         QCOMPARE(f.next_date(), configured.size() == 1 ? s("2026-01-06") : TODAY);
         for (const QString& slot : configured.mid(1)) {
             QCOMPARE(mark_schedule_taken(f.schedule, TODAY, QString(), slot), s("2026-01-06"));
@@ -324,7 +324,7 @@ private Q_SLOTS:
             QStringLiteral("INSERT INTO dose_logs (person_id, peptide_id, dose_amount, dose_unit, dose_date, "
                            "schedule_id, schedule_dose_time) VALUES (?, ?, 250, 'mcg', ?, ?, ?)"),
             {f.person, f.peptide, TODAY, f.schedule, stored});
-        mark_schedule_taken(f.schedule, TODAY, QString(), _parse_schedule_dose_times(times).first());
+        mark_schedule_taken(f.schedule, TODAY, QString(), parse_schedule_dose_times(times).first());
         QCOMPARE(count(QStringLiteral("dose_logs")), 1);
         QCOMPARE(f.remaining(), 5.0);
         QCOMPARE(board(TODAY, f.schedule).size(), 2);

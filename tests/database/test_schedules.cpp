@@ -132,9 +132,9 @@ private Q_SLOTS:
     void normalized_time() {
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(_normalized_time(input), expected);
+        QCOMPARE(db::normalized_time(input), expected);
         // The normal form is its own normal form: the slot guard relies on it.
-        QCOMPARE(_normalized_time(expected), expected);
+        QCOMPARE(db::normalized_time(expected), expected);
     }
 
     // Generated texts: free mixes of the pieces dose times are made of, and
@@ -166,9 +166,10 @@ private Q_SLOTS:
                     text += any(noise);
                 }
             }
-            const QString once = _normalized_time(text);
-            QVERIFY2(_normalized_time(once) == once,
-                     qPrintable(QStringLiteral("\"%1\" -> \"%2\" -> \"%3\"").arg(text, once, _normalized_time(once))));
+            const QString once = db::normalized_time(text);
+            QVERIFY2(
+                db::normalized_time(once) == once,
+                qPrintable(QStringLiteral("\"%1\" -> \"%2\" -> \"%3\"").arg(text, once, db::normalized_time(once))));
             const bool is_time = once.size() == 5 && once.at(2) == QLatin1Char(':') &&
                                  QTime::fromString(once, QStringLiteral("HH:mm")).isValid();
             times += is_time ? 1 : 0;
@@ -191,7 +192,7 @@ private Q_SLOTS:
     void parse_dose_times() {
         QFETCH(QString, input);
         QFETCH(QStringList, expected);
-        QCOMPARE(_parse_schedule_dose_times(input), expected);
+        QCOMPARE(parse_schedule_dose_times(input), expected);
     }
 
     void weekday_codes() {

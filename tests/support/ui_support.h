@@ -1,40 +1,17 @@
 #pragma once
 
-#include "ui/common/display.h"
+#include "ui/common/summary_card.h"
+#include "ui/home/home_dose_card.h"
+#include "ui/home/home_syringe_ticker.h"
 
-#include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
-
-#include <functional>
-#include <memory>
 
 // Shared pieces of the widget tests.
 namespace tvx_test {
-
-// Runs `act` on the next modal dialog of type D once its event loop runs, and
-// closes the dialog afterwards if `act` left it open (or any other modal that
-// came instead), so no test can hang. The flag says whether D was seen.
-template <typename D> std::shared_ptr<bool> on_next_modal(std::function<void(D*)> act) {
-    auto found = std::make_shared<bool>(false);
-    QTimer::singleShot(0, [act, found] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* dialog = qobject_cast<D*>(modal);
-        if (!dialog) {
-            if (modal)
-                modal->close();
-            return;
-        }
-        *found = true;
-        act(dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    return found;
-}
 
 // The child of that type and object name; a missing one ends the test run, as
 // every later step would only report a null pointer.
@@ -45,12 +22,33 @@ template <typename T> T* field(QWidget* parent, const char* name) {
     return widget;
 }
 
-// The texts of every label below the widget, in creation order.
-inline QStringList label_texts(const QWidget* widget) {
-    QStringList texts;
-    for (const QLabel* label : widget->findChildren<QLabel*>())
-        texts.append(label->text());
-    return texts;
+// Every text shown at and under `root`, in creation order: labels, the lines
+// cards and value boxes paint themselves, what a progress bar reads and the
+// units a syringe gauge marks. Widgets hidden on purpose (and all below them)
+// show nothing.
+inline QStringList texts(const QWidget* root) {
+    QStringList result;
+    auto own = [&result](const QWidget* widget) {
+        if (auto* label = qobject_cast<const QLabel*>(widget))
+            result << label->text();
+        else if (auto* card = qobject_cast<const ui::DoseCard*>(widget))
+            result << card->painted_texts();
+        else if (auto* box = qobject_cast<const ui::MiniInfo*>(widget))
+            result << box->value() << box->label();
+        else if (auto* bar = qobject_cast<const QProgressBar*>(widget))
+            result << bar->text();
+        else if (auto* gauge = qobject_cast<const ui::SyringeTicker*>(widget))
+            result << gauge->label_text();
+    };
+    own(root);
+    for (const QWidget* widget : root->findChildren<QWidget*>()) {
+        bool hidden = false;
+        for (const QWidget* w = widget; w && w != root && !hidden; w = w->parentWidget())
+            hidden = w->isHidden();
+        if (!hidden)
+            own(widget);
+    }
+    return result;
 }
 
 // The number a summary card shows.

@@ -1,8 +1,10 @@
 #pragma once
 
-// Seeding and dialog driving shared by the Home board tests.
+// Seeding and finding shared by the Home board tests.
 
+#include "support/modal_driver.h"
 #include "support/test_support.h"
+#include "support/ui_support.h"
 #include "clock.h"
 #include "ui/home/home_dialogs.h"
 #include "ui/home/home_dose_card.h"
@@ -149,30 +151,8 @@ inline QList<CompactDoseRow*> rows(HomeWidget& board, const QString& section = {
     return result;
 }
 
-// Every text shown at and under `root`: labels, the lines cards and value
-// boxes paint themselves, what a vial bar reads and the units a syringe gauge
-// marks.
-inline QStringList texts(QWidget* root) {
-    QStringList result;
-    auto painted = [&result](QWidget* widget) {
-        if (auto* card = qobject_cast<ui::DoseCard*>(widget))
-            result << card->painted_texts();
-        else if (auto* box = qobject_cast<ui::MiniInfo*>(widget))
-            result << box->value() << box->label();
-        else if (auto* bar = qobject_cast<QProgressBar*>(widget))
-            result << bar->text();
-        else if (auto* gauge = qobject_cast<ui::SyringeTicker*>(widget))
-            result << gauge->label_text();
-    };
-    painted(root);
-    for (QWidget* widget : live<QWidget>(root)) {
-        if (auto* label = qobject_cast<QLabel*>(widget))
-            result << label->text();
-        else
-            painted(widget);
-    }
-    return result;
-}
+// What a board shows is read by the one collector the widget tests share.
+using tvx_test::texts;
 
 template <typename T = QAbstractButton> T* button(QWidget* root, const QString& text) {
     for (T* b : live<T>(root)) {
@@ -181,43 +161,5 @@ template <typename T = QAbstractButton> T* button(QWidget* root, const QString& 
     }
     return nullptr;
 }
-
-// Answers our own modal dialogs as they appear: records what each one said and
-// closes it (accepting unless told otherwise).
-class DialogDriver : public QObject {
-public:
-    struct Seen {
-        QString kind; // class name
-        QString title;
-        QStringList texts;
-    };
-    // Called with the dialog before it is closed; return false to leave it open
-    // (the callback then closes it itself).
-    std::function<bool(QDialog*)> on_dialog;
-
-    DialogDriver() {
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, &DialogDriver::poll);
-        m_timer.start();
-    }
-
-    QList<Seen> seen;
-
-private:
-    void poll() {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || dialog == m_last)
-            return;
-        m_last = dialog;
-        seen.append({QString::fromLatin1(dialog->metaObject()->className()).remove(QStringLiteral("ui::")),
-                     dialog->windowTitle(), texts(dialog)});
-        if (on_dialog && !on_dialog(dialog))
-            return;
-        dialog->accept();
-    }
-
-    QTimer m_timer;
-    QPointer<QDialog> m_last;
-};
 
 } // namespace home_test

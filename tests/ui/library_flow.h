@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/library/peptide_add_helper.h"
-#include "ui/modal_driver.h"
+#include "support/modal_driver.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

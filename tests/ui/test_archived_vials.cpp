@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "support/modal_driver.h"
 #include "support/ui_support.h"
 
 #include "clock.h"
@@ -18,8 +19,8 @@
 
 using namespace ui;
 using namespace db;
-using tvx_test::label_texts;
 using tvx_test::snapshot;
+using tvx_test::texts;
 
 namespace {
 
@@ -109,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(widget.count_label()->text(), s("0 archived items"));
         QVERIFY(widget.cards().isEmpty());
         QVERIFY(widget.column_headings().isEmpty());
-        QVERIFY(label_texts(&widget).contains(
+        QVERIFY(texts(&widget).contains(
             s("No archived items yet. Vials auto-archive when remaining drops to 0, or archive manually from the "
               "Fridge or Injectables tabs.")));
     }
@@ -131,11 +132,11 @@ private Q_SLOTS:
                               s("🌡️ Room Temp Items  (2)"), s("🌡️ Room Temp Vials  (2)")}));
         // Newest first in each column.
         const QList<ArchivedRoomTempCard*> items = cards_of<ArchivedRoomTempCard>(widget);
-        QCOMPARE(label_texts(items.at(0)).first(), s("🌡️ Glutathione  📁"));
+        QCOMPARE(texts(items.at(0)).first(), s("🌡️ Glutathione  📁"));
         const QList<CompletionCard*> records = cards_of<CompletionCard>(widget);
-        QCOMPARE(label_texts(records.at(0)).mid(0, 2),
+        QCOMPARE(texts(records.at(0)).mid(0, 2),
                  (QStringList{s("✅  Lipo-C"), s("📅 2026-03-05   •   0 bottles remaining")}));
-        QCOMPARE(label_texts(records.at(1)).at(1), s("📅 2026-03-01   •   1 bottle remaining"));
+        QCOMPARE(texts(records.at(1)).at(1), s("📅 2026-03-01   •   1 bottle remaining"));
         QVERIFY(!records.at(0)->restore_button());
     }
 
@@ -159,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(vials.size(), 2);
         QStringList recon, liquid;
         for (ArchivedCard* card : vials)
-            (label_texts(card).first().contains(s("BPC")) ? recon : liquid) = label_texts(card);
+            (texts(card).first().contains(s("BPC")) ? recon : liquid) = texts(card);
         QCOMPARE(recon, (QStringList{s("💚 BPC-157  📁"), s("Repair"), s("💉 Final remaining: 2.5 mg / 10 mg"),
                                      s("💧 BAC: 2 ml   •   AA: 0 ml\n📅 Mixed: 02/01/26   •   Discard: 03/01/26\n"
                                        "🏭 Supplier not set   •   🔖 Lot: L7\n📁 Archived: 03/10/26"),
@@ -168,11 +169,11 @@ private Q_SLOTS:
                  (QStringList{s("🧬 BAC Water  📁"), s("Inventory item"), s("💧 Volume: 4 ml / 30 ml"),
                               s("🏷️ Type: Injectable   •   📦 Qty: 1 bottle\n📅 Added: Not set\n"
                                 "🏭 Supplier not set   •   🔖 Lot: Not set\n📁 Archived: 03/10/26")}));
-        QCOMPARE(label_texts(cards_of<ArchivedInjectableCard>(widget).first()),
+        QCOMPARE(texts(cards_of<ArchivedInjectableCard>(widget).first()),
                  (QStringList{s("💉 NAD+  📁"), s("Injectable medication"),
                               s("📦 Quantity at archive: 3   •   💊 50\n🏭 Depot   •   🔖 Lot: Not set\n"
                                 "📁 Archived: 03/10/26")}));
-        QCOMPARE(label_texts(cards_of<ArchivedRoomTempCard>(widget).first()),
+        QCOMPARE(texts(cards_of<ArchivedRoomTempCard>(widget).first()),
                  (QStringList{s("🌡️ Glutathione  📁"), s("Detox"),
                               s("📦 Storage: Room Temp\n🏭 Supplier not set   •   Unit: N/A")}));
     }
@@ -216,7 +217,7 @@ private Q_SLOTS:
         if (kind == s("vial")) {
             // Still empty: the fridge shows it as such until start-up archives it again.
             FridgeWidget fridge;
-            QVERIFY(label_texts(&fridge).contains(s("⚠️ Empty vial")));
+            QVERIFY(texts(&fridge).contains(s("⚠️ Empty vial")));
         } else if (kind == s("injectable")) {
             QCOMPARE(InjectablesWidget().cards().size(), 1);
         } else {
@@ -324,21 +325,22 @@ private Q_SLOTS:
         const QString alert = s("🌡️ Room Temp — Lipo-C: 2 vials remaining");
         MainWindow window;
         window.navigate_to(0);
-        QVERIFY(label_texts(window.screen(Screen::Home)).contains(alert));
+        QVERIFY(texts(window.screen(Screen::Home)).contains(alert));
 
         window.navigate_to(2, 3);
         auto* room = qobject_cast<RoomTempWidget*>(window.screen(Screen::RoomTemp));
         QVERIFY(room);
-        const auto seen = tvx_test::on_next_modal<RoomTempDialog>([](RoomTempDialog* dialog) {
+        tvx_test::ModalDriver driver;
+        driver.expect<RoomTempDialog>([](RoomTempDialog* dialog) {
             tvx_test::field<QLineEdit>(dialog, "QuantityEdit")->setText(s("5"));
             dialog->save();
         });
         room->cards().first()->findChild<QPushButton*>(s("EditButton"))->click();
-        QVERIFY(*seen);
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QCOMPARE(get_room_temp_items().first().value(s("quantity")).toDouble(), 5.0);
         window.navigate_to(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the alerts the refresh replaced
-        QVERIFY(!label_texts(window.screen(Screen::Home)).contains(alert));
+        QVERIFY(!texts(window.screen(Screen::Home)).contains(alert));
 
         archived_item(s("Glutathione"));
         window.navigate_to(4, 1);

@@ -19,7 +19,7 @@
 
 using namespace ui;
 using tvx_test::field;
-using tvx_test::label_texts;
+using tvx_test::texts;
 
 namespace {
 
@@ -74,7 +74,7 @@ qint64 save_row(const QString& result, const QString& inputs = QStringLiteral("{
 QStringList listed_results(const SavedCalcsTab& tab) {
     QStringList results;
     for (QFrame* card : tab.cards()) {
-        for (const QString& text : label_texts(card)) {
+        for (const QString& text : texts(card)) {
             if (text.startsWith(QStringLiteral("→  ")))
                 results << text.mid(3);
         }
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(saved.cards().isEmpty());
         screen.tabs()->setCurrentWidget(&saved);
         QCOMPARE(saved.cards().size(), 2);
-        const QStringList texts = label_texts(saved.cards().first());
+        const QStringList texts = tvx_test::texts(saved.cards().first());
         QVERIFY2(texts.contains(QStringLiteral("🧮 Dose → Units")), qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(texts.contains(QStringLiteral("Vial strength: 10.0 mg  •  Recon volume: 2.0 ml  •  Desired dose: "
                                               "250.0 mcg")));
@@ -269,10 +269,10 @@ private Q_SLOTS:
         SavedCalcsTab tab;
         const QList<QFrame*> cards = tab.cards();
         QCOMPARE(cards.size(), 3);
-        QVERIFY(label_texts(cards.at(2)).contains(QStringLiteral("[1, 2]")));
-        QVERIFY(label_texts(cards.at(1)).contains(QStringLiteral("10 mg in 2 ml")));
+        QVERIFY(texts(cards.at(2)).contains(QStringLiteral("[1, 2]")));
+        QVERIFY(texts(cards.at(1)).contains(QStringLiteral("10 mg in 2 ml")));
         // Type, result and time, no inputs line.
-        QCOMPARE(label_texts(cards.at(0)).size(), 3);
+        QCOMPARE(texts(cards.at(0)).size(), 3);
     }
 
     void empty_list_says_how_to_fill_it() {

@@ -1,5 +1,6 @@
 #include "ui/tools/calculator_common.h"
-#include "ui/tools/calculator_formulas.h"
+#include "rules/calculator_formulas.h"
+#include "formats/numbers.h"
 
 #include <QtTest>
 
@@ -18,7 +19,7 @@ const QString WEEK = QStringLiteral("times per week");
 const QString DAY = QStringLiteral("times per day");
 const QString PROMPT; // an invalid outcome has no texts
 
-void check_outcome(const CalcOutcome& out, const QString& big, const QString& detail, const QString& result) {
+void check_outcome(const rules::CalcOutcome& out, const QString& big, const QString& detail, const QString& result) {
     if (big.isEmpty()) {
         QVERIFY2(!out.valid, qPrintable(out.big));
         QVERIFY(out.inputs.isEmpty());
@@ -68,7 +69,7 @@ private Q_SLOTS:
         QFETCH(double, fallback);
         QFETCH(bool, has_value);
         QFETCH(double, value);
-        const std::optional<double> read = calc_value(text, fallback);
+        const std::optional<double> read = formats::calc_value(text, fallback);
         QCOMPARE(read.has_value(), has_value);
         if (has_value)
             QCOMPARE(*read, value);
@@ -95,7 +96,7 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(int, decimals);
         QFETCH(QString, shown);
-        QCOMPARE(calc_num(value, decimals), shown);
+        QCOMPARE(formats::calc_num(value, decimals), shown);
     }
 
     void writes_stored_numbers_data() {
@@ -121,7 +122,7 @@ private Q_SLOTS:
     void writes_stored_numbers() {
         QFETCH(double, value);
         QFETCH(QString, stored);
-        QCOMPARE(stored_number(value), stored);
+        QCOMPARE(formats::stored_number(value), stored);
     }
 
     void dose_to_units_data() {
@@ -227,32 +228,32 @@ private Q_SLOTS:
         QFETCH(QString, detail);
         QFETCH(QString, result);
         QFETCH(bool, over_syringe);
-        const CalcOutcome out = ui::dose_to_units(strength, volume, dose, unit, syringe);
+        const rules::CalcOutcome out = rules::dose_to_units(strength, volume, dose, unit, syringe);
         check_outcome(out, big, detail, result);
         QCOMPARE(out.over_syringe, over_syringe);
     }
 
     void saved_inputs_keep_the_typed_numbers() {
-        const CalcOutcome dose = ui::dose_to_units(QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("250"),
-                                                   MCG, QStringLiteral("100"));
+        const rules::CalcOutcome dose = rules::dose_to_units(QStringLiteral("10"), QStringLiteral("2"),
+                                                             QStringLiteral("250"), MCG, QStringLiteral("100"));
         const db::CalcInputs dose_inputs = {{QStringLiteral("Vial strength"), QStringLiteral("10.0 mg")},
                                             {QStringLiteral("Recon volume"), QStringLiteral("2.0 ml")},
                                             {QStringLiteral("Desired dose"), QStringLiteral("250.0 mcg")}};
         QCOMPARE(dose.inputs, dose_inputs);
-        const CalcOutcome units =
-            ui::units_to_dose(QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("25"), QString());
+        const rules::CalcOutcome units =
+            rules::units_to_dose(QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("25"), QString());
         const db::CalcInputs unit_inputs = {{QStringLiteral("Vial strength"), QStringLiteral("10.0 mg")},
                                             {QStringLiteral("Recon volume"), QStringLiteral("2.0 ml")},
                                             {QStringLiteral("Units drawn"), QStringLiteral("25.0")}};
         QCOMPARE(units.inputs, unit_inputs);
-        const CalcOutcome days =
-            ui::days_supply(QStringLiteral("10"), QString(), QStringLiteral("0.00001"), MG, 3, WEEK);
+        const rules::CalcOutcome days =
+            rules::days_supply(QStringLiteral("10"), QString(), QStringLiteral("0.00001"), MG, 3, WEEK);
         const db::CalcInputs day_inputs = {{QStringLiteral("Remaining"), QStringLiteral("10.0 mg")},
                                            {QStringLiteral("Dose"), QStringLiteral("1e-05 mg")},
                                            {QStringLiteral("Frequency"), QStringLiteral("3 times per week")}};
         QCOMPARE(days.inputs, day_inputs);
-        const CalcOutcome recon = ui::recon_volume(QStringLiteral("10"), QStringLiteral("50"),
-                                                   QStringLiteral("mcg per unit"), QStringLiteral("100"));
+        const rules::CalcOutcome recon = rules::recon_volume(QStringLiteral("10"), QStringLiteral("50"),
+                                                             QStringLiteral("mcg per unit"), QStringLiteral("100"));
         const db::CalcInputs recon_inputs = {
             {QStringLiteral("Vial strength"), QStringLiteral("10.0 mg")},
             {QStringLiteral("Target dose per unit"), QStringLiteral("50.0 mcg per unit")}};
@@ -324,7 +325,7 @@ private Q_SLOTS:
         QFETCH(QString, big);
         QFETCH(QString, detail);
         QFETCH(QString, result);
-        check_outcome(ui::units_to_dose(strength, volume, units, syringe), big, detail, result);
+        check_outcome(rules::units_to_dose(strength, volume, units, syringe), big, detail, result);
     }
 
     void days_supply_data() {
@@ -400,7 +401,7 @@ private Q_SLOTS:
         QFETCH(QString, big);
         QFETCH(QString, detail);
         QFETCH(QString, result);
-        check_outcome(ui::days_supply(strength, remaining, dose, unit, count, frequency), big, detail, result);
+        check_outcome(rules::days_supply(strength, remaining, dose, unit, count, frequency), big, detail, result);
     }
 
     void recon_volume_data() {
@@ -452,7 +453,7 @@ private Q_SLOTS:
         QFETCH(QString, syringe);
         QFETCH(QString, big);
         QFETCH(QString, detail);
-        check_outcome(ui::recon_volume(strength, target, unit, syringe), big, detail, big);
+        check_outcome(rules::recon_volume(strength, target, unit, syringe), big, detail, big);
     }
 
     void converts_units_data() {
@@ -501,7 +502,7 @@ private Q_SLOTS:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, shown);
-        QCOMPARE(convert_units(value, from, to), shown);
+        QCOMPARE(rules::convert_units(value, from, to), shown);
     }
 
     void shows_saved_time_in_local_time_data() {

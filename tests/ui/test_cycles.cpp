@@ -3,7 +3,7 @@
 
 #include "clock.h"
 #include "ui/tools/cycles_widget.h"
-#include "ui/common/display.h"
+#include "ui/common/summary_card.h"
 #include "ui/common/prompts.h"
 #include "ui/tools/schedule_dialog.h"
 
@@ -21,8 +21,8 @@
 using namespace ui;
 
 using namespace db;
-using tvx_test::label_texts;
 using tvx_test::peptide_id;
+using tvx_test::texts;
 using ui::CycleCard;
 using ui::CyclesWidget;
 
@@ -37,7 +37,7 @@ void settle() {
 // Counter value by its title, read from the summary cards above the grid.
 QString counter(const CyclesWidget& board, const QString& title) {
     for (const ui::SummaryCard* card : board.findChildren<ui::SummaryCard*>()) {
-        const QStringList texts = label_texts(card);
+        const QStringList texts = tvx_test::texts(card);
         if (texts.size() == 2 && texts[1] == title)
             return texts[0];
     }
@@ -133,7 +133,7 @@ private Q_SLOTS:
         for (int column = 0; column < 3; ++column) {
             QWidget* header = cell(board, 0, column);
             QVERIFY(header);
-            QCOMPARE(label_texts(header), QStringList({QStringLiteral("👤 ") + people[column], counts[column]}));
+            QCOMPARE(texts(header), QStringList({QStringLiteral("👤 ") + people[column], counts[column]}));
         }
         QVERIFY(!cell(board, 0, 3));
 
@@ -160,7 +160,7 @@ private Q_SLOTS:
         for (const auto& [row, column] : QList<QPair<int, int>>{{1, 0}, {2, 1}, {1, 2}, {4, 2}}) {
             QWidget* here = cell(board, row, column);
             QVERIFY(cards_in(here).isEmpty());
-            QCOMPARE(label_texts(here), QStringList({QStringLiteral("—")}));
+            QCOMPARE(texts(here), QStringList({QStringLiteral("—")}));
         }
         QCOMPARE(cards_in(cell(board, 1, 1)).size(), 1);
     }
@@ -181,13 +181,13 @@ private Q_SLOTS:
         settle();
         QVERIFY(bpc_card);
         QVERIFY(!kpv_card);
-        QVERIFY(label_texts(card_of(board, kpv)).join(QLatin1Char(' ')).contains(QStringLiteral("7")));
+        QVERIFY(texts(card_of(board, kpv)).join(QLatin1Char(' ')).contains(QStringLiteral("7")));
         auto layout = [](const CyclesWidget& shown) {
             QStringList cells;
             for (int row = 0; row < 4; ++row) {
                 for (int column = 0; column < 3; ++column) {
                     QWidget* here = cell(shown, row, column);
-                    cells.append(here ? label_texts(here).join(QLatin1Char('|')) : QStringLiteral("-"));
+                    cells.append(here ? texts(here).join(QLatin1Char('|')) : QStringLiteral("-"));
                 }
             }
             return cells;
@@ -243,7 +243,7 @@ private Q_SLOTS:
     void single_schedule_header_is_singular() {
         make_schedule(person_id(QStringLiteral("Ana")), QStringLiteral("BPC-157"));
         CyclesWidget board;
-        QCOMPARE(label_texts(cell(board, 0, 0)).value(1), QStringLiteral("1 schedule"));
+        QCOMPARE(texts(cell(board, 0, 0)).value(1), QStringLiteral("1 schedule"));
     }
 
     void card_lines_data() {
@@ -273,7 +273,7 @@ private Q_SLOTS:
         CyclesWidget board;
         const QList<CycleCard*> cards = all_cards(board);
         QCOMPARE(cards.size(), 1);
-        const QStringList texts = label_texts(cards[0]);
+        const QStringList texts = tvx_test::texts(cards[0]);
         QCOMPARE(texts.value(0), title);
         QCOMPARE(texts.value(1), dose_line);
         QCOMPARE(texts.value(2), QStringLiteral("Next dose: 03/06/26\nSchedule start: 03/02/26   •   On: 0 wk   •   "
@@ -314,14 +314,14 @@ private Q_SLOTS:
 
         CyclesWidget board;
         QCOMPARE(counter(board, QStringLiteral("Linked Vials")), QStringLiteral("2"));
-        const QStringList first = label_texts(card_of(board, with_vial));
+        const QStringList first = texts(card_of(board, with_vial));
         QCOMPARE(first.value(2),
                  QStringLiteral("Next dose: Not set\nSchedule start: 03/02/26   •   On: 8 wk   •   Washout: 4 wk"));
         QCOMPARE(first.value(3),
                  QStringLiteral("🧊 BPC lot A\nRemaining: 7.5 mg / 10 mg   •   Liquid: 2.5 ml   •   "
                                 "Discard: 03/29/26"));
         QCOMPARE(first.value(4), QStringLiteral("📈 Titration steps: 2   •   First: Week 2 = 500 mcg"));
-        const QStringList second = label_texts(card_of(board, with_plain));
+        const QStringList second = texts(card_of(board, with_plain));
         QCOMPARE(second.value(3),
                  QStringLiteral("🧊 Active refrigerator vial\nRemaining: 5 mg / 5 mg   •   Liquid: 1 "
                                 "ml   •   Discard: Not set"));
@@ -340,14 +340,14 @@ private Q_SLOTS:
         QCOMPARE(counter(board, QStringLiteral("Active")), QStringLiteral("1"));
         QCOMPARE(counter(board, QStringLiteral("Total Schedules")), QStringLiteral("2"));
         CycleCard* paused = card_of(board, id);
-        QVERIFY(label_texts(paused).value(0).startsWith(QStringLiteral("⚪ ")));
+        QVERIFY(texts(paused).value(0).startsWith(QStringLiteral("⚪ ")));
         QCOMPARE(button(paused, "ToggleActiveButton")->text(), QStringLiteral("Activate"));
         QVERIFY(prompts::shown().isEmpty());
 
         QTest::mouseClick(button(paused, "ToggleActiveButton"), Qt::LeftButton);
         settle();
         QCOMPARE(counter(board, QStringLiteral("Active")), QStringLiteral("2"));
-        QVERIFY(label_texts(card_of(board, id)).value(0).startsWith(QStringLiteral("🟢 ")));
+        QVERIFY(texts(card_of(board, id)).value(0).startsWith(QStringLiteral("🟢 ")));
         QCOMPARE(button(card_of(board, id), "ToggleActiveButton")->text(), QStringLiteral("Pause"));
     }
 
@@ -403,7 +403,7 @@ private Q_SLOTS:
         settle();
         QVERIFY(!card);
         QCOMPARE(all_cards(board).size(), 1);
-        QVERIFY(label_texts(card_of(board, id)).value(1).startsWith(QStringLiteral("Current dose: 300 mcg")));
+        QVERIFY(texts(card_of(board, id)).value(1).startsWith(QStringLiteral("Current dose: 300 mcg")));
     }
 
     void duplicate_from_the_card_adds_a_card() {

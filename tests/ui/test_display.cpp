@@ -2,7 +2,12 @@
 
 #include "clock.h"
 #include "styles.h"
-#include "ui/common/display.h"
+#include "formats/dates.h"
+#include "formats/icons.h"
+#include "formats/numbers.h"
+#include "ui/common/layout_helpers.h"
+#include "ui/common/no_wheel_inputs.h"
+#include "ui/common/summary_card.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,7 +28,7 @@
 
 using namespace ui;
 
-using ui::DateStatus;
+using formats::DateStatus;
 
 namespace {
 
@@ -111,13 +116,13 @@ private Q_SLOTS:
         QFETCH(double, fallback);
         QFETCH(double, common);
         QFETCH(double, home);
-        QCOMPARE(ui::safe_float(value, fallback), common);
-        QCOMPARE(ui::safe_float_home(value, fallback), home);
+        QCOMPARE(formats::safe_float(value, fallback), common);
+        QCOMPARE(formats::safe_float(value, fallback, formats::Blank::Zero), home);
     }
 
     void safe_float_default_argument_is_zero() {
-        QCOMPARE(ui::safe_float(QStringLiteral("x")), 0.0);
-        QCOMPARE(ui::safe_float_home(QStringLiteral("x")), 0.0);
+        QCOMPARE(formats::safe_float(QStringLiteral("x")), 0.0);
+        QCOMPARE(formats::safe_float(QStringLiteral("x"), 0.0, formats::Blank::Zero), 0.0);
     }
 
     void fmt_num_prints_short_numbers_data() {
@@ -159,10 +164,10 @@ private Q_SLOTS:
         QFETCH(QVariant, value);
         QFETCH(int, decimals);
         QFETCH(QString, expected);
-        QCOMPARE(ui::fmt_num(value, decimals), expected);
+        QCOMPARE(formats::fmt_num(value, decimals), expected);
     }
 
-    void fmt_num_default_is_two_decimals() { QCOMPARE(ui::fmt_num(0.3333), QStringLiteral("0.33")); }
+    void fmt_num_default_is_two_decimals() { QCOMPARE(formats::fmt_num(0.3333), QStringLiteral("0.33")); }
 
     void fmt_num_non_finite_prints_a_dash_data() {
         QTest::addColumn<QVariant>("value");
@@ -174,8 +179,8 @@ private Q_SLOTS:
     }
     void fmt_num_non_finite_prints_a_dash() {
         QFETCH(QVariant, value);
-        QCOMPARE(ui::fmt_num(value), QStringLiteral("—"));
-        QCOMPARE(ui::fmt_num(value, 3), QStringLiteral("—"));
+        QCOMPARE(formats::fmt_num(value), QStringLiteral("—"));
+        QCOMPARE(formats::fmt_num(value, 3), QStringLiteral("—"));
     }
 
     // Qt takes the C library's locale from the user's environment; a decimal
@@ -193,9 +198,9 @@ private Q_SLOTS:
             std::setlocale(LC_NUMERIC, wanted);
         }
         const bool comma = std::string(std::localeconv()->decimal_point) == ",";
-        const QString half = ui::fmt_num(2.5);
-        const QString tie = ui::fmt_num(2.125);
-        const QString third = ui::fmt_num(1.0 / 3.0, 3);
+        const QString half = formats::fmt_num(2.5);
+        const QString tie = formats::fmt_num(2.125);
+        const QString third = formats::fmt_num(1.0 / 3.0, 3);
         std::setlocale(LC_NUMERIC, "C");
         if (old_locpath.isNull())
             qunsetenv("LOCPATH");
@@ -227,7 +232,7 @@ private Q_SLOTS:
     void pretty_date_shows_month_day_year() {
         QFETCH(QVariant, value);
         QFETCH(QString, expected);
-        QCOMPARE(ui::pretty_date(value), expected);
+        QCOMPARE(formats::pretty_date(value), expected);
     }
 
     // The clock is pinned to 2026-03-10.
@@ -280,7 +285,7 @@ private Q_SLOTS:
         QFETCH(QVariant, value);
         QFETCH(QString, state);
         QFETCH(QString, text);
-        const DateStatus status = discard ? ui::discard_status(value) : ui::expiration_status(value);
+        const formats::DateStatus status = discard ? formats::discard_status(value) : formats::expiration_status(value);
         QCOMPARE(status.state, state);
         QCOMPARE(status.text, text);
     }
@@ -288,10 +293,11 @@ private Q_SLOTS:
     // Whole calendar days of the local date count, not hours since now.
     void date_status_counts_calendar_days() {
         tvx::pin_clock(QDateTime(QDate(2026, 3, 10), QTime(23, 59, 59)));
-        QCOMPARE(ui::expiration_status(QStringLiteral("2026-03-11")).text, QStringLiteral("03/11/26  ⚠️ 1 days"));
-        QCOMPARE(ui::discard_status(QStringLiteral("2026-03-10")).state, QStringLiteral("soon"));
+        QCOMPARE(formats::expiration_status(QStringLiteral("2026-03-11")).text,
+                 QStringLiteral("03/11/26  ⚠️ 1 days"));
+        QCOMPARE(formats::discard_status(QStringLiteral("2026-03-10")).state, QStringLiteral("soon"));
         tvx::pin_clock(QDateTime(QDate(2026, 3, 11), QTime(0, 0, 1)));
-        QCOMPARE(ui::discard_status(QStringLiteral("2026-03-10")).state, QStringLiteral("expired"));
+        QCOMPARE(formats::discard_status(QStringLiteral("2026-03-10")).state, QStringLiteral("expired"));
     }
 
     void get_icon_follows_rule_order_data() {
@@ -317,7 +323,7 @@ private Q_SLOTS:
     void get_icon_follows_rule_order() {
         QFETCH(QString, category);
         QFETCH(QString, icon);
-        QCOMPARE(ui::get_icon(category), icon);
+        QCOMPARE(formats::get_icon(category), icon);
     }
 
     void get_library_icon_follows_key_order_data() {
@@ -352,7 +358,7 @@ private Q_SLOTS:
         QFETCH(QString, category);
         QFETCH(bool, catalogue);
         QFETCH(QString, icon);
-        QCOMPARE(ui::get_library_icon(category, catalogue), icon);
+        QCOMPARE(formats::get_library_icon(category, catalogue), icon);
     }
 
     void clear_layout_empties_nested_layouts() {

@@ -3,7 +3,7 @@
 #include "clock.h"
 #include "main_window.h"
 #include "reminder_tray.h"
-#include "ui/common/display.h"
+#include "rules/dose_reminders.h"
 #include "ui/home/dose_reminders.h"
 #include "ui/home/home_widget.h"
 #include "ui/records/settings_about_widget.h"
@@ -36,9 +36,9 @@ db::Record item(qint64 schedule, const QString& time, const QString& status = QS
 }
 
 // "HH:mm text" per planned reminder, in order.
-QStringList shown(const QList<DoseReminder>& plan) {
+QStringList shown(const QList<rules::DoseReminder>& plan) {
     QStringList lines;
-    for (const DoseReminder& r : plan)
+    for (const rules::DoseReminder& r : plan)
         lines.append(r.at.toString(QStringLiteral("HH:mm ")) + r.text);
     return lines;
 }
@@ -125,18 +125,18 @@ private Q_SLOTS:
         QFETCH(QStringList, reminded);
         QFETCH(QStringList, expected);
         const QSet<QString> done(reminded.cbegin(), reminded.cend());
-        QCOMPARE(shown(plan_dose_reminders(items, DAY, lead, watch_from, done)), expected);
+        QCOMPARE(shown(rules::plan_dose_reminders(items, DAY, lead, watch_from, done)), expected);
     }
 
     void settings_defaults_and_bad_values() {
-        QVERIFY(dose_reminders_enabled());
-        QCOMPARE(dose_reminder_lead_minutes(), 0);
-        db::set_app_setting(DOSE_REMINDERS_SETTING, QStringLiteral("0"));
-        db::set_app_setting(DOSE_REMINDER_LEAD_SETTING, QStringLiteral("15"));
-        QVERIFY(!dose_reminders_enabled());
-        QCOMPARE(dose_reminder_lead_minutes(), 15);
-        db::set_app_setting(DOSE_REMINDER_LEAD_SETTING, QStringLiteral("7"));
-        QCOMPARE(dose_reminder_lead_minutes(), 0);
+        QVERIFY(rules::dose_reminders_enabled());
+        QCOMPARE(rules::dose_reminder_lead_minutes(), 0);
+        db::set_app_setting(rules::DOSE_REMINDERS_SETTING, QStringLiteral("0"));
+        db::set_app_setting(rules::DOSE_REMINDER_LEAD_SETTING, QStringLiteral("15"));
+        QVERIFY(!rules::dose_reminders_enabled());
+        QCOMPARE(rules::dose_reminder_lead_minutes(), 15);
+        db::set_app_setting(rules::DOSE_REMINDER_LEAD_SETTING, QStringLiteral("7"));
+        QCOMPARE(rules::dose_reminder_lead_minutes(), 0);
     }
 
     // The scheduler on the stored board: shows each slot once, follows dose
@@ -159,7 +159,7 @@ private Q_SLOTS:
         tvx::pin_clock(at(8, 0, 5));
         scheduler.replan();
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(spy.at(0).at(0).value<DoseReminder>().text, AT_8);
+        QCOMPARE(spy.at(0).at(0).value<rules::DoseReminder>().text, AT_8);
         scheduler.replan();
         QCOMPARE(spy.count(), 1); // once per slot
 
@@ -182,13 +182,13 @@ private Q_SLOTS:
 
     void scheduler_follows_the_settings() {
         twice_daily();
-        db::set_app_setting(DOSE_REMINDER_LEAD_SETTING, QStringLiteral("30"));
+        db::set_app_setting(rules::DOSE_REMINDER_LEAD_SETTING, QStringLiteral("30"));
         DoseReminderScheduler scheduler;
         QSignalSpy spy(&scheduler, &DoseReminderScheduler::reminder_due);
         scheduler.start();
         QCOMPARE(shown(scheduler.plan()), (QStringList{"07:30 " + AT_8, "19:30 " + AT_20}));
 
-        db::set_app_setting(DOSE_REMINDERS_SETTING, QStringLiteral("0"));
+        db::set_app_setting(rules::DOSE_REMINDERS_SETTING, QStringLiteral("0"));
         scheduler.settings_changed();
         QVERIFY(scheduler.plan().isEmpty());
         tvx::pin_clock(at(8, 10));
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 0);
 
         // Turned on again after 8:00: the morning slot stays quiet.
-        db::set_app_setting(DOSE_REMINDERS_SETTING, QStringLiteral("1"));
+        db::set_app_setting(rules::DOSE_REMINDERS_SETTING, QStringLiteral("1"));
         scheduler.settings_changed();
         QCOMPARE(scheduler.watch_from(), at(8, 10));
         QCOMPARE(spy.count(), 0);
@@ -211,9 +211,9 @@ private Q_SLOTS:
         QCOMPARE(settings.reminder_lead_box()->count(), 5);
 
         settings.reminder_lead_box()->setCurrentIndex(settings.reminder_lead_box()->findText(QStringLiteral("15")));
-        QCOMPARE(db::get_app_setting(DOSE_REMINDER_LEAD_SETTING), QStringLiteral("15"));
+        QCOMPARE(db::get_app_setting(rules::DOSE_REMINDER_LEAD_SETTING), QStringLiteral("15"));
         settings.reminders_box()->setChecked(false);
-        QCOMPARE(db::get_app_setting(DOSE_REMINDERS_SETTING), QStringLiteral("0"));
+        QCOMPARE(db::get_app_setting(rules::DOSE_REMINDERS_SETTING), QStringLiteral("0"));
         QVERIFY(!settings.reminder_lead_box()->isEnabled());
         QCOMPARE(changed.count(), 2);
 
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(tray.last_message(), first);
 
         // Reminders off: closing closes.
-        db::set_app_setting(DOSE_REMINDERS_SETTING, QStringLiteral("0"));
+        db::set_app_setting(rules::DOSE_REMINDERS_SETTING, QStringLiteral("0"));
         QVERIFY(!tray.keeps_running_on_close());
         QVERIFY(window.close());
         QVERIFY(QApplication::quitOnLastWindowClosed());

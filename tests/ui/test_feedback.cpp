@@ -1,5 +1,5 @@
 #include "support/test_support.h"
-#include "ui/modal_driver.h"
+#include "support/modal_driver.h"
 
 #include "app_info.h"
 #include "main_window.h"
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QVERIFY(action);
         QString selected;
         QWidget* parent = nullptr;
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         driver.expect<FeedbackDialog>([&](FeedbackDialog* dialog) {
             selected = dialog->type_combo()->currentText();
             parent = dialog->parentWidget();

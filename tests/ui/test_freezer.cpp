@@ -1,9 +1,9 @@
 #include "support/test_support.h"
+#include "support/modal_driver.h"
 #include "support/ui_support.h"
 
 #include "clock.h"
 #include "main_window.h"
-#include "ui/common/display.h"
 #include "ui/inventory/freezer_dialogs.h"
 #include "ui/inventory/freezer_widget.h"
 #include "ui/common/prompts.h"
@@ -27,7 +27,6 @@
 using namespace ui;
 
 using namespace db;
-using tvx_test::on_next_modal;
 using tvx_test::summary_value;
 
 namespace {
@@ -86,17 +85,17 @@ private Q_SLOTS:
     void empty_freezer_and_no_injectables() {
         FreezerWidget widget;
         QVERIFY(widget.cards().isEmpty());
-        const QStringList texts = tvx_test::label_texts(&widget);
+        const QStringList texts = tvx_test::texts(&widget);
         QVERIFY(texts.contains(
             QStringLiteral("No freezer inventory yet. Click ➕ Add Freezer Vial to enter your first unopened vial.")));
         QCOMPARE(summary_value(widget.total_card()), QStringLiteral("0"));
 
         // The default compounds are not offered until they are injectables: no dialog opens.
         QSignalSpy added(&widget, &FreezerWidget::freezer_vial_added);
-        auto opened = on_next_modal<QDialog>([](QDialog*) {});
+        tvx_test::ModalDriver driver;
         widget.add_vial();
         QCoreApplication::processEvents();
-        QVERIFY(!*opened);
+        QVERIFY2(driver.seen().isEmpty(), qPrintable(driver.report()));
         QCOMPARE(prompts::last_shown().title, QStringLiteral("Add Inventory First"));
         QCOMPARE(prompts::last_shown().text,
                  QStringLiteral("Add an injectable on the Inventory tab before placing a vial in the Freezer."));
@@ -194,10 +193,10 @@ private Q_SLOTS:
         widget.refresh();
         FreezerCard* card = card_for(widget, lot);
         QVERIFY(!card->mix_button()->isEnabled());
-        auto opened = on_next_modal<QDialog>([](QDialog*) {});
+        tvx_test::ModalDriver driver;
         Q_EMIT card->mix_requested(card->vial());
         QCoreApplication::processEvents();
-        QVERIFY(!*opened);
+        QVERIFY2(driver.seen().isEmpty(), qPrintable(driver.report()));
         QCOMPARE(prompts::last_shown().title, QStringLiteral("No vials left"));
         QCOMPARE(prompts::last_shown().text, QStringLiteral("This freezer item has a quantity of zero."));
     }
@@ -269,7 +268,8 @@ private Q_SLOTS:
 
         FreezerWidget widget;
         QSignalSpy mixed(&widget, &FreezerWidget::vial_mixed);
-        auto found = on_next_modal<MixVialDialog>([](MixVialDialog* d) {
+        tvx_test::ModalDriver driver;
+        driver.expect<MixVialDialog>([](MixVialDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Mix Vial"));
             QCOMPARE(d->findChild<QDateEdit*>(k("mix_discard_date"))->date(), QDate(2026, 4, 7));
             fill_mix(d, k("3"), QString());
@@ -277,7 +277,7 @@ private Q_SLOTS:
             d->findChild<QPushButton*>(k("mix_save"))->click();
         });
         card_for(widget, lot)->mix_button()->click();
-        QVERIFY(*found);
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         // Water is tracked, so no question was asked before the mix.
         QCOMPARE(prompts::last_shown().title, QStringLiteral("Vial mixed"));
         QCOMPARE(prompts::shown().size(), 1);
@@ -329,7 +329,8 @@ private Q_SLOTS:
         const int supplies_before = count("supplies");
         FreezerWidget widget;
         QSignalSpy added(&widget, &FreezerWidget::freezer_vial_added);
-        auto found = on_next_modal<FreezerVialDialog>([&](FreezerVialDialog* d) {
+        tvx_test::ModalDriver driver;
+        driver.expect<FreezerVialDialog>([&](FreezerVialDialog* d) {
             QCOMPARE(d->selected_peptide_id(), std::optional<qint64>(b12));
             d->findChild<QLineEdit*>(k("freezer_strength"))->setText(k("30"));
             d->findChild<QLineEdit*>(k("freezer_supplier"))->setText(k("Northbridge"));
@@ -342,7 +343,7 @@ private Q_SLOTS:
             d->findChild<QPushButton*>(k("freezer_save"))->click();
         });
         widget.add_vial();
-        QVERIFY(*found);
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QCOMPARE(added.count(), 1);
         QCOMPARE(count("freezer_vials"), freezer);
         QCOMPARE(count("fridge_vials"), fridge);
@@ -472,7 +473,8 @@ private Q_SLOTS:
         FreezerVialDialog dialog;
         dialog.show();
         auto* combo = dialog.findChild<QComboBox*>(k("freezer_peptide"));
-        auto found = on_next_modal<AddInjectableDialog>([](AddInjectableDialog* d) {
+        tvx_test::ModalDriver driver;
+        driver.expect<AddInjectableDialog>([](AddInjectableDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Add New Injectable"));
             d->findChild<QLineEdit*>(k("quick_name"))->setText(k(" Epitalon "));
             auto* category = d->findChild<QComboBox*>(k("quick_category"));
@@ -485,7 +487,7 @@ private Q_SLOTS:
             d->findChild<QPushButton*>(k("quick_save"))->click();
         });
         combo->setCurrentIndex(0);
-        QVERIFY(*found);
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QCOMPARE(combo->currentText(), QStringLiteral("Epitalon"));
         const qint64 epitalon = tvx_test::scalar(k("SELECT id FROM peptides WHERE name = 'Epitalon'")).toLongLong();
         QCOMPARE(dialog.selected_peptide_id(), std::optional<qint64>(epitalon));
@@ -493,9 +495,9 @@ private Q_SLOTS:
                  QStringLiteral("Longevity"));
 
         // Cancelling a second quick add goes back to what was chosen.
-        auto cancelled = on_next_modal<AddInjectableDialog>([](AddInjectableDialog* d) { d->reject(); });
+        driver.expect<AddInjectableDialog>([](AddInjectableDialog* d) { d->reject(); });
         combo->setCurrentIndex(0);
-        QVERIFY(*cancelled);
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QCOMPARE(combo->currentText(), QStringLiteral("Epitalon"));
     }
 

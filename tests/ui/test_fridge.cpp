@@ -2,7 +2,7 @@
 #include "support/ui_support.h"
 
 #include "clock.h"
-#include "ui/common/display.h"
+#include "ui/common/summary_card.h"
 #include "ui/inventory/fridge_dialogs.h"
 #include "ui/inventory/fridge_widget.h"
 #include "ui/common/prompts.h"
@@ -25,7 +25,7 @@ using namespace ui;
 
 using namespace db;
 using tvx_test::field;
-using tvx_test::label_texts;
+using tvx_test::texts;
 
 namespace {
 
@@ -281,14 +281,15 @@ private Q_SLOTS:
         const QList<FridgeCard*> list = cards(widget);
         QCOMPARE(list.size(), 3); // newest mixed date first
 
-        const QStringList recon = label_texts(list[0]);
+        const QStringList recon = texts(list[0]);
         QCOMPARE(recon.value(0), QStringLiteral("🩷 Tirzepatide"));
         QCOMPARE(recon.value(1), QStringLiteral("Fat Loss / GLP")); // no label: the category
+        QVERIFY(recon.contains(QStringLiteral("75%")));             // what its stock bar reads
         QCOMPARE(list[0]->details_label()->text(), QStringLiteral("💧 Liquid: 2.5 ml   •   BAC: 2 ml   •   AA: 0.5 ml\n"
                                                                   "📅 Mixed: 03/05/26   •   Discard: 01/01/99\n"
                                                                   "🏭 Acme Labs   •   🔖 Lot: T-118"));
 
-        const QStringList bottles = label_texts(list[1]);
+        const QStringList bottles = texts(list[1]);
         QCOMPARE(bottles.value(0), QStringLiteral("🧬 BAC Water"));
         QCOMPARE(bottles.value(1), QStringLiteral("Hospira 30 ml"));
         QCOMPARE(list[1]->details_label()->text(),
@@ -297,7 +298,7 @@ private Q_SLOTS:
                                 "🏭 Supplier not set   •   🔖 Lot: Not set"));
         QVERIFY(list[2]->details_label()->text().startsWith(
             QStringLiteral("🏷️ Type: Reconstitution Supply   •   📦 Qty: 1 bottle\n")));
-        QCOMPARE(label_texts(list[2]).value(1), QStringLiteral("Mixed vial")); // neither label nor category
+        QCOMPARE(texts(list[2]).value(1), QStringLiteral("Mixed vial")); // neither label nor category
     }
 
     void empty_screen_texts() {

@@ -2,7 +2,7 @@
 
 #include "clock.h"
 #include "ui/common/prompts.h"
-#include "ui/records/history_export.h"
+#include "rules/history_export.h"
 #include "ui/records/history_widget.h"
 
 #include <QComboBox>
@@ -100,7 +100,7 @@ QList<QStringList> read_csv_file(const QString& path) {
     return records;
 }
 
-HistoryRowSource rows_of(const db::Records& logs) {
+rules::HistoryRowSource rows_of(const db::Records& logs) {
     return [logs](const auto& sink) {
         for (const db::Record& log : logs)
             sink(log);
@@ -199,7 +199,7 @@ private Q_SLOTS:
     void text_cells() {
         QFETCH(QString, text);
         QFETCH(QString, cell);
-        QCOMPARE(csv_text_cell(text), cell);
+        QCOMPARE(rules::csv_text_cell(text), cell);
     }
 
     // Numbers the program stored are written as numbers, a negative one too;
@@ -224,13 +224,13 @@ private Q_SLOTS:
         // A desktop language with a decimal comma must not leak into the file.
         const QLocale before;
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        const QString written = csv_number_cell(value);
+        const QString written = rules::csv_number_cell(value);
         QLocale::setDefault(before);
         QCOMPARE(written, cell);
     }
 
     void file_name_of_the_day() {
-        QCOMPARE(history_export_file_name(QDate(2026, 1, 5)), QStringLiteral("tressvane_history_20260105.csv"));
+        QCOMPARE(rules::history_export_file_name(QDate(2026, 1, 5)), QStringLiteral("tressvane_history_20260105.csv"));
     }
 
     // --- The file ---------------------------------------------------------------
@@ -254,14 +254,14 @@ private Q_SLOTS:
             logs << log_with(text, text, text);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.csv"));
-        QCOMPARE(write_history_csv(path, rows_of(logs)), qint64(nasty.size()));
+        QCOMPARE(rules::write_history_csv(path, rows_of(logs)), qint64(nasty.size()));
 
         const QList<QStringList> records = read_csv_file(path);
         QCOMPARE(records.size(), nasty.size() + 1);
-        QCOMPARE(records.first(), HISTORY_CSV_COLUMNS);
+        QCOMPARE(records.first(), rules::HISTORY_CSV_COLUMNS);
         for (int i = 0; i < nasty.size(); ++i) {
             const QStringList& row = records.at(i + 1);
-            QCOMPARE(row.size(), HISTORY_CSV_COLUMNS.size());
+            QCOMPARE(row.size(), rules::HISTORY_CSV_COLUMNS.size());
             const QString expected = nasty.at(i).startsWith(u'=') ? QLatin1Char('\'') + nasty.at(i) : nasty.at(i);
             QCOMPARE(row.at(2), expected); // person
             QCOMPARE(row.at(3), expected); // compound
@@ -295,7 +295,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.csv"));
-        write_history_csv(path, [](const auto& sink) { db::for_each_dose_log({}, sink); });
+        rules::write_history_csv(path, [](const auto& sink) { db::for_each_dose_log({}, sink); });
         const QList<QStringList> records = read_csv_file(path);
         QCOMPARE(records.size(), 3);
         // Newest first: today's check-off, then yesterday's manual log.
@@ -322,7 +322,8 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("not_a_folder/out.csv"));
         QString message;
         try {
-            write_history_csv(path, rows_of({log_with(QStringLiteral("Ann"), QStringLiteral("BPC"), QString())}));
+            rules::write_history_csv(path,
+                                     rows_of({log_with(QStringLiteral("Ann"), QStringLiteral("BPC"), QString())}));
         } catch (const std::runtime_error& error) {
             message = QString::fromUtf8(error.what());
         }
@@ -343,7 +344,7 @@ private Q_SLOTS:
         }
         bool thrown = false;
         try {
-            write_history_csv(path, [](const auto& sink) {
+            rules::write_history_csv(path, [](const auto& sink) {
                 for (int i = 0; i < 5000; ++i)
                     sink(log_with(QStringLiteral("Ann"), QStringLiteral("BPC"), QStringLiteral("row %1").arg(i)));
                 throw db::StoreError(QStringLiteral("database disk image is malformed"));

@@ -1,13 +1,16 @@
 #include "support/test_support.h"
+#include "support/modal_driver.h"
 #include "support/ui_support.h"
 
 #include "clock.h"
-#include "ui/common/display.h"
+#include "rules/history_export.h"
+#include "ui/common/layout_helpers.h"
+#include "ui/common/summary_card.h"
 #include "ui/common/prompts.h"
 #include "ui/common/read_failure.h"
 #include "ui/records/history_card.h"
 #include "ui/records/history_dialog.h"
-#include "ui/records/history_filter.h"
+#include "rules/history_filter.h"
 #include "ui/records/history_widget.h"
 
 #include <QComboBox>
@@ -22,7 +25,7 @@
 
 using namespace ui;
 using tvx_test::field;
-using tvx_test::label_texts;
+using tvx_test::texts;
 
 namespace {
 
@@ -72,7 +75,7 @@ QList<SummaryCard*> counters(HistoryWidget& w) {
 
 QString counter(HistoryWidget& w, const QString& title) {
     for (SummaryCard* card : counters(w)) {
-        if (label_texts(card).contains(title))
+        if (texts(card).contains(title))
             return tvx_test::summary_value(card);
     }
     return QStringLiteral("<none>");
@@ -128,8 +131,8 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         QFETCH(QString, date);
         QFETCH(bool, kept);
-        const db::Records kept_logs = filter_logs({log_row(QStringLiteral("A"), date, QString())}, mode, ALL_PEPTIDES,
-                                                  SORT_OPTIONS.first(), TODAY);
+        const db::Records kept_logs = rules::filter_logs({log_row(QStringLiteral("A"), date, QString())}, mode,
+                                                         rules::ALL_PEPTIDES, rules::SORT_OPTIONS.first(), TODAY);
         QCOMPARE(kept_logs.size(), kept ? 1 : 0);
     }
 
@@ -155,9 +158,9 @@ private Q_SLOTS:
         const db::Records logs{
             log_row(QStringLiteral("Alpha"), day(-4), QString()), log_row(QStringLiteral("beta"), day(-1), QString()),
             log_row(QStringLiteral("Alpha"), day(-2), QString()), log_row(QStringLiteral("beta"), day(-3), QString())};
-        QCOMPARE(order_of(filter_logs(logs, QStringLiteral("all"), ALL_PEPTIDES, sort, TODAY)), expected);
+        QCOMPARE(order_of(rules::filter_logs(logs, QStringLiteral("all"), rules::ALL_PEPTIDES, sort, TODAY)), expected);
         // One peptide only.
-        QCOMPARE(filter_logs(logs, QStringLiteral("all"), QStringLiteral("Alpha"), sort, TODAY).size(), 2);
+        QCOMPARE(rules::filter_logs(logs, QStringLiteral("all"), QStringLiteral("Alpha"), sort, TODAY).size(), 2);
     }
 
     // --- The screen ---------------------------------------------------------------
@@ -176,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(counter(w, QStringLiteral("Total Logs")), QStringLiteral("10"));
         QCOMPARE(counter(w, QStringLiteral("Ann / Bob")), QStringLiteral("3 / 5"));
         QCOMPARE(w.columns().size(), 2);
-        QVERIFY(label_texts(w.columns().at(0)).contains(QStringLiteral("3 history entries")));
+        QVERIFY(texts(w.columns().at(0)).contains(QStringLiteral("3 history entries")));
         QVERIFY(!field<QPushButton>(&w, "ShowMoreButton")->isVisibleTo(&w));
 
         filter_button(w, QStringLiteral("Today"))->click();
@@ -184,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(filter_button(w, QStringLiteral("Today"))->objectName(), QStringLiteral("SelectedToggle"));
         QVERIFY(filter_button(w, QStringLiteral("30 Days"))->objectName().isEmpty());
         QCOMPARE(counter(w, QStringLiteral("Ann / Bob")), QStringLiteral("1 / 1"));
-        QVERIFY(label_texts(w.columns().at(0)).contains(QStringLiteral("1 history entry")));
+        QVERIFY(texts(w.columns().at(0)).contains(QStringLiteral("1 history entry")));
     }
 
     void person_without_logs_and_no_profiles() {
@@ -196,7 +199,7 @@ private Q_SLOTS:
         person(QStringLiteral("Ann"));
         HistoryWidget w;
         QCOMPARE(counters(w).size(), 4);
-        const QStringList texts = label_texts(w.columns().value(0));
+        const QStringList texts = tvx_test::texts(w.columns().value(0));
         QVERIFY(texts.contains(QStringLiteral("0 history entries")));
         QVERIFY(texts.contains(QStringLiteral("No history for this filter.")));
     }
@@ -275,7 +278,7 @@ private Q_SLOTS:
         // A chosen compound that is gone falls back to every peptide.
         tvx_test::exec(QStringLiteral("DELETE FROM peptides WHERE name = 'Beta'"));
         w.refresh();
-        QCOMPARE(peptides->currentText(), ALL_PEPTIDES);
+        QCOMPARE(peptides->currentText(), rules::ALL_PEPTIDES);
         QCOMPARE(w.shown_logs().size(), 2);
     }
 
@@ -306,7 +309,7 @@ private Q_SLOTS:
         QCOMPARE(column->cards().at(1), kept.data()); // below today's new log
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(edited.isNull());
-        QVERIFY(label_texts(column->cards().at(2)).contains(QStringLiteral("📝 edited")));
+        QVERIFY(texts(column->cards().at(2)).contains(QStringLiteral("📝 edited")));
     }
 
     void delete_asks_first() {
@@ -342,14 +345,15 @@ private Q_SLOTS:
         HistoryWidget w;
         QPointer<HistoryCard> card = w.columns().first()->cards().first();
         bool card_alive = false;
-        auto seen = tvx_test::on_next_modal<DoseLogDialog>([&](DoseLogDialog* dialog) {
+        tvx_test::ModalDriver driver;
+        driver.expect<DoseLogDialog>([&](DoseLogDialog* dialog) {
             insert_logs(ann, alpha, 1);
             w.refresh();
             card_alive = !card.isNull() && card_count(w) == 1;
             dialog->reject();
         });
         card->edit_log();
-        QVERIFY(*seen);
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QVERIFY(card_alive);
         QCOMPARE(card_count(w), 2); // the waiting refresh ran once the dialog closed
     }
@@ -366,12 +370,13 @@ private Q_SLOTS:
         HistoryWidget w;
         HistoryCard* oldest = w.columns().first()->cards().last();
         const qint64 id = oldest->log().value(QStringLiteral("id")).toLongLong();
-        auto seen = tvx_test::on_next_modal<DoseLogDialog>([](DoseLogDialog* dialog) {
+        tvx_test::ModalDriver driver;
+        driver.expect<DoseLogDialog>([](DoseLogDialog* dialog) {
             field<QDateEdit>(dialog, "DoseDateEdit")->setDate(TODAY);
             dialog->save();
         });
         oldest->edit_log();
-        QVERIFY(*seen);
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QCOMPARE(w.columns().first()->cards().first()->log().value(QStringLiteral("id")).toLongLong(), id);
         QCOMPARE(w.shown_logs().first().value(QStringLiteral("dose_date")).toString(), day(0));
         QCOMPARE(
@@ -529,13 +534,13 @@ private Q_SLOTS:
     void card_lines() {
         QFETCH(db::Record, log);
         QFETCH(QString, stock);
-        QCOMPARE(history_stock_line(log), stock);
+        QCOMPARE(rules::history_stock_line(log), stock);
         log.insert(QStringLiteral("dose_amount"), 2.5);
         log.insert(QStringLiteral("dose_unit"), QStringLiteral("mg"));
         log.insert(QStringLiteral("units_drawn"), 25);
         log.insert(QStringLiteral("notes"), QStringLiteral("after run"));
         const HistoryCard card(log);
-        const QStringList texts = label_texts(&card);
+        const QStringList texts = tvx_test::texts(&card);
         QVERIFY(texts.contains(QStringLiteral("💉 2.5 mg  •  25 units")));
         QVERIFY(texts.contains(QStringLiteral("📝 after run")));
     }

@@ -40,18 +40,18 @@ private Q_SLOTS:
         QVERIFY(
             texts(cards(board, QStringLiteral("night")).first()).contains(QStringLiteral("💉 250 mcg  •  🕒 8:00 PM")));
 
-        DialogDriver driver;
+        tvx_test::ModalDriver driver(tvx_test::ModalDriver::Others::Accept);
         cards(board, QStringLiteral("morning"))
             .first()
             ->findChild<QCheckBox*>(QStringLiteral("TakenCheck"))
             ->setChecked(true);
         settle();
-        QCOMPARE(driver.seen.size(), 1);
-        QCOMPARE(driver.seen.first().kind, QStringLiteral("SuccessDialog"));
-        QVERIFY(driver.seen.first().texts.contains(QStringLiteral("✨ Dose Logged!")));
+        QCOMPARE(driver.shown().size(), 1);
+        QCOMPARE(driver.shown().first().kind, QStringLiteral("SuccessDialog"));
+        QVERIFY(driver.shown().first().texts.contains(QStringLiteral("✨ Dose Logged!")));
         // Slots remain, so the schedule has not moved on yet.
-        QVERIFY(
-            driver.seen.first().texts.contains(QStringLiteral("BPC-157 was added to History.\n\nNext dose: 03/10/26")));
+        QVERIFY(driver.shown().first().texts.contains(
+            QStringLiteral("BPC-157 was added to History.\n\nNext dose: 03/10/26")));
         QCOMPARE(next_dose_date(id), QStringLiteral("2026-03-10"));
 
         const QList<DoseCard*> morning = cards(board, QStringLiteral("morning"));
@@ -275,7 +275,7 @@ private Q_SLOTS:
         board.set_mode(QStringLiteral("tomorrow"));
         settle();
         QCOMPARE(cards(board).size(), 1);
-        DialogDriver driver;
+        tvx_test::ModalDriver driver(tvx_test::ModalDriver::Others::Accept);
         cards(board).first()->findChild<QCheckBox*>(QStringLiteral("TakenCheck"))->setChecked(true);
         settle();
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT dose_date FROM dose_logs")).toString(),
@@ -297,10 +297,10 @@ private Q_SLOTS:
         QCOMPARE(rows(board, QStringLiteral("morning")).size(), 1);
         QVERIFY(texts(rows(board).first()).contains(QStringLiteral("250 mcg")));
 
-        DialogDriver driver;
+        tvx_test::ModalDriver driver(tvx_test::ModalDriver::Others::Accept);
         rows(board).first()->findChild<QCheckBox*>(QStringLiteral("TakenCheck"))->setChecked(true);
         settle();
-        QVERIFY(driver.seen.isEmpty()); // no success message in this view
+        QVERIFY(driver.shown().isEmpty()); // no success message in this view
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT notes FROM dose_logs")).toString(),
                  QStringLiteral("Taken from Home At a Glance checklist — 08:00"));
         CompactDoseRow* taken = rows(board).value(0);
@@ -362,21 +362,21 @@ private Q_SLOTS:
             HomeWidget board;
             board.set_compact_view(compact);
             settle();
-            DialogDriver driver;
+            tvx_test::ModalDriver driver(tvx_test::ModalDriver::Others::Accept);
             QCheckBox* check = live<QCheckBox>(&board).value(0);
             QVERIFY(check);
             check->setChecked(true);
             settle();
             if (reason.isEmpty()) {
-                QCOMPARE(driver.seen.size(), compact ? 0 : 1);
+                QCOMPARE(driver.shown().size(), compact ? 0 : 1);
                 if (!compact)
-                    QCOMPARE(driver.seen.first().kind, QStringLiteral("SuccessDialog"));
+                    QCOMPARE(driver.shown().first().kind, QStringLiteral("SuccessDialog"));
                 continue;
             }
-            QCOMPARE(driver.seen.size(), 1); // the reminder replaces the success message
-            QCOMPARE(driver.seen.first().kind, QStringLiteral("ReconReminderDialog"));
-            QCOMPARE(driver.seen.first().title, QStringLiteral("Reconstitute a New Vial"));
-            QVERIFY(driver.seen.first().texts.contains(
+            QCOMPARE(driver.shown().size(), 1); // the reminder replaces the success message
+            QCOMPARE(driver.shown().first().kind, QStringLiteral("ReconReminderDialog"));
+            QCOMPARE(driver.shown().first().title, QStringLiteral("Reconstitute a New Vial"));
+            QVERIFY(driver.shown().first().texts.contains(
                 QStringLiteral(
                     "That dose of BPC-157 was logged, but %1. Mix a new vial now so you're not caught without "
                     "one ready for your next dose.")
@@ -436,11 +436,9 @@ private Q_SLOTS:
         schedule(ana, bpc, 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"));
         HomeWidget board;
         board.set_mode(QStringLiteral("yesterday"));
-        DialogDriver driver;
+        tvx_test::ModalDriver driver(tvx_test::ModalDriver::Others::Accept);
         int step = 0;
-        driver.on_dialog = [&](QDialog* dialog) {
-            if (!qobject_cast<ManualDoseDialog*>(dialog))
-                return true;
+        driver.expect<ManualDoseDialog>([&](ManualDoseDialog* dialog) {
             auto* vials = dialog->findChild<QComboBox*>(QStringLiteral("VialCombo"));
             auto* peptides = dialog->findChild<QComboBox*>(QStringLiteral("PeptideCombo"));
             auto* date = dialog->findChild<QDateEdit*>(QStringLiteral("DoseDateEdit"));
@@ -464,13 +462,13 @@ private Q_SLOTS:
                 button<QPushButton>(dialog, QStringLiteral("Save Dose"))->click();
                 step = 1;
             }();
-            return false;
-        };
+        });
         button(&board, QStringLiteral("💉 Log Dose"))->click();
         settle();
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QCOMPARE(step, 1);
-        QCOMPARE(driver.seen.size(), 2);
-        QVERIFY(driver.seen[1].texts.contains(
+        QCOMPARE(driver.shown().size(), 2);
+        QVERIFY(driver.shown()[1].texts.contains(
             QStringLiteral("Dose was added to History and linked vial remaining mg was updated.")));
         const Records logs = tvx_test::query(QStringLiteral("SELECT * FROM dose_logs"));
         QCOMPARE(logs.size(), 1);

@@ -60,7 +60,7 @@ private Q_SLOTS:
         QVERIFY(ana_column && bob_column && bob_card);
         QCOMPARE(board.findChildren<QWidget*>().size(), widgets);
 
-        DialogDriver driver;
+        tvx_test::ModalDriver driver(tvx_test::ModalDriver::Others::Accept);
         cards(board, QStringLiteral("morning"))
             .value(0)
             ->findChild<QCheckBox*>(QStringLiteral("TakenCheck"))
@@ -385,10 +385,8 @@ private Q_SLOTS:
         QVERIFY(card);
         QPointer<QDialog> open;
         bool survived = false;
-        DialogDriver driver;
-        driver.on_dialog = [&](QDialog* dialog) {
-            if (!qobject_cast<ManualDoseDialog*>(dialog))
-                return true;
+        tvx_test::ModalDriver driver(tvx_test::ModalDriver::Others::Accept);
+        driver.expect<ManualDoseDialog>([&](ManualDoseDialog* dialog) {
             open = dialog;
             // Something changes meanwhile, and the two-minute timer, a tab change
             // or the window coming back asks for a refresh.
@@ -399,9 +397,9 @@ private Q_SLOTS:
             survived = open && card && !card->isHidden() && open->isVisible();
             if (open)
                 open->reject();
-            return false;
-        };
+        });
         button(card.data(), QStringLiteral("💉 Log Dose"))->click();
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QVERIFY(survived);
         settle();
         // Once the dialog closed, the postponed rebuild ran.
@@ -417,14 +415,15 @@ private Q_SLOTS:
         HomeWidget board;
         QPointer<DoseCard> card = cards(board).value(0);
         bool survived = false;
-        DialogDriver driver;
-        driver.on_dialog = [&](QDialog* dialog) {
+        tvx_test::ModalDriver driver(tvx_test::ModalDriver::Others::Accept);
+        driver.expect<SuccessDialog>([&](SuccessDialog* dialog) {
             board.refresh();
             settle();
             survived = card && !card->isHidden() && dialog->isVisible();
-            return true;
-        };
+            dialog->accept();
+        });
         card->findChild<QCheckBox*>(QStringLiteral("TakenCheck"))->setChecked(true);
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QVERIFY(survived);
         settle();
         QVERIFY(!card);

@@ -5,6 +5,7 @@
 #include "ui/common/text_measure.h"
 #include "ui/home/home_syringe_ticker.h"
 #include "ui/common/prompts.h"
+#include "ui/common/layout_helpers.h"
 
 #include <QPainter>
 #include <QProgressBar>
@@ -198,10 +199,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("extra");
-        QTest::newRow("one line") << "11.5 mg" << "Remaining" << 150 << 0;
-        QTest::newRow("wrapped") << "1234567.891 ml of a long stock name" << "Remaining" << 90 << 0;
-        QTest::newRow("taller than needed") << "15 mg" << "Original" << 140 << 37;
-        QTest::newRow("empty value") << "" << "Remaining" << 120 << 0;
+        QTest::newRow("one line") << "11.5 mg"
+                                  << "Remaining" << 150 << 0;
+        QTest::newRow("wrapped") << "1234567.891 ml of a long stock name"
+                                 << "Remaining" << 90 << 0;
+        QTest::newRow("taller than needed") << "15 mg"
+                                            << "Original" << 140 << 37;
+        QTest::newRow("empty value") << ""
+                                     << "Remaining" << 120 << 0;
     }
     void value_box_is_its_two_labels() {
         QFETCH(QString, value);
@@ -218,8 +223,8 @@ private Q_SLOTS:
         auto* layout = new QVBoxLayout(frame);
         layout->setContentsMargins(10, 8, 10, 8);
         layout->setSpacing(3);
-        for (const auto& [text, look] : {std::pair{value, QStringLiteral("CardTitle")},
-                                         std::pair{label, QStringLiteral("MutedText")}}) {
+        for (const auto& [text, look] :
+             {std::pair{value, QStringLiteral("CardTitle")}, std::pair{label, QStringLiteral("MutedText")}}) {
             auto* line = new TextLabel(text, frame);
             line->setObjectName(look);
             line->setWordWrap(true);
@@ -415,7 +420,7 @@ private Q_SLOTS:
         QVERIFY(starts_with(bob_card, QStringLiteral("🔄")).isEmpty());
 
         // Taking the dose records the site and moves the rotation on.
-        DialogDriver driver;
+        tvx_test::ModalDriver driver(tvx_test::ModalDriver::Others::Accept);
         ana_card->findChild<QCheckBox*>(QStringLiteral("TakenCheck"))->setChecked(true);
         settle();
         DoseCard* taken = nullptr;
@@ -450,7 +455,7 @@ private Q_SLOTS:
             schedule(ana, peptide(QStringLiteral("BPC-157")), 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"));
         HomeWidget board;
         QPointer<DoseCard> card = cards(board).value(0);
-        DialogDriver driver;
+        tvx_test::ModalDriver driver(tvx_test::ModalDriver::Others::Accept);
 
         prompts::set_next_answer(false);
         button(card.data(), QStringLiteral("⏭ Skip"))->click();
@@ -462,16 +467,17 @@ private Q_SLOTS:
         QVERIFY(card);
         QCOMPARE(cards(board).size(), 1);
         QCOMPARE(next_dose_date(id), QStringLiteral("2026-03-10"));
-        QVERIFY(driver.seen.isEmpty());
+        QVERIFY(driver.shown().isEmpty());
 
         prompts::set_next_answer(true);
         button(cards(board).value(0), QStringLiteral("⏭ Skip"))->click();
         settle();
         QCOMPARE(next_dose_date(id), QStringLiteral("2026-03-11"));
         QCOMPARE(log_count(), 0);
-        QCOMPARE(driver.seen.size(), 1);
-        QVERIFY(driver.seen[0].texts.contains(QStringLiteral("⏭ Dose Skipped")));
-        QVERIFY(driver.seen[0].texts.contains(QStringLiteral("No history entry was created.\n\nNext dose: 03/11/26")));
+        QCOMPARE(driver.shown().size(), 1);
+        QVERIFY(driver.shown()[0].texts.contains(QStringLiteral("⏭ Dose Skipped")));
+        QVERIFY(
+            driver.shown()[0].texts.contains(QStringLiteral("No history entry was created.\n\nNext dose: 03/11/26")));
         QVERIFY(cards(board).isEmpty());
     }
 
@@ -570,18 +576,16 @@ private Q_SLOTS:
         Q_UNUSED(ana);
         HomeWidget board;
         QStringList prefill;
-        DialogDriver driver;
-        driver.on_dialog = [&](QDialog* dialog) {
-            if (!qobject_cast<ManualDoseDialog*>(dialog))
-                return true;
+        tvx_test::ModalDriver driver(tvx_test::ModalDriver::Others::Accept);
+        driver.expect<ManualDoseDialog>([&](ManualDoseDialog* dialog) {
             for (const char* name : {"PersonCombo", "VialCombo", "PeptideCombo", "DoseUnitCombo"})
                 prefill << dialog->findChild<QComboBox*>(QLatin1String(name))->currentText();
             prefill << dialog->findChild<QLineEdit*>(QStringLiteral("DoseAmountEdit"))->text();
             button<QPushButton>(dialog, QStringLiteral("Save Dose"))->click();
-            return false;
-        };
+        });
         button(cards(board).value(0), QStringLiteral("💉 Log Dose"))->click();
         settle();
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QCOMPARE(prefill, (QStringList{"Ben", "BPC-157 10mg  —  remaining 10mg", "BPC-157", "mg", "2.5"}));
         const Record log = tvx_test::query(QStringLiteral("SELECT * FROM dose_logs")).value(0);
         QCOMPARE(log.value(QStringLiteral("schedule_id")).toLongLong(), id);
@@ -590,8 +594,8 @@ private Q_SLOTS:
         QCOMPARE(next_dose_date(id), QStringLiteral("2026-03-11"));
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT remaining_mg FROM fridge_vials WHERE id = ?"), {v}).toDouble(),
                  7.5);
-        QCOMPARE(driver.seen.size(), 2);
-        QCOMPARE(driver.seen[1].kind, QStringLiteral("SuccessDialog"));
+        QCOMPARE(driver.shown().size(), 2);
+        QCOMPARE(driver.shown()[1].kind, QStringLiteral("SuccessDialog"));
     }
 
     void log_dose_keeps_a_unit_other_than_mcg_or_mg() {
@@ -600,17 +604,14 @@ private Q_SLOTS:
         schedule(ana, b12, 50, QStringLiteral("units"), QStringLiteral("8:00 AM"));
         HomeWidget board;
         QString unit;
-        DialogDriver driver;
-        driver.on_dialog = [&](QDialog* dialog) {
-            if (auto* manual = qobject_cast<ManualDoseDialog*>(dialog)) {
-                unit = manual->findChild<QComboBox*>(QStringLiteral("DoseUnitCombo"))->currentText();
-                button<QPushButton>(dialog, QStringLiteral("Save Dose"))->click();
-                return false;
-            }
-            return true;
-        };
+        tvx_test::ModalDriver driver(tvx_test::ModalDriver::Others::Accept);
+        driver.expect<ManualDoseDialog>([&](ManualDoseDialog* manual) {
+            unit = manual->findChild<QComboBox*>(QStringLiteral("DoseUnitCombo"))->currentText();
+            button<QPushButton>(manual, QStringLiteral("Save Dose"))->click();
+        });
         button(cards(board).value(0), QStringLiteral("💉 Log Dose"))->click();
         settle();
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QCOMPARE(unit, QStringLiteral("units"));
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT dose_unit FROM dose_logs")).toString(),
                  QStringLiteral("units"));

@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 #include "ui/home/home_dose_card.h"
 #include "ui/home/home_widget.h"
+#include "rules/board_times.h"
 
 #include <QtTest>
 
@@ -75,13 +76,13 @@ private Q_SLOTS:
         QFETCH(QString, time);
         QFETCH(int, minutes);
         QFETCH(QString, section);
-        QCOMPARE(dose_time_sort_value(timed(time)), minutes);
-        QCOMPARE(dose_time_section(timed(time)), section);
+        QCOMPARE(rules::dose_time_sort_value(timed(time)), minutes);
+        QCOMPARE(rules::dose_time_section(timed(time)), section);
     }
 
     void dose_times_win_over_dose_time() {
-        QCOMPARE(dose_time_sort_value(timed(QStringLiteral("8:00 AM"), QStringLiteral("8:00 PM"))), 1200);
-        QCOMPARE(dose_time_sort_value(timed(QStringLiteral("8:00 AM"), QString())), 480);
+        QCOMPARE(rules::dose_time_sort_value(timed(QStringLiteral("8:00 AM"), QStringLiteral("8:00 PM"))), 1200);
+        QCOMPARE(rules::dose_time_sort_value(timed(QStringLiteral("8:00 AM"), QString())), 480);
     }
 
     void section_titles_in_order() {

@@ -1,10 +1,11 @@
 #include "support/test_support.h"
+#include "support/modal_driver.h"
 #include "support/ui_support.h"
 
 #include "clock.h"
 #include "main_window.h"
-#include "ui/common/display.h"
-#include "ui/inventory/injectables_dialog.h"
+#include "formats/numbers.h"
+#include "ui/library/injectables_dialog.h"
 #include "ui/inventory/injectables_widget.h"
 #include "ui/common/prompts.h"
 
@@ -26,7 +27,6 @@
 using namespace ui;
 
 using namespace db;
-using tvx_test::on_next_modal;
 using tvx_test::summary_value;
 
 namespace {
@@ -71,7 +71,7 @@ private Q_SLOTS:
     void empty_grid_says_how_to_start() {
         InjectablesWidget widget;
         QVERIFY(widget.cards().isEmpty());
-        const QStringList texts = tvx_test::label_texts(&widget);
+        const QStringList texts = tvx_test::texts(&widget);
         QVERIFY(
             texts.contains(QStringLiteral("No injectable medications yet. Click ➕ Add Injectable to enter Lipo C.")));
         QCOMPARE(summary_value(widget.count_card()), QStringLiteral("0"));
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QStringList got;
         for (const Record& c : InjectableDialog::parse_components(text, dry))
             got << QStringLiteral("%1|%2|%3|%4")
-                       .arg(c.value(k("component_name")).toString(), ui::fmt_num(c.value(k("amount"))),
+                       .arg(c.value(k("component_name")).toString(), formats::fmt_num(c.value(k("amount"))),
                             c.value(k("unit")).toString(), c.value(k("basis")).toString());
         QCOMPARE(got, expected);
     }
@@ -255,7 +255,8 @@ private Q_SLOTS:
                                           {k("components"), component(k("B12"), 1000, k("mcg"), k("per_ml"))}});
         InjectablesWidget widget;
         QPushButton* edit = card_named(widget, k("B12"))->findChild<QPushButton*>(k("injectable_edit"));
-        auto found = on_next_modal<InjectableDialog>([](InjectableDialog* d) {
+        tvx_test::ModalDriver driver;
+        driver.expect<InjectableDialog>([](InjectableDialog* d) {
             QCOMPARE(d->findChild<QLineEdit*>(k("injectable_name"))->text(), QStringLiteral("B12"));
             QVERIFY(!d->findChild<QCheckBox*>(k("injectable_no_expiry"))->isChecked());
             QCOMPARE(d->findChild<QTextEdit*>(k("injectable_ingredients"))->toPlainText(),
@@ -264,7 +265,7 @@ private Q_SLOTS:
             d->findChild<QPushButton*>(k("injectable_save"))->click();
         });
         edit->click();
-        QVERIFY(*found);
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
 
         const Record row = stored(id);
         QCOMPARE(row.value(k("notes")).toString(), QStringLiteral("New vial from March"));
@@ -317,12 +318,13 @@ private Q_SLOTS:
         QSignalSpy added(&widget, &InjectablesWidget::inventory_item_added);
 
         // Cancelling adds nothing and says nothing.
-        auto found = on_next_modal<InjectableDialog>([](InjectableDialog* d) { d->reject(); });
+        tvx_test::ModalDriver driver;
+        driver.expect<InjectableDialog>([](InjectableDialog* d) { d->reject(); });
         widget.add_injectable();
-        QVERIFY(*found);
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QCOMPARE(added.count(), 0);
 
-        found = on_next_modal<InjectableDialog>([](InjectableDialog* d) {
+        driver.expect<InjectableDialog>([](InjectableDialog* d) {
             d->findChild<QLineEdit*>(k("injectable_name"))->setText(k("  Wolverine "));
             d->findChild<QComboBox*>(k("injectable_supply"))->setCurrentIndex(1);
             d->findChild<QComboBox*>(k("injectable_ingredient_count"))->setCurrentIndex(1);
@@ -332,7 +334,7 @@ private Q_SLOTS:
             d->findChild<QPushButton*>(k("injectable_save"))->click();
         });
         widget.add_injectable();
-        QVERIFY(*found);
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QCOMPARE(added.count(), 1);
 
         const Record row = tvx_test::query(k("SELECT * FROM injectable_medications")).value(0);

@@ -38,7 +38,7 @@ private Q_SLOTS:
     void choice_dialog_texts() {
         PeptideChoiceDialog dialog(QStringLiteral("KPV"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Add KPV"));
-        const QStringList labels = tvx_test::label_texts(&dialog);
+        const QStringList labels = tvx_test::texts(&dialog);
         QVERIFY(labels.contains(QStringLiteral("➕ Add KPV")));
         QVERIFY(labels.contains(QStringLiteral("Do you already have this, or are you just considering it?")));
         QCOMPARE(dialog.inventory_button()->text(), QStringLiteral("📦 Add to Inventory — I have this"));
@@ -50,7 +50,7 @@ private Q_SLOTS:
 
         AddToWatchlistDialog note(QStringLiteral("KPV"));
         QCOMPARE(note.windowTitle(), QStringLiteral("Add to Watchlist"));
-        QVERIFY(tvx_test::label_texts(&note).contains(QStringLiteral("👀 Add KPV to Watchlist")));
+        QVERIFY(tvx_test::texts(&note).contains(QStringLiteral("👀 Add KPV to Watchlist")));
         QCOMPARE(note.note_field()->placeholderText(), QStringLiteral("Optional"));
         QVERIFY(note.note_field()->maximumHeight() <= 90);
         note.note_field()->setPlainText(QStringLiteral("  line one\nline two  \n"));
@@ -89,13 +89,13 @@ private Q_SLOTS:
         QFETCH(int, recon);
         QFETCH(QString, benefit);
 
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         choose(driver, INVENTORY);
         const std::optional<QString> result =
             pass_entry ? prompt_add_peptide(asked, nullptr, tvx::library_item_for_name(asked))
                        : prompt_add_peptide(asked);
         QCOMPARE(result, std::optional<QString>(INVENTORY));
-        QVERIFY(driver.unexpected().isEmpty());
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
 
         const Record row = stored_injectable(stored_name);
         QVERIFY(!row.isEmpty());
@@ -118,7 +118,7 @@ private Q_SLOTS:
 
     void already_in_inventory_stores_nothing() {
         add_injectable_medication({{QStringLiteral("name"), QStringLiteral(" bpc-157")}});
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         choose(driver, INVENTORY);
         QVERIFY(!prompt_add_peptide(QStringLiteral("BPC-157")));
         QCOMPARE(count(QStringLiteral("injectable_medications")), 1);
@@ -130,7 +130,7 @@ private Q_SLOTS:
     void store_refusal_is_reported() {
         const qint64 old = add_injectable_medication({{QStringLiteral("name"), QStringLiteral("Wolverine")}});
         archive_injectable_medication(old);
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         choose(driver, INVENTORY);
         QVERIFY(!prompt_add_peptide(QStringLiteral("Wolverine")));
         QCOMPARE(count(QStringLiteral("injectable_medications")), 1);
@@ -142,7 +142,7 @@ private Q_SLOTS:
     }
 
     void watchlist_with_note() {
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         choose(driver, WATCHLIST);
         write_note(driver, QStringLiteral("  ask about the COA  "));
         QCOMPARE(prompt_add_peptide(QStringLiteral("Semax")), std::optional<QString>(WATCHLIST));
@@ -164,12 +164,12 @@ private Q_SLOTS:
 
     void cancelling_stores_nothing() {
         QFETCH(bool, at_choice);
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         choose(driver, at_choice ? QStringLiteral("cancel") : WATCHLIST);
         if (!at_choice)
             cancel_note(driver);
         QVERIFY(!prompt_add_peptide(QStringLiteral("Semax")));
-        QVERIFY(driver.unexpected().isEmpty());
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QCOMPARE(driver.pending(), 0);
         QCOMPARE(count(QStringLiteral("watchlist")), 0);
         QCOMPARE(count(QStringLiteral("injectable_medications")), 0);
@@ -178,7 +178,7 @@ private Q_SLOTS:
 
     void already_on_watchlist_skips_the_note() {
         add_to_watchlist(QStringLiteral("semax "));
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         choose(driver, WATCHLIST);
         QVERIFY(!prompt_add_peptide(QStringLiteral(" Semax")));
         QCOMPARE(driver.seen(), QStringList{QStringLiteral("PeptideChoiceDialog")});
@@ -190,7 +190,7 @@ private Q_SLOTS:
     void watchlist_store_failure_is_caught() {
         tvx_test::exec(QStringLiteral("CREATE TRIGGER refuse_watch BEFORE INSERT ON watchlist "
                                       "BEGIN SELECT RAISE(ABORT, 'watchlist is read-only'); END"));
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         choose(driver, WATCHLIST);
         write_note(driver, QStringLiteral("note"));
         QVERIFY(!prompt_add_peptide(QStringLiteral("Semax")));

@@ -61,7 +61,7 @@ private Q_SLOTS:
         QCOMPARE(widget.cards().size(), 59);
         QCOMPARE(widget.count_label()->text(), QStringLiteral("59 of 59 peptides"));
         QCOMPARE(widget.cards().at(9)->entry().name, QStringLiteral("BPC-157"));
-        const QStringList texts = tvx_test::label_texts(widget.cards().first());
+        const QStringList texts = tvx_test::texts(widget.cards().first());
         QCOMPARE(texts, (QStringList{"🩷  Retatrutide", "Fat Loss / GLP-1", "Supports Fat Loss & Metabolic Health",
                                      "Dry powder / needs recon"}));
         QPushButton* add = widget.cards().first()->add_button();
@@ -146,17 +146,17 @@ private Q_SLOTS:
         PeptidesCatalogWidget widget;
         QSignalSpy added(&widget, &PeptidesCatalogWidget::added_to_inventory);
         {
-            ModalDriver driver;
+            tvx_test::ModalDriver driver;
             choose(driver, WATCHLIST);
             write_note(driver, QString());
             card_named(widget, QStringLiteral("Semaglutide"))->add_button()->click();
-            QVERIFY(driver.unexpected().isEmpty());
+            QVERIFY2(driver.finished(), qPrintable(driver.report()));
         }
         QCOMPARE(card_named(widget, QStringLiteral("Semaglutide"))->status_label()->text(),
                  QStringLiteral("Dry powder / needs recon   •   👀 On Watchlist"));
         QCOMPARE(added.count(), 0);
         {
-            ModalDriver driver;
+            tvx_test::ModalDriver driver;
             choose(driver, INVENTORY);
             card_named(widget, QStringLiteral("Semaglutide"))->add_button()->click();
         }
@@ -165,7 +165,7 @@ private Q_SLOTS:
                  QStringLiteral("Dry powder / needs recon   •   ✓ In Inventory"));
         // A second "➕" finds it there and adds nothing.
         {
-            ModalDriver driver;
+            tvx_test::ModalDriver driver;
             choose(driver, INVENTORY);
             card_named(widget, QStringLiteral("Semaglutide"))->add_button()->click();
         }
@@ -214,7 +214,7 @@ private Q_SLOTS:
         PeptidesByGoalsWidget widget;
         QCOMPARE(widget.goal_cards().size(), 13);
         GoalCategoryCard* weight = widget.goal_cards().first();
-        QVERIFY(tvx_test::label_texts(weight).contains(QStringLiteral("🔥  Weight Management & Metabolic Health")));
+        QVERIFY(tvx_test::texts(weight).contains(QStringLiteral("🔥  Weight Management & Metabolic Health")));
         QCOMPARE(weight->chips().size(), 14);
         auto* grid = weight->findChild<QGridLayout*>();
         QVERIFY(grid);
@@ -238,7 +238,7 @@ private Q_SLOTS:
         }
         QCOMPARE(chips, 68);
         const PeptideGoalChip* tirzepatide = weight->chips().first();
-        QCOMPARE(tvx_test::label_texts(tirzepatide),
+        QCOMPARE(tvx_test::texts(tirzepatide),
                  (QStringList{"Tirzepatide", "Dual GIP/GLP-1 receptor agonist for appetite and glucose control."}));
     }
 
@@ -254,14 +254,14 @@ private Q_SLOTS:
         }
         QVERIFY(b12);
         {
-            ModalDriver driver;
+            tvx_test::ModalDriver driver;
             choose(driver, WATCHLIST);
             write_note(driver, QStringLiteral("for energy"));
             b12->add_button()->click();
         }
         QCOMPARE(added.count(), 0);
         {
-            ModalDriver driver;
+            tvx_test::ModalDriver driver;
             choose(driver, INVENTORY);
             b12->add_button()->click();
         }

@@ -1,6 +1,6 @@
 #include "support/test_support.h"
 #include "support/ui_support.h"
-#include "ui/modal_driver.h"
+#include "support/modal_driver.h"
 
 #include "ui/common/prompts.h"
 #include "ui/inventory/injectables_widget.h"
@@ -60,11 +60,11 @@ private Q_SLOTS:
         PeptideLibraryDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Peptide & Injectable Library"));
         QCOMPARE(dialog.cards().size(), 59);
-        QVERIFY(tvx_test::label_texts(&dialog).contains(QStringLiteral("🧬 Peptide & Injectable Library")));
+        QVERIFY(tvx_test::texts(&dialog).contains(QStringLiteral("🧬 Peptide & Injectable Library")));
         QCOMPARE(dialog.count_label()->text(), QStringLiteral("0 selected"));
         QCOMPARE(dialog.add_button()->text(), QStringLiteral("➕  Add Selected"));
         QVERIFY(dialog.add_button()->minimumHeight() >= 42);
-        QCOMPARE(tvx_test::label_texts(item(dialog, QStringLiteral("Lipo-C"))),
+        QCOMPARE(tvx_test::texts(item(dialog, QStringLiteral("Lipo-C"))),
                  (QStringList{"🩷  Lipo-C", "Fat Loss / Vitamin Blend", "Supports Fat Metabolism & Energy",
                               "Ready to inject"}));
     }
@@ -137,7 +137,7 @@ private Q_SLOTS:
         LibraryItemCard* bpc = item(dialog, QStringLiteral("BPC-157"));
         QVERIFY(!bpc->isEnabled());
         QCOMPARE(bpc->toolTip(), QStringLiteral("Already in your injectables list"));
-        QVERIFY(tvx_test::label_texts(bpc).contains(QStringLiteral(" ✓ Already added")));
+        QVERIFY(tvx_test::texts(bpc).contains(QStringLiteral(" ✓ Already added")));
         bpc->set_checked(true);
         QTest::mouseClick(bpc, Qt::LeftButton);
         QVERIFY(!bpc->is_checked());
@@ -224,10 +224,10 @@ private Q_SLOTS:
         QString catalogue_name;
         for (const PeptideLibraryCard* card : widget.cards()) {
             if (card->entry().name == name)
-                catalogue_name = tvx_test::label_texts(card).value(0);
+                catalogue_name = tvx_test::texts(card).value(0);
         }
         QCOMPARE(catalogue_name, catalogue + QStringLiteral("  ") + name);
-        QCOMPARE(tvx_test::label_texts(item(dialog, name)).value(0), picker + QStringLiteral("  ") + name);
+        QCOMPARE(tvx_test::texts(item(dialog, name)).value(0), picker + QStringLiteral("  ") + name);
     }
 
     // --- The Injectables screen's "📚 Browse Library" -----------------------
@@ -249,7 +249,7 @@ private Q_SLOTS:
             archive_injectable_medication(add_injectable_medication({{QStringLiteral("name"), QStringLiteral("KPV")}}));
         InjectablesWidget widget;
         QSignalSpy added(&widget, &InjectablesWidget::inventory_item_added);
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         driver.expect<PeptideLibraryDialog>([action](PeptideLibraryDialog* dialog) {
             if (action == QStringLiteral("cancel")) {
                 item(*dialog, QStringLiteral("KPV"))->set_checked(true);
@@ -262,7 +262,7 @@ private Q_SLOTS:
             dialog->add_button()->click();
         });
         tvx_test::field<QPushButton>(&widget, "browse_library")->click();
-        QVERIFY(driver.unexpected().isEmpty());
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QCOMPARE(driver.pending(), 0);
         QCOMPARE(widget.cards().size(), cards);
         QCOMPARE(added.count(), emitted);
@@ -275,7 +275,7 @@ private Q_SLOTS:
         tvx_test::exec(QStringLiteral("CREATE VIEW injectable_medications AS SELECT 1 AS id, 'x' AS name"));
         InjectablesWidget widget;
         QSignalSpy added(&widget, &InjectablesWidget::inventory_item_added);
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         tvx_test::field<QPushButton>(&widget, "browse_library")->click();
         QVERIFY(driver.seen().isEmpty());
         QCOMPARE(prompts::last_shown().kind, QStringLiteral("critical"));

@@ -18,7 +18,7 @@
 
 using namespace ui;
 using tvx_test::field;
-using tvx_test::label_texts;
+using tvx_test::texts;
 
 namespace {
 
@@ -47,7 +47,7 @@ db::Records chart_entries(const QList<double>& weights) {
 QStringList tile_texts(PersonMetricsPanel* panel) {
     QStringList out;
     for (MetricSummaryCard* tile : panel->tiles()) {
-        const QStringList texts = label_texts(tile);
+        const QStringList texts = tvx_test::texts(tile);
         out << texts.value(1) + QLatin1Char('=') + texts.value(0);
     }
     return out;

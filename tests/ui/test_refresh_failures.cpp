@@ -38,7 +38,7 @@ const QString FAILURE = QStringLiteral("disk I/O error");
 
 // Every text the screen shows (labels, and the lines cards paint), but its line.
 QStringList shown_texts(QWidget* screen) {
-    QStringList texts = home_test::texts(screen);
+    QStringList texts = tvx_test::texts(screen);
     texts.removeAll(READ_FAILURE_TEXT);
     return texts;
 }
@@ -315,15 +315,15 @@ private Q_SLOTS:
                                    ? cards(*home).first()->findChild<QCheckBox*>(QStringLiteral("TakenCheck"))
                                    : nullptr;
             QVERIFY(taken);
-            home_test::DialogDriver driver;
-            driver.on_dialog = [](QDialog*) {
+            tvx_test::ModalDriver driver(tvx_test::ModalDriver::Others::Accept);
+            driver.expect<SuccessDialog>([](SuccessDialog* success) {
                 db::set_forced_failure(FAILURE);
-                return true;
-            };
+                success->accept();
+            });
             const QString escaped = escaped_from([taken] { taken->setChecked(true); });
             settle();
-            QCOMPARE(driver.seen.size(), 1);
-            QCOMPARE(driver.seen.first().kind, QStringLiteral("SuccessDialog"));
+            QCOMPARE(driver.shown().size(), 1);
+            QCOMPARE(driver.shown().first().kind, QStringLiteral("SuccessDialog"));
             expect_calm(QStringLiteral("card action"), screen, host, before, reads, escaped);
             if (QTest::currentTestFailed())
                 return;

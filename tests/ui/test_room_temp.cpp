@@ -8,6 +8,7 @@
 #include "ui/inventory/supplies_stock.h"
 #include "ui/records/archived_vials_cards.h"
 #include "ui/records/archived_vials_widget.h"
+#include "formats/dates.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,9 +22,9 @@
 using namespace ui;
 using namespace db;
 using tvx_test::field;
-using tvx_test::label_texts;
 using tvx_test::snapshot;
 using tvx_test::summary_value;
+using tvx_test::texts;
 
 namespace {
 
@@ -109,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(stored(id).value(s("category")).toString(), s("archived_injectable"));
         widget.refresh();
         QCOMPARE(widget.cards().size(), 0);
-        QVERIFY(label_texts(&widget).contains(s("No room temp items yet. Click ➕ Add Item to get started.")));
+        QVERIFY(texts(&widget).contains(s("No room temp items yet. Click ➕ Add Item to get started.")));
 
         ArchivedVialsWidget archive;
         QCOMPARE(archive.column_headings(),
@@ -117,7 +118,7 @@ private Q_SLOTS:
         QStringList notes;
         for (ArchiveCardBase* c : archive.cards()) {
             if (qobject_cast<CompletionCard*>(c))
-                notes << label_texts(c).last();
+                notes << texts(c).last();
         }
         QCOMPARE(notes, (QStringList{s("Last bottle finished — item archived"),
                                      s("Bottle finished — next bottle opened automatically")}));
@@ -205,13 +206,13 @@ private Q_SLOTS:
         item(s("Lipo-C"), 2, 30, {{s("remaining_mg"), 12.25}, {s("notes"), s("shake first")}});
         item(s("Plain"), 1, 0, {{s("storage"), QString()}, {s("supplier"), s("Own shop")}});
         RoomTempWidget widget;
-        const QStringList linked = label_texts(widget.cards().at(0));
+        const QStringList linked = texts(widget.cards().at(0));
         QCOMPARE(linked.mid(0, 4), (QStringList{s("🌿 Lipo-C"), s("Vitamin   •   Room Temperature"),
                                                 s("Qty: 2 vial   •   Reorder at: 0\nActive: 12.25 mg / 30 mg"),
                                                 s("Supplier: Northbridge\nExpires: Not set")}));
         QVERIFY(linked.contains(s("shake first")));
         // No strength, no "Active:" line; an unlinked row shows its own fields.
-        const QStringList plain = label_texts(widget.cards().at(1));
+        const QStringList plain = texts(widget.cards().at(1));
         QCOMPARE(plain.mid(0, 4),
                  (QStringList{s("💉 Plain"), s("injectable   •   Room Temperature"),
                               s("Qty: 1 vial   •   Reorder at: 0"), s("Supplier: Own shop\nExpires: Not set")}));
@@ -230,10 +231,10 @@ private Q_SLOTS:
                                      {s("dose_unit"), s("mg")}});
         RoomTempWidget widget;
         const QString expected = s("⏳ Lasts about 6 days at current schedules (until %1)")
-                                     .arg(pretty_date(tvx::today().addDays(6).toString(Qt::ISODate)));
-        QVERIFY2(label_texts(widget.cards().at(0)).contains(expected),
-                 qPrintable(label_texts(widget.cards().at(0)).join(s(" | "))));
-        for (const QString& line : label_texts(widget.cards().at(1)))
+                                     .arg(formats::pretty_date(tvx::today().addDays(6).toString(Qt::ISODate)));
+        QVERIFY2(texts(widget.cards().at(0)).contains(expected),
+                 qPrintable(texts(widget.cards().at(0)).join(s(" | "))));
+        for (const QString& line : texts(widget.cards().at(1)))
             QVERIFY(!line.startsWith(s("⏳")));
 
         // A paused schedule draws nothing: the refresh sees the change and drops the line.
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QStringList lines;
         for (RoomTempCard* card : widget.cards())
-            lines += label_texts(card);
+            lines += texts(card);
         QCOMPARE(widget.cards().size(), 2);
         QVERIFY2(!lines.join(s("\n")).contains(s("⏳")), qPrintable(lines.join(s(" | "))));
     }

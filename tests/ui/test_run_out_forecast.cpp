@@ -7,6 +7,7 @@
 #include "ui/home/home_dose_card.h"
 #include "ui/home/home_widget.h"
 #include "ui/inventory/fridge_widget.h"
+#include "rules/run_out_forecast.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -90,7 +91,8 @@ private Q_SLOTS:
         QFETCH(double, mg_per_ml);
         QFETCH(int, days);
 
-        const std::optional<RunOutForecast> f = run_out_forecast(remaining, stock_unit, schedules, TODAY, mg_per_ml);
+        const std::optional<rules::RunOutForecast> f =
+            rules::run_out_forecast(remaining, stock_unit, schedules, TODAY, mg_per_ml);
         QCOMPARE(f.has_value(), days >= 0);
         if (!f)
             return;
@@ -100,21 +102,22 @@ private Q_SLOTS:
     }
 
     void line_text_and_colour() {
-        const auto f = run_out_forecast(5.0, QStringLiteral("mg"), {schedule(250, "mcg")}, TODAY);
+        const auto f = rules::run_out_forecast(5.0, QStringLiteral("mg"), {schedule(250, "mcg")}, TODAY);
         QVERIFY(f);
-        QCOMPARE(forecast_text(*f), QStringLiteral("⏳ Lasts about 20 days at current schedules (until 03/30/26)"));
+        QCOMPARE(rules::forecast_text(*f),
+                 QStringLiteral("⏳ Lasts about 20 days at current schedules (until 03/30/26)"));
         std::unique_ptr<QLabel> label(forecast_label(f, nullptr));
         QVERIFY(label);
         QVERIFY(!label->styleSheet().contains(QStringLiteral("#ffd166")));
 
-        const auto short_one = run_out_forecast(0.3, QStringLiteral("mg"), {schedule(250, "mcg")}, TODAY);
-        QCOMPARE(forecast_text(*short_one),
+        const auto short_one = rules::run_out_forecast(0.3, QStringLiteral("mg"), {schedule(250, "mcg")}, TODAY);
+        QCOMPARE(rules::forecast_text(*short_one),
                  QStringLiteral("⏳ Lasts about 1 day at current schedules (until 03/11/26)"));
         std::unique_ptr<QLabel> amber(forecast_label(short_one, nullptr));
         QVERIFY(amber->styleSheet().contains(QStringLiteral("#ffd166")));
 
-        const auto empty = run_out_forecast(0.2, QStringLiteral("mg"), {schedule(250, "mcg")}, TODAY);
-        QCOMPARE(forecast_text(*empty),
+        const auto empty = rules::run_out_forecast(0.2, QStringLiteral("mg"), {schedule(250, "mcg")}, TODAY);
+        QCOMPARE(rules::forecast_text(*empty),
                  QStringLiteral("⏳ Lasts less than a day at current schedules (until 03/10/26)"));
 
         QVERIFY(!forecast_label(std::nullopt, nullptr));
@@ -134,10 +137,10 @@ private Q_SLOTS:
         both.insert(QStringLiteral("room_temp_item_id"), 3);
         const db::Records all{on_vial, paused, other_vial, room, both};
 
-        QCOMPARE(schedules_drawing_from_vial(all, 7), (db::Records{on_vial, both}));
-        QCOMPARE(schedules_drawing_from_vial(all, 8), (db::Records{other_vial}));
-        QCOMPARE(schedules_drawing_from_room_item(all, 3), (db::Records{room}));
-        QVERIFY(schedules_drawing_from_vial(all, 0).isEmpty());
+        QCOMPARE(rules::schedules_drawing_from_vial(all, 7), (db::Records{on_vial, both}));
+        QCOMPARE(rules::schedules_drawing_from_vial(all, 8), (db::Records{other_vial}));
+        QCOMPARE(rules::schedules_drawing_from_room_item(all, 3), (db::Records{room}));
+        QVERIFY(rules::schedules_drawing_from_vial(all, 0).isEmpty());
     }
 
     // The stored rows, as the screens read them in one call each.
@@ -177,24 +180,24 @@ private Q_SLOTS:
         QCOMPARE(vials.size(), 2);
         QCOMPARE(items.size(), 1);
         for (const db::Record& row : vials) {
-            const auto f = fridge_vial_forecast(row, schedules, TODAY);
+            const auto f = rules::fridge_vial_forecast(row, schedules, TODAY);
             QVERIFY(f);
             // The mixed vial in mg; the ready bottle in ml (50 units = 0.5 ml a day).
             QCOMPARE(f->days_left, row.value(QStringLiteral("id")).toLongLong() == vial ? 1 : 60);
         }
-        QCOMPARE(room_temp_forecast(items.first(), schedules, TODAY)->days_left, 3);
+        QCOMPARE(rules::room_temp_forecast(items.first(), schedules, TODAY)->days_left, 3);
 
         // The Home card's vial section: the item's own link decides.
         const db::Records board = db::get_home_board_items_for_date(QStringLiteral("2026-03-10"));
         QCOMPARE(board.size(), 3);
         for (const db::Record& due : board) {
             const qint64 linked = due.value(QStringLiteral("fridge_vial_id")).toLongLong();
-            const auto f = board_item_forecast(due, linked == bottle ? 0 : 1, schedules, TODAY);
+            const auto f = rules::board_item_forecast(due, linked == bottle ? 0 : 1, schedules, TODAY);
             QVERIFY(f);
             QCOMPARE(f->days_left, linked == vial ? 1 : linked == bottle ? 60 : 3);
         }
 
-        QCOMPARE(run_out_alert_lines(vials, items, schedules, TODAY),
+        QCOMPARE(rules::run_out_alert_lines(vials, items, schedules, TODAY),
                  (QStringList{QStringLiteral("⏳ Fridge — BPC-157: runs out in about 1 day (until 03/11/26)"),
                               QStringLiteral("⏳ Room Temp — B12: runs out in about 3 days (until 03/13/26)")}));
     }
@@ -227,13 +230,13 @@ private Q_SLOTS:
 
         const db::Records schedules = db::get_schedules();
         const db::Record row = db::get_fridge_vials().first();
-        const auto fridge = fridge_vial_forecast(row, schedules, TODAY);
+        const auto fridge = rules::fridge_vial_forecast(row, schedules, TODAY);
         QVERIFY(fridge);
         QCOMPARE(fridge->daily_draw, daily);
         const db::Records board = db::get_home_board_items_for_date(QStringLiteral("2026-03-10"));
         QCOMPARE(board.size(), 1);
-        const auto card =
-            board_item_forecast(board.first(), row.value(QStringLiteral("requires_reconstitution")), schedules, TODAY);
+        const auto card = rules::board_item_forecast(
+            board.first(), row.value(QStringLiteral("requires_reconstitution")), schedules, TODAY);
         QVERIFY(card);
         QCOMPARE(card->daily_draw, daily);
 
@@ -285,7 +288,7 @@ private Q_SLOTS:
         HomeWidget home;
         QList<DoseCard*> cards = home.findChildren<DoseCard*>();
         QCOMPARE(cards.size(), 1);
-        QVERIFY(tvx_test::label_texts(cards.first()).contains(line));
+        QVERIFY(tvx_test::texts(cards.first()).contains(line));
         QVERIFY(home.alert_lines().contains(alert));
 
         // With 10 mg in the vial the card says forty days and the alert goes.
@@ -296,7 +299,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         cards = home.findChildren<DoseCard*>();
         QCOMPARE(cards.size(), 1);
-        QVERIFY(tvx_test::label_texts(cards.first())
+        QVERIFY(tvx_test::texts(cards.first())
                     .contains(QStringLiteral("⏳ Lasts about 40 days at current schedules (until 04/19/26)")));
         QVERIFY(home.alert_lines().filter(QStringLiteral("⏳")).isEmpty());
     }

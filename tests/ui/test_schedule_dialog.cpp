@@ -2,7 +2,7 @@
 #include "support/ui_support.h"
 
 #include "clock.h"
-#include "ui/common/display.h"
+#include "rules/schedule_texts.h"
 #include "ui/common/prompts.h"
 #include "ui/tools/schedule_dialog.h"
 
@@ -22,13 +22,13 @@
 using namespace ui;
 
 using namespace db;
+using rules::WeekRange;
 using tvx_test::field;
 using tvx_test::peptide_id;
 using ui::MultiTimeEdit;
 using ui::ScheduleDialog;
-using ui::WeekRange;
 
-Q_DECLARE_METATYPE(std::optional<WeekRange>)
+Q_DECLARE_METATYPE(std::optional<rules::WeekRange>)
 
 namespace {
 
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QFETCH(QVariant, codes);
         QFETCH(QVariant, interval);
         QFETCH(QString, expected);
-        QCOMPARE(ui::format_schedule_days(codes, interval), expected);
+        QCOMPARE(rules::format_schedule_days(codes, interval), expected);
     }
 
     void week_texts_data() {
@@ -189,25 +189,25 @@ private Q_SLOTS:
         QFETCH(QVariant, last);
         QFETCH(QString, range);
         QFETCH(QString, input);
-        QCOMPARE(ui::format_week_range(first, last), range);
-        QCOMPARE(ui::format_week_input(first, last), input);
+        QCOMPARE(rules::format_week_range(first, last), range);
+        QCOMPARE(rules::format_week_input(first, last), input);
     }
 
     void parse_week_range_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<std::optional<WeekRange>>("expected");
-        const std::optional<WeekRange> none;
-        QTest::newRow("3") << "3" << std::optional(WeekRange{3, 3});
-        QTest::newRow("3-6") << "3-6" << std::optional(WeekRange{3, 6});
-        QTest::newRow("3 to 6") << "3 to 6" << std::optional(WeekRange{3, 6});
-        QTest::newRow("weeks 3 through 6") << "weeks 3 through 6" << std::optional(WeekRange{3, 6});
-        QTest::newRow("Week 2") << " Week 2 " << std::optional(WeekRange{2, 2});
-        QTest::newRow("3 thru 6") << "3 thru 6" << std::optional(WeekRange{3, 6});
-        QTest::newRow("en dash") << "3–6" << std::optional(WeekRange{3, 6});
-        QTest::newRow("em dash") << "3 — 6" << std::optional(WeekRange{3, 6});
-        QTest::newRow("3--6") << "3--6" << std::optional(WeekRange{3, 6});
-        QTest::newRow("1 to 4") << "1 TO 4" << std::optional(WeekRange{1, 4});
-        QTest::newRow("5 through 8") << "5 through 8" << std::optional(WeekRange{5, 8});
+        QTest::addColumn<std::optional<rules::WeekRange>>("expected");
+        const std::optional<rules::WeekRange> none;
+        QTest::newRow("3") << "3" << std::optional(rules::WeekRange{3, 3});
+        QTest::newRow("3-6") << "3-6" << std::optional(rules::WeekRange{3, 6});
+        QTest::newRow("3 to 6") << "3 to 6" << std::optional(rules::WeekRange{3, 6});
+        QTest::newRow("weeks 3 through 6") << "weeks 3 through 6" << std::optional(rules::WeekRange{3, 6});
+        QTest::newRow("Week 2") << " Week 2 " << std::optional(rules::WeekRange{2, 2});
+        QTest::newRow("3 thru 6") << "3 thru 6" << std::optional(rules::WeekRange{3, 6});
+        QTest::newRow("en dash") << "3–6" << std::optional(rules::WeekRange{3, 6});
+        QTest::newRow("em dash") << "3 — 6" << std::optional(rules::WeekRange{3, 6});
+        QTest::newRow("3--6") << "3--6" << std::optional(rules::WeekRange{3, 6});
+        QTest::newRow("1 to 4") << "1 TO 4" << std::optional(rules::WeekRange{1, 4});
+        QTest::newRow("5 through 8") << "5 through 8" << std::optional(rules::WeekRange{5, 8});
         QTest::newRow("6-3") << "6-3" << none;
         QTest::newRow("0") << "0" << none;
         QTest::newRow("0-2") << "0-2" << none;
@@ -221,8 +221,8 @@ private Q_SLOTS:
     }
     void parse_week_range() {
         QFETCH(QString, text);
-        QFETCH(std::optional<WeekRange>, expected);
-        const std::optional<WeekRange> got = ui::parse_week_range_text(text);
+        QFETCH(std::optional<rules::WeekRange>, expected);
+        const std::optional<rules::WeekRange> got = rules::parse_week_range_text(text);
         QCOMPARE(got.has_value(), expected.has_value());
         if (expected) {
             QCOMPARE(got->first, expected->first);
@@ -251,8 +251,8 @@ private Q_SLOTS:
         const qint64 id = make_schedule({{QStringLiteral("cycle_start_date"), cycle_start}});
         if (with_steps)
             replace_titration_steps(id, {step(1, 1, 250), step(3, 6, 1.5, QStringLiteral("mg"))});
-        QCOMPARE(ui::format_next_titration_text(id), expected);
-        QCOMPARE(ui::format_next_titration_text(std::nullopt), QStringLiteral("No titration schedule yet"));
+        QCOMPARE(rules::format_next_titration_text(id), expected);
+        QCOMPARE(rules::format_next_titration_text(std::nullopt), QStringLiteral("No titration schedule yet"));
     }
 
     // --- MultiTimeEdit ----------------------------------------------------
@@ -864,7 +864,8 @@ private Q_SLOTS:
             QComboBox* vials = field<QComboBox>(&dialog, "FridgeVialCombo");
             QVERIFY(vials->findText(QStringLiteral("Bac water 30ml — 12.5ml left")) > 0);
         }
-        const qint64 id = make_schedule({{QStringLiteral("peptide_id"), water}, {QStringLiteral("fridge_vial_id"), bottle}});
+        const qint64 id =
+            make_schedule({{QStringLiteral("peptide_id"), water}, {QStringLiteral("fridge_vial_id"), bottle}});
         tvx_test::exec(QStringLiteral("UPDATE fridge_vials SET is_archived = 1 WHERE id = ?"), {bottle});
         ScheduleDialog dialog(nullptr, schedule_row(id));
         QCOMPARE(field<QComboBox>(&dialog, "FridgeVialCombo")->currentText(),

@@ -9,6 +9,7 @@
 #include "ui/common/read_memo.h"
 #include "ui/common/refresh_hold.h"
 #include "ui/common/screen_recipes.h"
+#include "ui/common/user_actions.h"
 #include "ui/home/home_widget.h"
 #include "ui/tools/calculator_saved.h"
 #include "ui/tools/calculator_widget.h"
@@ -217,7 +218,7 @@ private Q_SLOTS:
         QScrollBar* bar = scroll->verticalScrollBar();
         QVERIFY2(bar->maximum() > POSITION, qPrintable(QString::number(bar->maximum())));
         bar->setValue(POSITION);
-        const auto shown = [&] { return home_test::texts(screen.get()).join(QLatin1Char('\n')); };
+        const auto shown = [&] { return tvx_test::texts(screen.get()).join(QLatin1Char('\n')); };
         QVERIFY(!shown().contains(added));
 
         const QList<QPointer<QWidget>> before = widgets_below(screen.get());

@@ -2,7 +2,7 @@
 
 #include "clock.h"
 #include "database/database.h"
-#include "ui/common/display.h"
+#include "formats/numbers.h"
 #include "ui/common/prompts.h"
 #include "ui/common/read_failure.h"
 #include "ui/common/refresh_hold.h"
@@ -530,7 +530,7 @@ private Q_SLOTS:
         QCOMPARE(written.first().first().toString(), QFileInfo(path).absoluteFilePath());
         QCOMPARE(rows_in(path, QStringLiteral("people")), 1);
         QCOMPARE(screen.last_auto_backup_line(), QStringLiteral("Last automatic backup: 03/15/26, 2:25 PM (%1)")
-                                                     .arg(file_size_text(QFileInfo(path).size())));
+                                                     .arg(formats::file_size_text(QFileInfo(path).size())));
         QVERIFY(screen.auto_backup_failure_line().isEmpty());
         QVERIFY(runner.take_home_alert_line().isEmpty());
         QVERIFY(prompts::shown().isEmpty());

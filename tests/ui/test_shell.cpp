@@ -1,5 +1,5 @@
 #include "support/test_support.h"
-#include "ui/modal_driver.h"
+#include "support/modal_driver.h"
 
 #include "guided_setup_flow.h"
 #include "main_window.h"
@@ -398,14 +398,14 @@ private Q_SLOTS:
 
     void help_disclaimer_is_read_only() {
         MainWindow window;
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         bool read_only = false;
         driver.expect<DisclaimerDialog>([&](DisclaimerDialog* dialog) {
             read_only = !dialog->requires_acceptance() && dialog->acknowledgements().isEmpty();
             dialog->findChild<QPushButton*>(QStringLiteral("CloseButton"))->click();
         });
         find_help_action(window, QStringLiteral("Disclaimer..."))->trigger();
-        QVERIFY(driver.unexpected().isEmpty());
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QCOMPARE(driver.seen(), QStringList{QStringLiteral("DisclaimerDialog")});
         QVERIFY(read_only);
         QVERIFY(get_app_setting(QStringLiteral("disclaimer_accepted_revision")).isEmpty());

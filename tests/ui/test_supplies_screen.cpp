@@ -18,9 +18,9 @@
 using namespace ui;
 using namespace db;
 using tvx_test::field;
-using tvx_test::label_texts;
 using tvx_test::snapshot;
 using tvx_test::summary_value;
+using tvx_test::texts;
 
 namespace {
 
@@ -61,7 +61,7 @@ private Q_SLOTS:
         QCOMPARE(card_names(widget), (QStringList{s("Alcohol Pads"), s("Insulin Syringes")}));
         QCOMPARE(summary_value(widget.items_card()), s("2"));
         QCOMPARE(summary_value(widget.low_card()), s("2"));
-        const QStringList lines = label_texts(widget.cards().first());
+        const QStringList lines = texts(widget.cards().first());
         QCOMPARE(lines.mid(0, 5), (QStringList{s("📦 Alcohol Pads"), s("Supply   •   Room Temperature"),
                                                s("Qty: 0 each   •   Reorder at: 20"),
                                                s("Supplier: Not set\nExpires: Not set"), s("⚠️ Low stock")}));
@@ -71,7 +71,7 @@ private Q_SLOTS:
         tvx_test::exec(s("DELETE FROM supplies"));
         SuppliesWidget widget;
         QVERIFY(widget.cards().isEmpty());
-        QVERIFY(label_texts(&widget).contains(
+        QVERIFY(texts(&widget).contains(
             s("No supplies yet. Click ➕ Add Item to enter syringes, BAC water, alcohol wipes, or other gear.")));
     }
 
@@ -101,7 +101,7 @@ private Q_SLOTS:
 
         SuppliesWidget widget;
         QCOMPARE(card_names(widget).last(), s("Sharps Bin"));
-        QCOMPARE(label_texts(widget.cards().last()).first(), s("✨ Sharps Bin"));
+        QCOMPARE(texts(widget.cards().last()).first(), s("✨ Sharps Bin"));
         QCOMPARE(widget.cards().last()->status_label()->text(), s("✅ In stock"));
     }
 

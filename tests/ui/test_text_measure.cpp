@@ -1,5 +1,9 @@
 #include "styles.h"
-#include "ui/common/layout_parts.h"
+#include "ui/common/button_row.h"
+#include "ui/common/column_layout.h"
+#include "ui/common/elided_label.h"
+#include "ui/common/remembering_box.h"
+#include "ui/common/text_measure.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -90,9 +94,10 @@ private slots:
             << QStringLiteral("📝 Nothing is due for this peptide today because it's currently on a scheduled "
                               "washout break, not because anything is wrong. Dosing resumes in 3 day(s).")
             << QStringLiteral("MutedText") << true << left;
-        QTest::newRow("centred, not wrapped") << QStringLiteral("2.5 mg") << QStringLiteral("CardTitle") << false
-                                              << int(Qt::AlignCenter);
-        QTest::newRow("two lines") << QStringLiteral("🧊 Freezer — A: 1 vial remaining\n🌡️ Room Temp — B: out of stock")
+        QTest::newRow("centred, not wrapped")
+            << QStringLiteral("2.5 mg") << QStringLiteral("CardTitle") << false << int(Qt::AlignCenter);
+        QTest::newRow("two lines") << QStringLiteral(
+                                          "🧊 Freezer — A: 1 vial remaining\n🌡️ Room Temp — B: out of stock")
                                    << QStringLiteral("MutedText") << true << left;
         QTest::newRow("padded and bordered by the sheet")
             << QStringLiteral("📍 Injection site: Left abdomen") << QStringLiteral("Padded") << true << left;
@@ -103,8 +108,8 @@ private slots:
         QTest::newRow("centred, wrapped")
             << QStringLiteral("Welcome — let’s build your first schedule. It takes a minute or two.")
             << QStringLiteral("SectionTitle") << true << int(Qt::AlignCenter);
-        QTest::newRow("trailing spaces, one line") << QStringLiteral("⏳ Washout   ") << QStringLiteral("MutedText")
-                                                   << false << left;
+        QTest::newRow("trailing spaces, one line")
+            << QStringLiteral("⏳ Washout   ") << QStringLiteral("MutedText") << false << left;
         QTest::newRow("a word longer than the line")
             << QStringLiteral("Supercalifragilisticexpialidocious-peptide-blend-number-seven 💊")
             << QStringLiteral("MutedText") << true << left;
@@ -139,23 +144,25 @@ private slots:
         QTest::addColumn<int>("flags");
         const int wrap = Qt::TextWordWrap;
         const int ltr = Qt::TextForceLeftToRight;
-        QTest::newRow("emoji, left") << QStringLiteral("📅 Due: 12/21/26") << int(Qt::AlignLeft | Qt::AlignVCenter | ltr);
-        QTest::newRow("long, wrapped")
-            << QStringLiteral("⏳ Lasts about 5 days at current schedules (until 12/26/26)")
-            << int(Qt::AlignLeft | Qt::AlignVCenter | wrap | ltr);
-        QTest::newRow("centred, wrapped") << QStringLiteral("11.5 mg remaining of 15 mg, mixed Monday 💧")
-                                          << int(Qt::AlignCenter | wrap | ltr);
+        QTest::newRow("emoji, left") << QStringLiteral("📅 Due: 12/21/26")
+                                     << int(Qt::AlignLeft | Qt::AlignVCenter | ltr);
+        QTest::newRow("long, wrapped") << QStringLiteral("⏳ Lasts about 5 days at current schedules (until 12/26/26)")
+                                       << int(Qt::AlignLeft | Qt::AlignVCenter | wrap | ltr);
+        QTest::newRow("centred, wrapped")
+            << QStringLiteral("11.5 mg remaining of 15 mg, mixed Monday 💧") << int(Qt::AlignCenter | wrap | ltr);
         QTest::newRow("right and bottom") << QStringLiteral("🎉 All doses done for the day! Staff of life")
                                           << int(Qt::AlignRight | Qt::AlignBottom | wrap | ltr);
         QTest::newRow("direction from the text (Qt's own)") << QStringLiteral("Centred 💧") << int(Qt::AlignCenter);
-        QTest::newRow("lines of their own") << QStringLiteral("Two\nlines here 🧊\r and more")
-                                            << int(Qt::AlignLeft | Qt::AlignTop | wrap | ltr);
-        QTest::newRow("one line asked for") << QStringLiteral("Two\nlines 🧊") << int(Qt::AlignLeft | Qt::TextSingleLine | ltr);
+        QTest::newRow("lines of their own")
+            << QStringLiteral("Two\nlines here 🧊\r and more") << int(Qt::AlignLeft | Qt::AlignTop | wrap | ltr);
+        QTest::newRow("one line asked for")
+            << QStringLiteral("Two\nlines 🧊") << int(Qt::AlignLeft | Qt::TextSingleLine | ltr);
         QTest::newRow("unclipped") << QStringLiteral("ff ff ff ff ff ff ff ff ff f")
                                    << int(Qt::AlignHCenter | Qt::AlignBottom | wrap | ltr | Qt::TextDontClip);
         QTest::newRow("trailing spaces (Qt's own)") << QStringLiteral("⏳ Washout   ") << int(Qt::AlignRight | wrap);
         QTest::newRow("tab (Qt's own)") << QStringLiteral("Dose\t2 mg") << int(Qt::AlignLeft);
-        QTest::newRow("mnemonic (Qt's own)") << QStringLiteral("&Log Dose 💉") << int(Qt::AlignCenter | Qt::TextShowMnemonic);
+        QTest::newRow("mnemonic (Qt's own)")
+            << QStringLiteral("&Log Dose 💉") << int(Qt::AlignCenter | Qt::TextShowMnemonic);
     }
 
     void draw_text_matches_qpainter() {
@@ -192,7 +199,8 @@ private slots:
                 for (const int height : {12, 40, 200}) {
                     const QRect rect(9, 7, width, height);
                     if (render(font, rect, true) != render(font, rect, false))
-                        QFAIL(qPrintable(QStringLiteral("differs at %1 x %2 in %3").arg(width).arg(height).arg(font.toString())));
+                        QFAIL(qPrintable(
+                            QStringLiteral("differs at %1 x %2 in %3").arg(width).arg(height).arg(font.toString())));
                 }
             }
         }
@@ -201,8 +209,8 @@ private slots:
     // The cache is keyed by what the size depends on, so changes made after the
     // first measurement are seen without telling the label.
     void label_follows_changes() {
-        const Pair pair = label_pair(QStringLiteral("💉 Short"), QStringLiteral("MutedText"), true,
-                                     Qt::AlignLeft | Qt::AlignVCenter);
+        const Pair pair =
+            label_pair(QStringLiteral("💉 Short"), QStringLiteral("MutedText"), true, Qt::AlignLeft | Qt::AlignVCenter);
         expect_same_sizes(pair.plain, pair.measured);
         const QList<std::function<void(QLabel*)>> changes = {
             [](QLabel* l) { l->setText(QStringLiteral("💉 A much longer text that now has to wrap over lines")); },
@@ -211,7 +219,10 @@ private slots:
             [](QLabel* l) { l->setIndent(12); },
             [](QLabel* l) { l->setMargin(5); },
             [](QLabel* l) { l->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;")); },
-            [](QLabel* l) { l->setObjectName(QStringLiteral("SectionTitle")); l->setStyleSheet(QString()); },
+            [](QLabel* l) {
+                l->setObjectName(QStringLiteral("SectionTitle"));
+                l->setStyleSheet(QString());
+            },
             [](QLabel* l) { l->setContentsMargins(3, 4, 9, 2); },
             // (QLabel keeps its own size hint past a new minimum size until something else changes.)
             [](QLabel* l) {
@@ -234,7 +245,8 @@ private slots:
 
     // A second card with the same texts is measured from the cache.
     void rebuilt_label_is_measured_once() {
-        const QString text = QStringLiteral("🔄 Rotation: Left arm  →  Right arm (%1)").arg(QDateTime::currentMSecsSinceEpoch());
+        const QString text =
+            QStringLiteral("🔄 Rotation: Left arm  →  Right arm (%1)").arg(QDateTime::currentMSecsSinceEpoch());
         {
             const Pair first = label_pair(text, QStringLiteral("MutedText"), true, Qt::AlignLeft);
             (void)first.measured->heightForWidth(250);
@@ -361,7 +373,8 @@ private slots:
         auto* plain = new QHBoxLayout(&plain_host);
         QList<QPushButton*> in_row;
         QList<QPushButton*> in_plain;
-        for (const QString& text : {QStringLiteral("💉 Log Dose"), QStringLiteral("⏭ Skip"), QStringLiteral("🗑 Delete")}) {
+        for (const QString& text :
+             {QStringLiteral("💉 Log Dose"), QStringLiteral("⏭ Skip"), QStringLiteral("🗑 Delete")}) {
             in_row << new QPushButton(text, &row_host);
             in_plain << new QPushButton(text, &plain_host);
             row->addWidget(in_row.last());

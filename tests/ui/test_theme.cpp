@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include "clock.h"
+#include "main_window.h"
 #include "startup.h"
 #include "styles.h"
 #include "ui/tools/cycles_widget.h"
@@ -8,19 +9,24 @@
 #include "ui/inventory/freezer_widget.h"
 #include "ui/inventory/fridge_dialogs.h"
 #include "ui/inventory/fridge_widget.h"
-#include "ui/inventory/injectables_dialog.h"
+#include "ui/library/injectables_dialog.h"
 #include "ui/inventory/injectables_widget.h"
 #include "ui/tools/schedule_dialog.h"
 #include "ui/first_run/welcome_screen.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextEdit>
 #include <QtTest>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace ui;
 
@@ -44,6 +50,17 @@ std::unique_ptr<QWidget> make_screen(const QString& name) {
     if (name == QStringLiteral("ScheduleDialog"))
         return std::make_unique<ui::ScheduleDialog>();
     return std::make_unique<WelcomeScreen>();
+}
+
+// What a placeholder looks like; a built style sheet holds none.
+const QRegularExpression PLACEHOLDER(QStringLiteral("\\{[a-z0-9_]"));
+
+// Every style sheet set on the widget and on everything inside it.
+QStringList sheets_in(const QWidget* root) {
+    QStringList sheets{root->styleSheet()};
+    for (const QWidget* child : root->findChildren<QWidget*>())
+        sheets << child->styleSheet();
+    return sheets;
 }
 
 // The scroll area under test: the named one, or the screen's first QScrollArea.
@@ -130,6 +147,130 @@ private Q_SLOTS:
         // Handle at the top (value 0), bare track at the bottom; no arrow buttons.
         QCOMPARE(image.pixelColor(x, 12).name(), QStringLiteral("#2d3565"));
         QCOMPARE(image.pixelColor(x, image.height() - 3).name(), track);
+    }
+
+    // Colours live in the palette only; a literal anywhere else in src/ is a
+    // colour that will drift from its neighbours.
+    void no_colour_literal_outside_the_palette_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("sample"); // proves the pattern catches what it should
+        QTest::newRow("hex") << QStringLiteral("#[0-9a-fA-F]{3,8}\\b") << QStringLiteral("color: #00eaff;");
+        QTest::newRow("rgb function") << QStringLiteral("\\brgba?\\s*\\(") << QStringLiteral("rgba(0, 234, 255, 20)");
+        QTest::newRow("numeric QColor") << QStringLiteral(
+                                               "QColor\\s*[({]\\s*(\\d|0x)|QColor::from(Rgb|Hs|Cmyk)|\\bqRgba?\\(")
+                                        << QStringLiteral("QColor(0xae, 0xb6, 0xd9)");
+        QTest::newRow("Qt colour")
+            << QStringLiteral("\\bQt::(white|black|red|green|blue|cyan|magenta|yellow|gray|darkGray|lightGray|"
+                              "dark(Red|Green|Blue|Cyan|Magenta|Yellow))\\b")
+            << QStringLiteral("painter.setPen(Qt::white);");
+        QTest::newRow("style sheet colour name")
+            << QStringLiteral("\\b(color|background(-color)?|border(-[a-z]+)?)\\s*:[^;{}\"]*\\b(white|black|red|green|"
+                              "blue|yellow|orange|gray|grey|cyan|magenta|pink|purple)\\b")
+            << QStringLiteral("QLabel { color: white; }");
+    }
+    void no_colour_literal_outside_the_palette() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, sample);
+        const QRegularExpression literal(pattern);
+        QVERIFY(literal.isValid());
+        QVERIFY(literal.match(sample).hasMatch());
+
+        const QString root = QStringLiteral(TVX_SOURCE_DIR "/src");
+        const QSet<QString> palette_files{root + QStringLiteral("/styles.h"), root + QStringLiteral("/styles.cpp")};
+        QStringList found;
+        int files = 0;
+        QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (palette_files.contains(path))
+                continue;
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+            ++files;
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (literal.match(lines[i]).hasMatch())
+                    found << QStringLiteral("%1:%2: %3")
+                                 .arg(path.mid(root.size() + 1))
+                                 .arg(i + 1)
+                                 .arg(lines[i].trimmed());
+        }
+        QVERIFY(files > 50);
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("colour outside the palette (name it in src/styles.h):\n") +
+                                             found.join(QLatin1Char('\n'))));
+    }
+
+    void themed_fills_palette_names_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one") << QStringLiteral("QLabel { color: {accent}; }")
+                             << QStringLiteral("QLabel { color: #00eaff; }");
+        QTest::newRow("several") << QStringLiteral("{danger}{warning} {border_raised}")
+                                 << QStringLiteral("#ff6b6b#ffd166 #30385f");
+        QTest::newRow("translucent") << QStringLiteral("background: {accent_wash};")
+                                     << QStringLiteral("background: rgba(0, 234, 255, 20);");
+        QTest::newRow("short form kept as its value") << QStringLiteral("{faint}") << QStringLiteral("#555555");
+        QTest::newRow("rule braces untouched")
+            << QStringLiteral("QFrame#%1 {\n}\nQLabel { }") << QStringLiteral("QFrame#%1 {\n}\nQLabel { }");
+    }
+    void themed_fills_palette_names() {
+        QFETCH(QString, sheet);
+        QFETCH(QString, expected);
+        QCOMPARE(themed(sheet), expected);
+    }
+
+    void themed_refuses_what_it_cannot_fill_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("unknown name") << QStringLiteral("QLabel { color: {no_such_colour}; }");
+        QTest::newRow("unclosed name") << QStringLiteral("QLabel { color: {accent; }");
+        QTest::newRow("name at the end") << QStringLiteral("QLabel { color: {accent");
+    }
+    void themed_refuses_what_it_cannot_fill() {
+        QFETCH(QString, sheet);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, themed(sheet));
+    }
+
+    void palette_names_are_unique_placeholders() {
+        const QRegularExpression name(QStringLiteral("^[a-z][a-z0-9_]*$"));
+        QSet<QString> seen;
+        for (const palette::Colour& colour : palette::ALL) {
+            const QString text = QString::fromLatin1(colour.name.data(), qsizetype(colour.name.size()));
+            QVERIFY2(name.match(text).hasMatch(), qPrintable(text));
+            QVERIFY2(!seen.contains(text), qPrintable(text));
+            seen.insert(text);
+            QCOMPARE(themed(QLatin1Char('{') + text + QLatin1Char('}')), colour.css());
+            if (colour.alpha == 255) // QColor reads no rgba() text
+                QCOMPARE(QColor::fromString(colour.css()).rgba(), colour.color().rgba());
+        }
+    }
+
+    void built_style_sheets_are_filled_data() {
+        QTest::addColumn<QString>("dialog"); // empty: the application and every screen of the window
+        QTest::newRow("window") << QString();
+        for (const char* name :
+             {"InjectableDialog", "FreezerVialDialog", "FridgeVialDialog", "ScheduleDialog", "WelcomeScreen"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void built_style_sheets_are_filled() {
+        QFETCH(QString, dialog);
+        QStringList sheets;
+        if (dialog.isEmpty()) {
+            sheets << qApp->styleSheet() << NEON_THEME << SCROLL_BAR_STYLE << COMBO_POPUP_STYLE;
+            MainWindow window;
+            for (int s = int(Screen::Home); s <= int(Screen::SettingsAbout); ++s)
+                QVERIFY(window.screen(Screen(s)));
+            sheets << sheets_in(&window);
+            QVERIFY(sheets.size() > 100);
+        } else {
+            sheets << sheets_in(make_screen(dialog).get());
+        }
+        int set = 0;
+        for (const QString& sheet : sheets) {
+            QVERIFY2(!PLACEHOLDER.match(sheet).hasMatch(), qPrintable(sheet));
+            set += sheet.isEmpty() ? 0 : 1;
+        }
+        QVERIFY(set > 0);
     }
 };
 

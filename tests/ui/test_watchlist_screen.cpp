@@ -1,10 +1,10 @@
 #include "support/test_support.h"
 #include "support/ui_support.h"
-#include "ui/modal_driver.h"
+#include "support/modal_driver.h"
 
 #include "ui/common/prompts.h"
 #include "ui/common/read_failure.h"
-#include "ui/inventory/injectables_dialog.h"
+#include "ui/library/injectables_dialog.h"
 #include "ui/library/watchlist_widget.h"
 
 #include <QGridLayout>
@@ -69,7 +69,7 @@ private Q_SLOTS:
     void empty_watchlist_says_so() {
         WatchlistWidget widget;
         QVERIFY(widget.cards().isEmpty());
-        QVERIFY(tvx_test::label_texts(&widget).contains(
+        QVERIFY(tvx_test::texts(&widget).contains(
             QStringLiteral("Nothing on your watchlist yet. Add peptides you're considering from either subtab of "
                            "Peptide Library.")));
     }
@@ -98,10 +98,10 @@ private Q_SLOTS:
         add_row(QStringLiteral("KPV"), QStringLiteral("   "), QStringLiteral("2026-02-01 12:00:00"));
         ZoneScope zone("UTC");
         WatchlistWidget widget;
-        QCOMPARE(tvx_test::label_texts(widget.cards().at(0)),
+        QCOMPARE(tvx_test::texts(widget.cards().at(0)),
                  (QStringList{"Semax", "ask about the COA", "Added 2026-03-01"}));
         // A note of blanks shows no note line.
-        QCOMPARE(tvx_test::label_texts(widget.cards().at(1)), (QStringList{"KPV", "Added 2026-02-01"}));
+        QCOMPARE(tvx_test::texts(widget.cards().at(1)), (QStringList{"KPV", "Added 2026-02-01"}));
         QCOMPARE(widget.cards().at(0)->move_button()->text(), QStringLiteral("📦 Move to Inventory"));
         QCOMPARE(widget.cards().at(0)->remove_button()->text(), QStringLiteral("🗑️ Remove"));
     }
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QFETCH(bool, save);
         add_row(QStringLiteral("Semax"), QString(), QStringLiteral("2026-03-01 12:00:00"));
         WatchlistWidget widget;
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         QString prefilled;
         driver.expect<InjectableDialog>([&](InjectableDialog* dialog) {
             prefilled = tvx_test::field<QLineEdit>(dialog, "injectable_name")->text();
@@ -186,7 +186,7 @@ private Q_SLOTS:
                 dialog->reject();
         });
         widget.cards().at(0)->move_button()->click();
-        QVERIFY(driver.unexpected().isEmpty());
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
         QCOMPARE(prefilled, QStringLiteral("Semax"));
         const int stored =
             tvx_test::scalar(QStringLiteral("SELECT COUNT(*) FROM injectable_medications WHERE name = 'Semax'"))
@@ -208,7 +208,7 @@ private Q_SLOTS:
         add_injectable_medication({{QStringLiteral("name"), QStringLiteral("Semax")}});
         add_row(QStringLiteral("Semax"), QString(), QStringLiteral("2026-03-01 12:00:00"));
         WatchlistWidget widget;
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         bool stayed_open = false;
         driver.expect<InjectableDialog>([&](InjectableDialog* dialog) {
             dialog->save();
@@ -228,7 +228,7 @@ private Q_SLOTS:
         add_row(QStringLiteral("Semax"), QString(), QStringLiteral("2026-03-01 12:00:00"));
         WatchlistWidget widget;
         QPointer<WatchlistCard> card = widget.cards().at(0);
-        ModalDriver driver;
+        tvx_test::ModalDriver driver;
         QList<WatchlistCard*> during;
         driver.expect<InjectableDialog>([&](InjectableDialog* dialog) {
             add_row(QStringLiteral("KPV"), QString(), QStringLiteral("2026-03-02 12:00:00"));
@@ -252,7 +252,7 @@ private Q_SLOTS:
         tvx_test::exec(QStringLiteral("UPDATE watchlist SET note = 'changed'"));
         widget.refresh();
         QVERIFY(widget.cards() != before);
-        QVERIFY(tvx_test::label_texts(widget.cards().at(0)).contains(QStringLiteral("changed")));
+        QVERIFY(tvx_test::texts(widget.cards().at(0)).contains(QStringLiteral("changed")));
     }
 
     // Said in the grid, once: a box would come back on every activation.

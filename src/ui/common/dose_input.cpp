@@ -1,7 +1,7 @@
 #include "ui/common/dose_input.h"
 
 #include "database/database.h"
-#include "ui/common/display.h"
+#include "formats/numbers.h"
 #include "ui/common/prompts.h"
 
 #include <QComboBox>
@@ -33,7 +33,7 @@ std::optional<DoseInput> read_dose_input(QWidget* parent, const QComboBox* perso
     }
     input.person_id = *person_id;
     input.peptide_id = *peptide_id;
-    input.dose = safe_float(dose_text);
+    input.dose = formats::safe_float(dose_text);
     if (!(input.dose > 0.0) || !std::isfinite(input.dose)) {
         prompts::warning(parent, QStringLiteral("Missing dose"), QStringLiteral("Please enter the dose amount."));
         return std::nullopt;
@@ -64,9 +64,9 @@ db::Records fill_fridge_vial_choices(QComboBox* combo) {
         QString label = vial.value(QStringLiteral("label")).toString().trimmed();
         if (label.isEmpty())
             label = vial.value(QStringLiteral("peptide_name")).toString() + QLatin1Char(' ') +
-                    fmt_num(vial.value(QStringLiteral("original_strength_mg"))) + unit;
+                    formats::fmt_num(vial.value(QStringLiteral("original_strength_mg"))) + unit;
         combo->addItem(QStringLiteral("%1  —  remaining %2%3")
-                           .arg(label, fmt_num(vial.value(QStringLiteral("remaining_mg"))), unit),
+                           .arg(label, formats::fmt_num(vial.value(QStringLiteral("remaining_mg"))), unit),
                        vial.value(QStringLiteral("id")));
     }
     return vials;

@@ -1,5 +1,6 @@
 #include "ui/common/read_failure.h"
 
+#include "styles.h"
 #include "ui/common/read_memo.h"
 #include "ui/common/screen_recipes.h"
 
@@ -21,9 +22,9 @@ namespace {
 
 // The theme's panel colours with its amber for "worth a look": it says
 // something happened, nothing the user has to act on.
-const QString LINE_STYLE = QStringLiteral(R"(
+const QString LINE_STYLE = themed(R"(
 QLabel#ReadFailureLine {
-    background-color: #101326; color: #ffd166; border: 1px solid #30385f; border-radius: 11px;
+    background-color: {panel}; color: {warning}; border: 1px solid {border_raised}; border-radius: 11px;
     padding: 4px 14px; font-size: 12px; font-weight: normal;
 }
 )");

@@ -1,7 +1,5 @@
 #include "ui/common/refresh_hold.h"
 
-#include "ui/common/card_screen.h"
-#include "ui/common/prompts.h"
 #include "ui/common/screen_recipes.h"
 
 #include <QApplication>
@@ -153,21 +151,6 @@ RefreshHold::~RefreshHold() {
     --waiting.holds;
     if (waiting.holds == 0)
         waiting.hold_released();
-}
-
-bool run_held(const std::function<bool()>& action) {
-    const RefreshHold held_open;
-    return action();
-}
-
-bool ask_and_run(QWidget* parent, const QString& title, const QString& text, const QString& failure_title,
-                 const std::function<void()>& action) {
-    return run_held([&] {
-        if (!prompts::question(parent, title, text))
-            return false;
-        run_or_warn(parent, failure_title, action);
-        return true;
-    });
 }
 
 } // namespace ui

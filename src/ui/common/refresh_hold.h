@@ -1,8 +1,5 @@
 #pragma once
 
-#include "database/connection.h"
-
-#include <QDialog>
 #include <QObject>
 #include <QString>
 
@@ -47,25 +44,5 @@ private:
 
 // How many refreshes are waiting (for tests).
 int postponed_refresh_count();
-
-// --- Actions under a hold ------------------------------------------------------
-// Each returns once its hold is gone, so what waited meanwhile has run and a
-// refresh the caller runs next sees the action's result.
-
-// Runs `action`, which opens dialogs or questions, under a hold; returns what it returned.
-bool run_held(const std::function<bool()>& action);
-
-// Shows Dialog(record, parent) modally under a hold; true when it was accepted.
-template <typename Dialog> bool run_dialog(const db::Record& record, QWidget* parent) {
-    return run_held([&record, parent] {
-        Dialog dialog(record, parent);
-        return dialog.exec() == QDialog::Accepted;
-    });
-}
-
-// Asks the Yes/No question under a hold; on Yes runs the store action (a
-// failure warns with `failure_title` and the error). True when the answer was Yes.
-bool ask_and_run(QWidget* parent, const QString& title, const QString& text, const QString& failure_title,
-                 const std::function<void()>& action);
 
 } // namespace ui

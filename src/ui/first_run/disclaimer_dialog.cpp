@@ -1,5 +1,9 @@
 #include "ui/first_run/disclaimer_dialog.h"
 
+#include "styles.h"
+#include "ui/common/framed_layout.h"
+#include "ui/first_run/first_run_dialog.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -15,17 +19,17 @@ namespace ui {
 
 namespace {
 
-const QString DIALOG_STYLE = QStringLiteral(R"(
+const QString DIALOG_STYLE = themed(R"(
 QDialog {
-    background-color: #05060a;
+    background-color: {background};
 }
 QLabel#DisclaimerTitle {
-    color: #00eaff;
+    color: {accent};
     font-size: 24px;
     font-weight: 900;
 }
 QLabel#DisclaimerIntro {
-    color: #aeb6d9;
+    color: {muted};
     font-size: 14px;
 }
 QScrollArea#DisclaimerScroll, QWidget#DisclaimerScrollContent {
@@ -33,19 +37,19 @@ QScrollArea#DisclaimerScroll, QWidget#DisclaimerScrollContent {
     border: none;
 }
 QFrame#DisclaimerCard {
-    background-color: #0e1020;
-    border: 1px solid #23284a;
+    background-color: {card};
+    border: 1px solid {border};
     border-radius: 16px;
 }
 QFrame#DisclaimerCard QLabel, QFrame#DisclaimerCard QCheckBox {
     background-color: transparent;
 }
 QLabel#DisclaimerBody {
-    color: #f5f7ff;
+    color: {text};
     font-size: 14px;
 }
 QLabel#AcknowledgementText {
-    color: #f5f7ff;
+    color: {text};
     font-size: 14px;
     font-weight: bold;
 }
@@ -54,17 +58,17 @@ QCheckBox::indicator {
     height: 18px;
 }
 QPushButton#AgreeButton {
-    background-color: #0b3b45;
-    color: #00eaff;
-    border: 1px solid #00eaff;
+    background-color: {agree};
+    color: {accent};
+    border: 1px solid {accent};
 }
 QPushButton#AgreeButton:hover {
-    background-color: #0f4f5c;
+    background-color: {agree_hover};
 }
 QPushButton#AgreeButton:disabled {
-    background-color: #151826;
-    color: #5c627f;
-    border: 1px solid #2d3565;
+    background-color: {agree_disabled};
+    color: {disabled_first_run};
+    border: 1px solid {button_border};
 }
 )");
 
@@ -94,16 +98,9 @@ const QStringList DISCLAIMER_ACKNOWLEDGEMENTS = {
 
 DisclaimerDialog::DisclaimerDialog(QWidget* parent, bool require_acceptance)
     : QDialog(parent), m_require_acceptance(require_acceptance) {
-    setObjectName(QStringLiteral("DisclaimerDialog"));
-    setWindowTitle(QStringLiteral("Tressvane Disclaimer"));
-    setModal(true);
-    setMinimumSize(700, 610);
-    resize(760, 680);
-    setStyleSheet(DIALOG_STYLE);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 22, 24, 20);
-    layout->setSpacing(12);
+    QVBoxLayout* layout =
+        start_first_run_dialog(this, QStringLiteral("DisclaimerDialog"), QStringLiteral("Tressvane Disclaimer"),
+                               QSize(700, 610), QSize(760, 680), DIALOG_STYLE, 12);
 
     auto* title = new QLabel(QStringLiteral("Important Disclaimer"), this);
     title->setObjectName(QStringLiteral("DisclaimerTitle"));
@@ -128,10 +125,7 @@ DisclaimerDialog::DisclaimerDialog(QWidget* parent, bool require_acceptance)
     content_layout->setContentsMargins(0, 0, 0, 0);
 
     auto* card = new QFrame(content);
-    card->setObjectName(QStringLiteral("DisclaimerCard"));
-    auto* card_layout = new QVBoxLayout(card);
-    card_layout->setContentsMargins(20, 18, 20, 18);
-    card_layout->setSpacing(14);
+    QVBoxLayout* card_layout = framed_layout(card, QStringLiteral("DisclaimerCard"), QMargins(20, 18, 20, 18), 14);
 
     auto* body = new QLabel(DISCLAIMER_BODY, card);
     body->setObjectName(QStringLiteral("DisclaimerBody"));

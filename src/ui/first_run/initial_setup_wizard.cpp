@@ -1,6 +1,8 @@
 #include "ui/first_run/initial_setup_wizard.h"
 
 #include "database/database.h"
+#include "styles.h"
+#include "ui/common/framed_layout.h"
 #include "ui/common/prompts.h"
 
 #include <QCheckBox>
@@ -19,9 +21,9 @@ namespace ui {
 
 namespace {
 
-const QString SETUP_STYLE = QStringLiteral(R"(
+const QString SETUP_STYLE = themed(R"(
 QDialog {
-    background-color: #05060a;
+    background-color: {background};
 }
 QFrame#PanelCard QLabel, QFrame#PanelCard QCheckBox {
     background-color: transparent;
@@ -30,9 +32,9 @@ QLabel#MutedText {
     font-size: 13px;
 }
 QListWidget#ProfileList {
-    background-color: #0b0d18;
-    color: #ffffff;
-    border: 1px solid #23284a;
+    background-color: {field};
+    color: {bright};
+    border: 1px solid {border};
     border-radius: 12px;
     padding: 6px;
 }
@@ -41,12 +43,12 @@ QListWidget#ProfileList::item {
     border-radius: 8px;
 }
 QListWidget#ProfileList::item:selected {
-    background-color: #12303a;
-    color: #00eaff;
+    background-color: {accent_selected};
+    color: {accent};
 }
 QPushButton:disabled {
-    color: #5c627f;
-    border: 1px solid #23284a;
+    color: {disabled_first_run};
+    border: 1px solid {border};
 }
 )");
 
@@ -78,17 +80,8 @@ QVBoxLayout* make_page(QStackedWidget* pages, const PageText& text) {
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new QFrame(page);
-    card->setObjectName(QStringLiteral("PanelCard"));
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(26, 22, 26, 22);
-    layout->setSpacing(12);
-    auto* title = new QLabel(text.title, card);
-    title->setObjectName(QStringLiteral("SectionTitle"));
-    auto* subtitle = new QLabel(text.subtitle, card);
-    subtitle->setObjectName(QStringLiteral("MutedText"));
-    subtitle->setWordWrap(true);
-    layout->addWidget(title);
-    layout->addWidget(subtitle);
+    QVBoxLayout* layout =
+        titled_frame(card, QStringLiteral("PanelCard"), text.title, text.subtitle, QMargins(26, 22, 26, 22), 12);
     outer->addWidget(card);
     pages->addWidget(page);
     return layout;

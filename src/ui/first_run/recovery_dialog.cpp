@@ -1,6 +1,7 @@
 #include "ui/first_run/recovery_dialog.h"
 
-#include "ui/common/display.h"
+#include "formats/dates.h"
+#include "formats/numbers.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -14,7 +15,8 @@ namespace ui {
 
 QString backup_file_line(const db::BackupFile& backup) {
     return QStringLiteral("%1 — %2\n%3")
-        .arg(date_time_text(backup.modified), file_size_text(backup.size), QFileInfo(backup.path).fileName());
+        .arg(formats::date_time_text(backup.modified), formats::file_size_text(backup.size),
+             QFileInfo(backup.path).fileName());
 }
 
 RecoveryDialog::RecoveryDialog(const QList<db::BackupFile>& backups, QWidget* parent)

@@ -1,8 +1,11 @@
 #include "ui/first_run/setup_wizard.h"
 
 #include "database/database.h"
-#include "ui/common/card_screen.h"
+#include "styles.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/framed_layout.h"
 #include "ui/common/read_failure.h"
+#include "formats/numbers.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -111,20 +114,20 @@ const QList<StepPage>& step_pages() {
     return pages;
 }
 
-const QString GUIDE_STYLE = QStringLiteral(R"(
-QDialog#SetupWizard { background-color: #070914; }
+const QString GUIDE_STYLE = themed(R"(
+QDialog#SetupWizard { background-color: {wizard_background}; }
 QLabel { background: transparent; }
 QLabel#StepDone, QLabel#StatusDone {
-    color: #39ff88; background-color: #0d2a1a; border: 1px solid #39ff88; border-radius: 8px; padding: 8px 10px;
+    color: {success}; background-color: {wizard_success}; border: 1px solid {success}; border-radius: 8px; padding: 8px 10px;
 }
 QLabel#StepOpen, QLabel#StatusOpen {
-    color: #bfe4ff; background-color: #101a33; border: 1px solid #4a5a7a; border-radius: 8px; padding: 8px 10px;
+    color: {wizard_info_text}; background-color: {wizard_info}; border: 1px solid {wizard_info_border}; border-radius: 8px; padding: 8px 10px;
 }
 QLabel#GuideBox {
-    color: #e6ecff; background-color: #0d1126; border: 1px solid #2a3358; border-radius: 10px; padding: 12px 14px;
+    color: {wizard_box_text}; background-color: {wizard_box}; border: 1px solid {wizard_box_border}; border-radius: 10px; padding: 12px 14px;
 }
-QLabel#PageTitle { font-size: 20px; font-weight: 700; color: #ffffff; }
-QLabel#PageText { color: #d6dcf5; font-size: 14px; }
+QLabel#PageTitle { font-size: 20px; font-weight: 700; color: {bright}; }
+QLabel#PageText { color: {wizard_page_text}; font-size: 14px; }
 )");
 
 QLabel* page_text(const QString& text, const QString& name, QWidget* parent) {
@@ -141,6 +144,25 @@ QVBoxLayout* page_start(QWidget* page, const QString& title, const QString& text
     layout->addWidget(page_text(title, QStringLiteral("PageTitle"), page));
     layout->addWidget(page_text(text, QStringLiteral("PageText"), page));
     return layout;
+}
+
+// A button that leaves the guide for a screen; the page's main one stands out.
+QPushButton* page_button(const QString& text, bool primary, QWidget* page) {
+    auto* button = new QPushButton(text, page);
+    if (primary)
+        button->setObjectName(QStringLiteral("PrimaryButton"));
+    button->setMinimumHeight(42);
+    return button;
+}
+
+// Ends a page: its buttons in a row from the left, the rest of the page empty.
+void page_end(QVBoxLayout* layout, const QList<QPushButton*>& buttons) {
+    auto* row = new QHBoxLayout;
+    for (QPushButton* button : buttons)
+        row->addWidget(button);
+    row->addStretch(1);
+    layout->addLayout(row);
+    layout->addStretch(1);
 }
 
 // Whether any row passes `test`; a read that fails leaves `known` as it was and
@@ -191,11 +213,11 @@ GuideProgress read_guide_progress(const GuideProgress& before, QString* failure)
     any_row(progress.bac_water, failure, db::get_fridge_vials, [](const db::Record& vial) {
         const QString name = vial.value(QStringLiteral("peptide_name")).toString().trimmed().toLower();
         return not_archived(vial) && BAC_WATER_NAMES.contains(name) &&
-               safe_float(vial.value(QStringLiteral("remaining_mg"))) > 0.0;
+               formats::safe_float(vial.value(QStringLiteral("remaining_mg"))) > 0.0;
     });
     any_row(progress.inventory, failure, db::get_injectable_medications, not_archived);
     any_row(progress.freezer, failure, db::get_freezer_vials,
-            [](const db::Record& vial) { return safe_float(vial.value(QStringLiteral("quantity"))) > 0.0; });
+            [](const db::Record& vial) { return formats::safe_float(vial.value(QStringLiteral("quantity"))) > 0.0; });
     any_row(progress.fridge, failure, db::get_fridge_vials, not_archived);
     any_row(
         progress.schedule, failure, [] { return db::get_schedules(false); }, [](const db::Record&) { return true; });
@@ -240,11 +262,8 @@ SetupWizard::SetupWizard(GuideHost host, QWidget* parent, bool automatic, int st
     auto* middle = new QHBoxLayout;
     middle->setSpacing(14);
     auto* sidebar = new QFrame(this);
-    sidebar->setObjectName(QStringLiteral("PanelCard"));
     sidebar->setFixedWidth(245);
-    auto* side = new QVBoxLayout(sidebar);
-    side->setContentsMargins(16, 16, 16, 16);
-    side->setSpacing(8);
+    QVBoxLayout* side = framed_layout(sidebar, QStringLiteral("PanelCard"), QMargins(16, 16, 16, 16), 8);
     side->addWidget(text_label(QStringLiteral("Setup Progress"), QStringLiteral("SectionTitle"), sidebar));
     for (int step_number = 1; step_number <= STEP_COUNT; ++step_number) {
         auto* label = new QLabel(sidebar);
@@ -318,23 +337,16 @@ QWidget* SetupWizard::build_step_page(int step) {
     if (!page_info.further.isEmpty())
         layout->addWidget(page_text(page_info.further, QStringLiteral("PageText"), page));
 
-    auto* row = new QHBoxLayout;
     QList<QPushButton*> buttons;
     auto add_button = [&](const StepButton& target, bool primary) {
-        auto* button = new QPushButton(target.text, page);
-        if (primary)
-            button->setObjectName(QStringLiteral("PrimaryButton"));
-        button->setMinimumHeight(42);
+        QPushButton* button = page_button(target.text, primary, page);
         connect(button, &QPushButton::clicked, this, [this, target] { leave_to(target.top, target.sub, true); });
-        row->addWidget(button);
         buttons.append(button);
     };
     add_button(page_info.action, true);
     if (page_info.second)
         add_button(*page_info.second, false);
-    row->addStretch(1);
-    layout->addLayout(row);
-    layout->addStretch(1);
+    page_end(layout, buttons);
     m_step_buttons.append(buttons);
     return page;
 }
@@ -347,15 +359,9 @@ QWidget* SetupWizard::build_finish_page() {
                                                     "guide whenever you need a reminder of the workflow."));
     m_summary = page_text(QString(), QStringLiteral("GuideBox"), page);
     layout->addWidget(m_summary);
-    m_home = new QPushButton(QStringLiteral("Open Home Dashboard"), page);
-    m_home->setObjectName(QStringLiteral("PrimaryButton"));
-    m_home->setMinimumHeight(42);
+    m_home = page_button(QStringLiteral("Open Home Dashboard"), true, page);
     connect(m_home, &QPushButton::clicked, this, [this] { leave_to(TOP_HOME, -1, false); });
-    auto* row = new QHBoxLayout;
-    row->addWidget(m_home);
-    row->addStretch(1);
-    layout->addLayout(row);
-    layout->addStretch(1);
+    page_end(layout, {m_home});
     return page;
 }
 

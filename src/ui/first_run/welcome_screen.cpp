@@ -1,5 +1,8 @@
 #include "ui/first_run/welcome_screen.h"
 
+#include "styles.h"
+#include "ui/first_run/first_run_dialog.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,26 +14,26 @@ namespace ui {
 
 namespace {
 
-const QString WELCOME_STYLE = QStringLiteral(R"(
+const QString WELCOME_STYLE = themed(R"(
 QDialog {
-    background-color: #05060a;
+    background-color: {background};
 }
 QLabel#WelcomeTitle {
-    color: #39ff88;
+    color: {success};
     font-size: 22px;
     font-weight: 900;
 }
 QLabel#WelcomeTagline {
-    color: #aeb6d9;
+    color: {muted};
     font-size: 14px;
 }
 QLabel#WelcomeLead {
-    color: #f5f7ff;
+    color: {text};
     font-size: 14px;
     font-weight: bold;
 }
 QFrame#WelcomeRule {
-    background-color: #23284a;
+    background-color: {border};
     border: none;
     max-height: 1px;
     min-height: 1px;
@@ -40,11 +43,11 @@ QScrollArea#FeatureScroll, QWidget#FeatureList {
     border: none;
 }
 QScrollBar:vertical {
-    background-color: #05060a;
+    background-color: {background};
 }
 QFrame#FeatureCard {
-    background-color: #0e1020;
-    border: 1px solid #23284a;
+    background-color: {card};
+    border: 1px solid {border};
     border-radius: 14px;
 }
 QFrame#FeatureCard QLabel {
@@ -54,17 +57,17 @@ QLabel#FeatureIcon {
     font-size: 28px;
 }
 QLabel#FeatureTitle {
-    color: #ffffff;
+    color: {bright};
     font-size: 14px;
     font-weight: bold;
 }
 QLabel#FeatureDescription {
-    color: #aeb6d9;
+    color: {muted};
     font-size: 12px;
 }
 QPushButton#StartBtn {
-    background-color: #39ff88;
-    color: #000000;
+    background-color: {success};
+    color: {black};
     border: none;
     border-radius: 14px;
     font-size: 16px;
@@ -73,7 +76,7 @@ QPushButton#StartBtn {
     padding: 0px 16px;
 }
 QPushButton#StartBtn:hover {
-    background-color: #6bffa8;
+    background-color: {success_hover};
 }
 )");
 
@@ -109,16 +112,9 @@ const QList<Feature> FEATURES = {
 
 WelcomeScreen::WelcomeScreen(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setObjectName(QStringLiteral("WelcomeScreen"));
-    setWindowTitle(QStringLiteral("Welcome to Tressvane"));
-    setModal(true);
-    setMinimumSize(500, 600);
-    resize(580, 720);
-    setStyleSheet(WELCOME_STYLE);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 22, 24, 20);
-    layout->setSpacing(10);
+    QVBoxLayout* layout =
+        start_first_run_dialog(this, QStringLiteral("WelcomeScreen"), QStringLiteral("Welcome to Tressvane"),
+                               QSize(500, 600), QSize(580, 720), WELCOME_STYLE, 10);
 
     auto* title = new QLabel(QStringLiteral("🧬 Tressvane"), this);
     title->setObjectName(QStringLiteral("WelcomeTitle"));

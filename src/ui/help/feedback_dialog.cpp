@@ -1,7 +1,9 @@
 #include "ui/help/feedback_dialog.h"
 
 #include "app_info.h"
-#include "ui/common/card_screen.h"
+#include "ui/common/screen_styles.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/form_parts.h"
 #include "ui/common/prompts.h"
 
 #include <QCheckBox>

@@ -2,8 +2,9 @@
 
 #include "clock.h"
 #include "database/database.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "ui/common/record_values.h"
+#include "formats/numbers.h"
+#include "rules/run_out_forecast.h"
 
 #include <QTime>
 
@@ -21,7 +22,7 @@ void HomeBoard::set_schedules(const db::Records& schedules) {
     m_schedules.clear();
     for (const db::Record& schedule : schedules)
         m_schedules.insert(schedule.value(QStringLiteral("id")).toLongLong(), schedule);
-    m_schedules_by_stock = schedules_by_stock(schedules);
+    m_schedules_by_stock = rules::schedules_by_stock(schedules);
     m_forecasts.clear();
     m_steps.clear();
     m_steps_loaded = false;
@@ -93,13 +94,14 @@ const HomeBoard::Forecast& HomeBoard::forecast_of(const db::Record& item) const 
     const QVariant flag = vial ? m_vial_flags.value(*vial) : QVariant();
     // Only the schedules drawing from the same vial or item (the forecast picks them out again).
     Forecast worked;
-    worked.forecast = board_item_forecast(item, flag, m_schedules_by_stock.drawing_like(item), today);
+    worked.forecast = rules::board_item_forecast(item, flag, m_schedules_by_stock.drawing_like(item), today);
     if (worked.forecast)
-        worked.key = forecast_text(*worked.forecast) + (worked.forecast->is_short() ? QStringLiteral(" !") : QString());
+        worked.key =
+            rules::forecast_text(*worked.forecast) + (worked.forecast->is_short() ? QStringLiteral(" !") : QString());
     return *m_forecasts.insert(key, worked);
 }
 
-std::optional<RunOutForecast> HomeBoard::run_out_forecast(const db::Record& item) const {
+std::optional<rules::RunOutForecast> HomeBoard::run_out_forecast(const db::Record& item) const {
     return forecast_of(item).forecast;
 }
 
@@ -108,9 +110,9 @@ QString HomeBoard::run_out_key(const db::Record& item) const {
 }
 
 QString slot_as_scheduled(const QString& slot, const QString& schedule_times) {
-    const QString wanted = db::_normalized_time(slot);
-    for (const QString& piece : db::_parse_schedule_dose_times(schedule_times)) {
-        if (db::_normalized_time(piece) == wanted)
+    const QString wanted = db::normalized_time(slot);
+    for (const QString& piece : db::parse_schedule_dose_times(schedule_times)) {
+        if (db::normalized_time(piece) == wanted)
             return piece.trimmed();
     }
     const QTime time = QTime::fromString(wanted, QStringLiteral("HH:mm"));
@@ -127,12 +129,13 @@ QString vial_needs_recon_after_dose(const db::Record& item) {
     if (vial.isEmpty() || vial.value(QStringLiteral("is_archived")).toLongLong() == 1)
         return QStringLiteral("it's now empty");
     // In the vial's own stock unit, as the dose was drawn.
-    const double dose = db::to_vial_amount(ui::safe_float_home(item.value(QStringLiteral("dose_amount"))),
-                                           db::dose_unit_or_mcg(item.value(QStringLiteral("dose_unit"))),
-                                           vial.value(QStringLiteral("requires_reconstitution")));
+    const double dose =
+        db::to_vial_amount(formats::safe_float(item.value(QStringLiteral("dose_amount")), 0.0, formats::Blank::Zero),
+                           db::dose_unit_or_mcg(item.value(QStringLiteral("dose_unit"))),
+                           vial.value(QStringLiteral("requires_reconstitution")));
     if (!(dose > 0.0))
         return {};
-    if (ui::safe_float_home(vial.value(QStringLiteral("remaining_mg"))) < dose)
+    if (formats::safe_float(vial.value(QStringLiteral("remaining_mg")), 0.0, formats::Blank::Zero) < dose)
         return QStringLiteral("there isn't enough left for another full dose");
     return {};
 }

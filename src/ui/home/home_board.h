@@ -3,6 +3,7 @@
 #include "database/connection.h"
 #include "ui/common/run_out_forecast.h"
 #include "ui/common/refresh_hold.h"
+#include "rules/run_out_forecast.h"
 
 #include <QHash>
 #include <QPointer>
@@ -39,7 +40,7 @@ public:
 
     // How long the stock an item's schedule draws from lasts at every active
     // schedule the last refresh read, or nothing.
-    std::optional<RunOutForecast> run_out_forecast(const db::Record& item) const;
+    std::optional<rules::RunOutForecast> run_out_forecast(const db::Record& item) const;
     // That forecast as the line its card shows, with " !" when it is short (a
     // card shows another line whenever this changes); empty for none.
     QString run_out_key(const db::Record& item) const;
@@ -61,11 +62,11 @@ protected:
 private:
     QHash<qint64, db::Record> m_schedules;
     // The same schedules by the stock they draw from: a card's forecast needs only its own.
-    SchedulesByStock m_schedules_by_stock;
+    rules::SchedulesByStock m_schedules_by_stock;
     // Forecasts worked out since the last read, by what they depend on (every
     // card on one vial has the same).
     struct Forecast {
-        std::optional<RunOutForecast> forecast;
+        std::optional<rules::RunOutForecast> forecast;
         QString key;
     };
     const Forecast& forecast_of(const db::Record& item) const;

@@ -1,13 +1,19 @@
 #include "ui/home/home_column.h"
 
 #include "database/database.h"
-#include "ui/common/display.h"
-#include "ui/common/layout_parts.h"
+#include "formats/icons.h"
+#include "formats/numbers.h"
+#include "rules/board_times.h"
+#include "ui/common/column_layout.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/prompts.h"
+#include "ui/common/record_values.h"
+#include "ui/common/remembering_box.h"
+#include "ui/common/text_measure.h"
+#include "ui/home/home_board.h"
 #include "ui/home/home_dialogs.h"
 #include "ui/home/home_dose_card.h"
 #include "ui/home/home_parts.h"
-#include "ui/home/home_widget.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -20,6 +26,13 @@
 #include <algorithm>
 
 namespace ui {
+
+const QList<HomeSection> HOME_SECTIONS = {
+    {QStringLiteral("morning"), QStringLiteral("🌅 Morning")},
+    {QStringLiteral("midday"), QStringLiteral("☀️ Mid-Day")},
+    {QStringLiteral("night"), QStringLiteral("🌙 Night")},
+    {QStringLiteral("no_schedule"), QStringLiteral("📋 No Schedule")},
+};
 
 using namespace home_parts;
 
@@ -35,9 +48,9 @@ QList<int> PersonColumn::ordered_section_indices(const db::Records& items, const
     QList<Entry> entries;
     for (int index = 0; index < items.size(); ++index) {
         const db::Record& item = items.at(index);
-        if (dose_time_section(item) != section_key)
+        if (rules::dose_time_section(item) != section_key)
             continue;
-        entries.append({dose_time_sort_value(item), text_of(item, "home_status") == QStringLiteral("taken"),
+        entries.append({rules::dose_time_sort_value(item), text_of(item, "home_status") == QStringLiteral("taken"),
                         text_of(item, "peptide_name").toCaseFolded(), index});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -88,9 +101,8 @@ bool show_stock(QWidget* card, const db::Record& item) {
 
 } // namespace
 
-PersonColumn::PersonColumn(const QString& name, const QList<HomeCardInput>& cards, HomeWidget* board,
-                           const QString& viewed_day,
-                           bool compact, QWidget* parent, int build_now)
+PersonColumn::PersonColumn(const QString& name, const QList<HomeCardInput>& cards, HomeBoard* board,
+                           const QString& viewed_day, bool compact, QWidget* parent, int build_now)
     : QFrame(parent), m_board(board), m_viewed_day(viewed_day), m_compact(compact) {
     setObjectName(QStringLiteral("PersonColumn"));
     setAccessibleName(name);
@@ -116,7 +128,6 @@ bool PersonColumn::update_cards(const QList<HomeCardInput>& cards) {
     fill(cards, -1);
     return true;
 }
-
 
 void PersonColumn::fill(const QList<HomeCardInput>& cards, int build_now) {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
@@ -187,9 +198,8 @@ void PersonColumn::fill(const QList<HomeCardInput>& cards, int build_now) {
             const QString slot = slot_of(item);
             for (auto found = old_by_slot.find(slot); found != old_by_slot.end() && found.key() == slot; ++found) {
                 ShownCard& candidate = old[found.value()];
-                if (candidate.widget &&
-                    (candidate.input == input ||
-                     (only_stock_differs(candidate.input, input) && show_stock(candidate.widget, input.item)))) {
+                if (candidate.widget && (candidate.input == input || (only_stock_differs(candidate.input, input) &&
+                                                                      show_stock(candidate.widget, input.item)))) {
                     card = candidate.widget;
                     candidate.widget = nullptr;
                     break;
@@ -239,7 +249,7 @@ void PersonColumn::build_pending() {
 
 // --- CompactDoseRow --------------------------------------------------------------
 
-CompactDoseRow::CompactDoseRow(const db::Record& item, HomeWidget* board, const QString& viewed_day, QWidget* parent)
+CompactDoseRow::CompactDoseRow(const db::Record& item, HomeBoard* board, const QString& viewed_day, QWidget* parent)
     : QFrame(parent), m_item(item), m_board(board), m_viewed_day(viewed_day) {
     setObjectName(QStringLiteral("CompactDoseRow"));
     auto* layout = new RememberingHBox(this);
@@ -256,7 +266,7 @@ CompactDoseRow::CompactDoseRow(const db::Record& item, HomeWidget* board, const 
     // The name takes the spare width and elides (full name in the tooltip)
     // rather than breaking a syllable per line.
     auto* name = new ElidedLabel(
-        ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"), this);
+        formats::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"), this);
     name->setObjectName(QStringLiteral("CardTitle"));
     layout->addWidget(name, 1);
 
@@ -267,10 +277,10 @@ CompactDoseRow::CompactDoseRow(const db::Record& item, HomeWidget* board, const 
         layout->addWidget(washout);
         return;
     }
-    QLabel* dose = make_label(
-        (ui::fmt_num(m_item.value(QStringLiteral("dose_amount"))) + QStringLiteral(" ") + text_of(m_item, "dose_unit"))
-            .trimmed(),
-        QStringLiteral("MutedText"), false, this);
+    QLabel* dose = make_label((formats::fmt_num(m_item.value(QStringLiteral("dose_amount"))) + QStringLiteral(" ") +
+                               text_of(m_item, "dose_unit"))
+                                  .trimmed(),
+                              QStringLiteral("MutedText"), false, this);
     dose->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(dose);
     if (status == QStringLiteral("taken")) {

@@ -13,7 +13,6 @@ class QLabel;
 namespace ui {
 
 class HomeBoard;
-class HomeWidget;
 
 // What a Home card shows comes from these: its board item, its schedule as
 // the board read it, its titration steps, and its run-out line (which depends
@@ -27,13 +26,21 @@ struct HomeCardInput {
     bool operator==(const HomeCardInput&) const = default;
 };
 
+// A time-of-day section of a person's column.
+struct HomeSection {
+    QString key;
+    QString title;
+};
+// Morning, Mid-Day, Night, No Schedule, in display order.
+extern const QList<HomeSection> HOME_SECTIONS;
+
 // One person's column: name, counts and the four time-of-day sections.
 class PersonColumn : public QFrame {
     Q_OBJECT
 public:
     // Builds the first `build_now` cards (all when negative) and the rest in
     // the event loop's next pass.
-    PersonColumn(const QString& name, const QList<HomeCardInput>& cards, HomeWidget* board, const QString& viewed_day,
+    PersonColumn(const QString& name, const QList<HomeCardInput>& cards, HomeBoard* board, const QString& viewed_day,
                  bool compact, QWidget* parent = nullptr, int build_now = -1);
 
     // Shows these cards instead, keeping every card built from the same
@@ -65,7 +72,7 @@ private:
     void fill(const QList<HomeCardInput>& cards, int build_now);
     QWidget* make_card(const db::Record& item, const QString& section_key);
 
-    HomeWidget* m_board = nullptr;
+    HomeBoard* m_board = nullptr;
     QString m_viewed_day;
     bool m_compact = false;
     QLabel* m_summary = nullptr;
@@ -79,7 +86,7 @@ private:
 class CompactDoseRow : public QFrame {
     Q_OBJECT
 public:
-    CompactDoseRow(const db::Record& item, HomeWidget* board, const QString& viewed_day, QWidget* parent = nullptr);
+    CompactDoseRow(const db::Record& item, HomeBoard* board, const QString& viewed_day, QWidget* parent = nullptr);
 
     const db::Record& item() const { return m_item; }
     // The row shows nothing of the stock: an item whose remaining amount

@@ -2,7 +2,10 @@
 
 #include "clock.h"
 #include "database/database.h"
-#include "ui/common/display.h"
+#include "styles.h"
+#include "formats/numbers.h"
+#include "ui/common/no_wheel_inputs.h"
+#include "ui/common/dose_form.h"
 #include "ui/common/dose_input.h"
 #include "ui/common/prompts.h"
 
@@ -27,34 +30,34 @@ namespace ui {
 
 namespace {
 
-const QString SUCCESS_STYLE = QStringLiteral(R"(
-QDialog { background-color: #0b0d1a; }
-QFrame#SuccessBox { background-color: #101326; border: 1px solid #22d38f; border-radius: 18px; }
+const QString SUCCESS_STYLE = themed(R"(
+QDialog { background-color: {dialog}; }
+QFrame#SuccessBox { background-color: {panel}; border: 1px solid {taken}; border-radius: 18px; }
 QLabel { background: transparent; }
-QLabel#SuccessTitle { font-size: 24px; font-weight: bold; color: #5df0b8; }
-QLabel#SuccessText { font-size: 14px; color: #f2f2f2; }
+QLabel#SuccessTitle { font-size: 24px; font-weight: bold; color: {taken_text}; }
+QLabel#SuccessText { font-size: 14px; color: {text_soft}; }
 )");
 
-const QString RECON_STYLE = QStringLiteral(R"(
-QDialog { background-color: #0b0d1a; }
-QFrame#ReconBox { background-color: #1a1000; border: 2px solid #ff9900; border-radius: 18px; }
+const QString RECON_STYLE = themed(R"(
+QDialog { background-color: {dialog}; }
+QFrame#ReconBox { background-color: {alert_panel}; border: 2px solid {alert}; border-radius: 18px; }
 QLabel { background: transparent; }
-QLabel#ReconTitle { font-size: 20px; font-weight: 800; color: #ffcc66; }
-QLabel#ReconText { font-size: 14px; color: #f2f2f2; }
+QLabel#ReconTitle { font-size: 20px; font-weight: 800; color: {alert_text}; }
+QLabel#ReconText { font-size: 14px; color: {text_soft}; }
 )");
 
-const QString MANUAL_STYLE = QStringLiteral(R"(
-QDialog { background-color: #0b0d1a; color: #f2f2f2; }
+const QString MANUAL_STYLE = themed(R"(
+QDialog { background-color: {dialog}; color: {text_soft}; }
 QLabel { background: transparent; }
 QLineEdit, QComboBox, QTextEdit, QDateEdit, QTimeEdit {
-    background-color: #111426; border: 1px solid #30385f; border-radius: 8px; padding: 7px;
+    background-color: {input}; border: 1px solid {border_raised}; border-radius: 8px; padding: 7px;
 }
 QPushButton {
-    background-color: #171b33; color: #f2f2f2; border: 1px solid #30385f; border-radius: 10px; padding: 8px 12px;
+    background-color: {control}; color: {text_soft}; border: 1px solid {border_raised}; border-radius: 10px; padding: 8px 12px;
 }
-QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
-QPushButton#PrimaryButton { background-color: #ff3df2; color: #05060a; border: none; }
-QPushButton#PrimaryButton:hover { background-color: #ff73f7; }
+QPushButton:hover { border: 1px solid {accent}; background-color: {selection}; }
+QPushButton#PrimaryButton { background-color: {primary}; color: {background}; border: none; }
+QPushButton#PrimaryButton:hover { background-color: {primary_hover}; }
 )");
 
 QLabel* wrapped_label(const QString& text, const QString& object_name, QWidget* parent) {
@@ -163,61 +166,33 @@ ManualDoseDialog::ManualDoseDialog(QWidget* parent, const db::Record& schedule_i
     heading->setObjectName(QStringLiteral("SectionTitle"));
     layout->addWidget(heading);
 
+    // Created in tab order; the shared form names, fills and links them.
     auto* form = new QFormLayout;
-    m_person = new QComboBox(this);
-    m_person->setObjectName(QStringLiteral("PersonCombo"));
-    fill_person_choices(m_person);
+    m_form.person = new QComboBox(this);
+    m_form.vial = new QComboBox(this);
+    m_form.peptide = new QComboBox(this);
+    m_form.dose = new QLineEdit(this);
+    m_form.unit = new QComboBox(this);
+    m_form.units = new QLineEdit(this);
 
-    m_vial = new QComboBox(this);
-    m_vial->setObjectName(QStringLiteral("VialCombo"));
-    for (const db::Record& vial : fill_fridge_vial_choices(m_vial))
-        m_vial_peptide.insert(vial.value(QStringLiteral("id")).toLongLong(),
-                              vial.value(QStringLiteral("peptide_id")).toLongLong());
-
-    m_peptide = new QComboBox(this);
-    m_peptide->setObjectName(QStringLiteral("PeptideCombo"));
-    for (const db::Record& peptide : db::get_peptides())
-        m_peptide->addItem(peptide.value(QStringLiteral("name")).toString(), peptide.value(QStringLiteral("id")));
-
-    m_dose = new QLineEdit(this);
-    m_dose->setObjectName(QStringLiteral("DoseAmountEdit"));
-    m_dose->setPlaceholderText(QStringLiteral("Example: 200 or 2.5"));
-
-    m_unit = new QComboBox(this);
-    m_unit->setObjectName(QStringLiteral("DoseUnitCombo"));
-    m_unit->addItems({QStringLiteral("mcg"), QStringLiteral("mg")});
-
-    m_units = new QLineEdit(this);
-    m_units->setObjectName(QStringLiteral("SyringeUnitsEdit"));
-    m_units->setPlaceholderText(QStringLiteral("Optional syringe units"));
-
-    m_date = new QDateEdit(this);
-    m_date->setObjectName(QStringLiteral("DoseDateEdit"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    m_form.date = new QDateEdit(this);
+    m_form.date->setCalendarPopup(true);
+    m_form.date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     const QDate wanted = QDate::fromString(default_date.trimmed(), Qt::ISODate);
-    m_date->setDate(wanted.isValid() ? wanted : tvx::today());
+    m_form.date->setDate(wanted.isValid() ? wanted : tvx::today());
 
     m_time = new ui::NoWheelTimeEdit(this);
     m_time->setObjectName(QStringLiteral("DoseTimeEdit"));
     m_time->setDisplayFormat(QStringLiteral("hh:mm AP"));
     m_time->setTime(tvx::now().time());
 
-    m_notes = new QTextEdit(this);
-    m_notes->setObjectName(QStringLiteral("NotesEdit"));
-    m_notes->setPlaceholderText(QStringLiteral("Optional notes"));
-    m_notes->setMinimumHeight(50);
-    m_notes->setMaximumHeight(80);
+    m_form.notes = new QTextEdit(this);
+    m_form.notes->setPlaceholderText(QStringLiteral("Optional notes"));
+    m_form.notes->setMinimumHeight(50);
+    m_form.notes->setMaximumHeight(80);
 
-    form->addRow(QStringLiteral("Person"), m_person);
-    form->addRow(QStringLiteral("Fridge vial"), m_vial);
-    form->addRow(QStringLiteral("Peptide"), m_peptide);
-    form->addRow(QStringLiteral("Dose amount"), m_dose);
-    form->addRow(QStringLiteral("Dose unit"), m_unit);
-    form->addRow(QStringLiteral("Syringe units"), m_units);
-    form->addRow(QStringLiteral("Date"), m_date);
-    form->addRow(QStringLiteral("Time taken"), m_time);
-    form->addRow(QStringLiteral("Notes"), m_notes);
+    m_form.set_up({QStringLiteral("mcg"), QStringLiteral("mg")});
+    m_form.add_rows(form, QStringLiteral("Time taken"), m_time);
     layout->addLayout(form);
 
     auto* note = new QLabel(
@@ -239,69 +214,39 @@ ManualDoseDialog::ManualDoseDialog(QWidget* parent, const db::Record& schedule_i
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_button, &QPushButton::clicked, this, &ManualDoseDialog::save);
-    connect(m_vial, &QComboBox::currentIndexChanged, this, &ManualDoseDialog::follow_vial_peptide);
 
     if (!m_item.isEmpty()) {
-        select_data(m_person, m_item.value(QStringLiteral("person_id")));
-        select_data(m_peptide, m_item.value(QStringLiteral("peptide_id")));
-        select_data(m_vial, m_item.value(QStringLiteral("fridge_vial_id")));
-        const double amount = ui::safe_float_home(m_item.value(QStringLiteral("dose_amount")));
+        select_by_id(m_form.person, m_item.value(QStringLiteral("person_id")));
+        select_by_id(m_form.peptide, m_item.value(QStringLiteral("peptide_id")));
+        select_by_id(m_form.vial, m_item.value(QStringLiteral("fridge_vial_id")));
+        const double amount =
+            formats::safe_float(m_item.value(QStringLiteral("dose_amount")), 0.0, formats::Blank::Zero);
         if (amount != 0.0)
-            m_dose->setText(ui::fmt_num(amount));
+            m_form.dose->setText(formats::fmt_num(amount));
         // A unit other than mcg or mg (units, ml) is offered as it is: logging
         // such a dose as mcg would record, and draw, a thousandth of it.
         const QString unit = m_item.value(QStringLiteral("dose_unit")).toString().trimmed();
         if (!unit.isEmpty()) {
-            int index = m_unit->findText(unit, Qt::MatchFixedString);
+            int index = m_form.unit->findText(unit, Qt::MatchFixedString);
             if (index < 0) {
-                m_unit->addItem(unit);
-                index = m_unit->count() - 1;
+                m_form.unit->addItem(unit);
+                index = m_form.unit->count() - 1;
             }
-            m_unit->setCurrentIndex(index);
+            m_form.unit->setCurrentIndex(index);
         }
     }
 }
 
-void ManualDoseDialog::select_data(QComboBox* combo, const QVariant& id) {
-    if (id.isNull() || !id.isValid())
-        return;
-    const int index = combo->findData(id.toLongLong());
-    if (index >= 0)
-        combo->setCurrentIndex(index);
-}
-
-void ManualDoseDialog::follow_vial_peptide() {
-    const QVariant vial = m_vial->currentData();
-    if (vial.isNull() || !vial.isValid())
-        return;
-    const auto found = m_vial_peptide.constFind(vial.toLongLong());
-    if (found == m_vial_peptide.constEnd())
-        return;
-    const int index = m_peptide->findData(*found);
-    if (index >= 0)
-        m_peptide->setCurrentIndex(index);
-}
-
 void ManualDoseDialog::save() {
-    const std::optional<ui::DoseInput> input =
-        ui::read_dose_input(this, m_person, m_peptide, m_dose->text(), m_units->text());
+    const std::optional<ui::DoseInput> input = m_form.read(this);
     if (!input)
         return;
 
-    db::Record data;
-    data.insert(QStringLiteral("person_id"), input->person_id);
-    const QVariant vial = m_vial->currentData();
-    data.insert(QStringLiteral("fridge_vial_id"), vial.isNull() ? QVariant() : QVariant(vial.toLongLong()));
-    data.insert(QStringLiteral("peptide_id"), input->peptide_id);
+    db::Record data = m_form.record(*input);
     const QVariant schedule = m_item.value(QStringLiteral("id"));
     data.insert(QStringLiteral("schedule_id"),
                 m_item.isEmpty() || schedule.isNull() ? QVariant() : QVariant(schedule.toLongLong()));
-    data.insert(QStringLiteral("dose_amount"), input->dose);
-    data.insert(QStringLiteral("dose_unit"), m_unit->currentText());
-    data.insert(QStringLiteral("units_drawn"), input->units_drawn);
-    data.insert(QStringLiteral("dose_date"), m_date->date().toString(Qt::ISODate));
     data.insert(QStringLiteral("dose_time"), m_time->time().toString(QStringLiteral("hh:mm AP")));
-    data.insert(QStringLiteral("notes"), m_notes->toPlainText().trimmed());
     try {
         db::add_dose_log(data);
     } catch (const std::exception& error) {

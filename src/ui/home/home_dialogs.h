@@ -1,14 +1,11 @@
 #pragma once
 
 #include "database/connection.h"
+#include "ui/common/dose_form.h"
 
 #include <QDialog>
 #include <QString>
 
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QTextEdit;
 class QTimeEdit;
 
 namespace ui {
@@ -46,20 +43,9 @@ public Q_SLOTS:
     void save();
 
 private:
-    void select_data(QComboBox* combo, const QVariant& id);
-    void follow_vial_peptide();
-
     db::Record m_item;
-    QHash<qint64, qint64> m_vial_peptide;
-    QComboBox* m_person = nullptr;
-    QComboBox* m_vial = nullptr;
-    QComboBox* m_peptide = nullptr;
-    QLineEdit* m_dose = nullptr;
-    QComboBox* m_unit = nullptr;
-    QLineEdit* m_units = nullptr;
-    QDateEdit* m_date = nullptr;
+    DoseForm m_form;
     QTimeEdit* m_time = nullptr;
-    QTextEdit* m_notes = nullptr;
 };
 
 // Runs the Log Dose dialog; true when a dose was logged. Its choices are read

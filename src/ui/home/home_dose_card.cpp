@@ -1,221 +1,34 @@
 #include "ui/home/home_dose_card.h"
 
-#include "clock.h"
 #include "database/database.h"
-#include "ui/common/display.h"
-#include "ui/common/layout_parts.h"
-#include "ui/home/home_dialogs.h"
+#include "formats/dates.h"
+#include "formats/icons.h"
+#include "formats/numbers.h"
+#include "rules/run_out_forecast.h"
+#include "ui/common/button_row.h"
+#include "ui/common/elided_label.h"
+#include "ui/common/remembering_box.h"
+#include "ui/common/text_measure.h"
+#include "ui/home/home_board.h"
 #include "ui/home/home_parts.h"
 #include "ui/home/home_syringe_ticker.h"
-#include "ui/home/home_board.h"
-#include "ui/common/prompts.h"
 
 #include <QCheckBox>
 #include <QDate>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 namespace ui {
 
 using namespace home_parts;
-
-namespace {
-
-bool is_empty_value(const QVariant& value) {
-    return value.isNull() || value.toString().trimmed().isEmpty();
-}
-
-// An ISO date, or an invalid date for anything else.
-QDate iso_date(const QVariant& value) {
-    const QString text = value.toString().trimmed();
-    if (text.size() != 10)
-        return {};
-    return QDate::fromString(text, Qt::ISODate);
-}
-
-// Whole weeks as stored: empty counts as 0, text that is no whole number as unreadable.
-std::optional<int> whole_number(const QVariant& value) {
-    if (is_empty_value(value))
-        return 0;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return static_cast<int>(value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        if (!std::isfinite(value.toDouble()))
-            return std::nullopt;
-        return static_cast<int>(std::trunc(value.toDouble()));
-    default:
-        break;
-    }
-    bool ok = false;
-    const int number = value.toString().trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return number;
-}
-
-// Day of the schedule's on/washout cycle on the viewed day with the cycle's
-// on-days and length, or nothing when the schedule does not cycle or the day
-// lies before its start.
-struct CyclePosition {
-    int day;
-    int on_days;
-    int length;
-};
-
-std::optional<CyclePosition> cycle_position(const db::Record& item, const QString& viewed_day) {
-    const std::optional<int> on = whole_number(item.value(QStringLiteral("cycle_on_weeks")));
-    const std::optional<int> off = whole_number(item.value(QStringLiteral("washout_weeks")));
-    if (!on || !off || *on <= 0 || *off <= 0)
-        return std::nullopt;
-    const QDate start = iso_date(item.value(QStringLiteral("cycle_start_date")));
-    const QDate viewed = iso_date(viewed_day);
-    if (!start.isValid() || !viewed.isValid() || viewed < start)
-        return std::nullopt;
-    const int on_days = 7 * *on;
-    const int length = on_days + 7 * *off;
-    return CyclePosition{static_cast<int>(start.daysTo(viewed) % length), on_days, length};
-}
-
-QString dose_text(const QVariant& amount, const QVariant& unit) {
-    return (ui::fmt_num(amount) + QStringLiteral(" ") + unit.toString()).trimmed();
-}
-
-QString error_text(const std::exception& error) {
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
-
-// --- Text functions --------------------------------------------------------------
-
-std::optional<int> washout_ends_in_days(const db::Record& item, const QString& viewed_day) {
-    const std::optional<CyclePosition> at = cycle_position(item, viewed_day);
-    if (!at || at->day < at->on_days)
-        return std::nullopt;
-    return std::max(1, at->length - at->day);
-}
-
-QString washout_status_text(const db::Record& item, const QString& viewed_day) {
-    const std::optional<CyclePosition> at = cycle_position(item, viewed_day);
-    if (!at || at->day >= at->on_days)
-        return {};
-    const int days = at->on_days - at->day;
-    if (days == 1)
-        return QStringLiteral("⏳ Washout begins tomorrow");
-    return QStringLiteral("⏳ Washout begins in %1 days").arg(days);
-}
-
-QString frequency_text(const db::Record& item) {
-    const QString codes = text_of(item, "schedule_days").trimmed();
-    if (!codes.isEmpty())
-        return QStringLiteral("Scheduled: ") + codes;
-    const std::optional<int> every = whole_number(item.value(QStringLiteral("frequency_days")));
-    const int days = every && *every != 0 ? *every : 1;
-    return QStringLiteral("Repeats every %1 day(s)").arg(days);
-}
-
-QString titration_text(const db::Record& item, const db::Records& steps, const QString& viewed_day) {
-    const QString none = QStringLiteral("📈 No upcoming titration step.");
-    QDate viewed = iso_date(viewed_day);
-    if (!viewed.isValid())
-        viewed = tvx::today();
-    QDate start = iso_date(item.value(QStringLiteral("cycle_start_date")));
-    if (!start.isValid())
-        start = iso_date(item.value(QStringLiteral("next_dose_date")));
-    if (!start.isValid() || steps.isEmpty())
-        return none;
-
-    struct Window {
-        QDate first_day;
-        QDate last_day;
-        int first_week;
-        const db::Record* step;
-    };
-    QList<Window> windows;
-    for (const db::Record& step : steps) {
-        int first = whole_number(step.value(QStringLiteral("weeks_from_start"))).value_or(0);
-        if (first <= 0)
-            first = 1;
-        int last = whole_number(step.value(QStringLiteral("week_end"))).value_or(0);
-        if (last < first)
-            last = first;
-        windows.append({start.addDays(7LL * (first - 1)), start.addDays(7LL * last - 1), first, &step});
-    }
-    std::stable_sort(windows.begin(), windows.end(), [](const Window& a, const Window& b) {
-        if (a.first_day != b.first_day)
-            return a.first_day < b.first_day;
-        return a.first_week < b.first_week;
-    });
-
-    const Window* current = nullptr;
-    const Window* next = nullptr;
-    for (const Window& w : windows) {
-        if (w.first_day <= viewed && viewed <= w.last_day)
-            current = &w;
-        if (w.first_day > viewed) {
-            next = &w;
-            break;
-        }
-    }
-    auto step_dose = [](const Window* w) {
-        return dose_text(w->step->value(QStringLiteral("dose_amount")), w->step->value(QStringLiteral("dose_unit")));
-    };
-    if (next) {
-        const qint64 days = viewed.daysTo(next->first_day);
-        const QString next_date = ui::pretty_date(next->first_day.toString(Qt::ISODate));
-        if (current) {
-            if (days == 1)
-                return QStringLiteral("📈 Next titration to %1 tomorrow").arg(step_dose(next));
-            return QStringLiteral("📈 Next titration to %1 in %2 days (%3)")
-                .arg(step_dose(next))
-                .arg(days)
-                .arg(next_date);
-        }
-        if (days == 1)
-            return QStringLiteral("📈 Titration starts tomorrow: %1").arg(step_dose(next));
-        return QStringLiteral("📈 Titration starts at %1 in %2 days (%3)").arg(step_dose(next)).arg(days).arg(next_date);
-    }
-    if (current)
-        return QStringLiteral("📈 Current titration: %1 through %2")
-            .arg(step_dose(current), ui::pretty_date(current->last_day.toString(Qt::ISODate)));
-    return none;
-}
-
-double vial_percent_remaining(double remaining, double strength) {
-    if (!(strength > 0.0))
-        return 0.0;
-    // Rounded to one decimal the way the fixed-point form rounds the stored value.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", remaining / strength * 100.0);
-    const double percent = std::strtod(buffer, nullptr);
-    if (!std::isfinite(percent))
-        return 0.0;
-    return std::clamp(percent, 0.0, 100.0);
-}
-
-QString vial_percent_text(double percent) {
-    if (percent <= 0.0)
-        return QStringLiteral("0% remaining");
-    if (percent >= 100.0)
-        return QStringLiteral("100% remaining");
-    return QString::number(percent, 'f', 1) + QStringLiteral("% remaining");
-}
 
 // --- MiniInfo --------------------------------------------------------------------
 
@@ -310,7 +123,8 @@ void DoseCard::build_washout() {
     auto* layout = new RememberingVBox(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(8);
-    add_line(layout, ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"),
+    add_line(layout,
+             formats::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"),
              QStringLiteral("SectionTitle"));
     add_line(layout, QStringLiteral("🌙 In Washout Cycle"), QString(), true, QStringLiteral("washout-title"));
 
@@ -333,7 +147,7 @@ void DoseCard::build_taken() {
     add_line(layout, QStringLiteral("✅"), QStringLiteral("CardTitle"), false);
 
     const QString sep = QStringLiteral("  •  ");
-    QString summary = ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") +
+    QString summary = formats::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") +
                       text_of(m_item, "peptide_name") + sep +
                       dose_text(m_item.value(QStringLiteral("dose_amount")), m_item.value(QStringLiteral("dose_unit")));
     const QString time = item_time_text(m_item);
@@ -388,7 +202,8 @@ void DoseCard::build_due() {
     layout->setSpacing(8);
 
     auto* top = new QHBoxLayout;
-    add_line(top, ui::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"),
+    add_line(top,
+             formats::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") + text_of(m_item, "peptide_name"),
              QStringLiteral("SectionTitle"), true, QString(), 1);
     m_check = new QCheckBox(QStringLiteral("Taken"), this);
     m_check->setObjectName(QStringLiteral("TakenCheck"));
@@ -402,7 +217,7 @@ void DoseCard::build_due() {
     if (!time.isEmpty())
         dose_line += QStringLiteral("  •  🕒 ") + time;
     add_line(layout, dose_line, QStringLiteral("CardTitle"));
-    add_line(layout, QStringLiteral("📅 Due: ") + ui::pretty_date(m_item.value(QStringLiteral("next_dose_date"))),
+    add_line(layout, QStringLiteral("📅 Due: ") + formats::pretty_date(m_item.value(QStringLiteral("next_dose_date"))),
              QStringLiteral("MutedText"));
 
     const QString countdown = washout_status_text();
@@ -449,8 +264,9 @@ DoseCard::Stock DoseCard::stock_of(const db::Record& item) const {
         stock.label = text_of(item, "vial_label").trimmed();
         if (stock.label.isEmpty())
             stock.label = text_of(item, "peptide_name") + QStringLiteral(" vial");
-        stock.strength = ui::safe_float_home(item.value(QStringLiteral("original_strength_mg")));
-        stock.remaining = ui::safe_float_home(item.value(QStringLiteral("remaining_mg")));
+        stock.strength =
+            formats::safe_float(item.value(QStringLiteral("original_strength_mg")), 0.0, formats::Blank::Zero);
+        stock.remaining = formats::safe_float(item.value(QStringLiteral("remaining_mg")), 0.0, formats::Blank::Zero);
         if (m_board)
             stock.unit = m_board->vial_stock_unit(item.value(QStringLiteral("fridge_vial_id")).toLongLong());
     } else if (!is_empty_value(item.value(QStringLiteral("room_temp_item_id")))) {
@@ -458,8 +274,10 @@ DoseCard::Stock DoseCard::stock_of(const db::Record& item) const {
         stock.label = text_of(item, "room_temp_name").trimmed();
         if (stock.label.isEmpty())
             stock.label = QStringLiteral("Room temp item");
-        stock.strength = ui::safe_float_home(item.value(QStringLiteral("room_temp_original_strength_mg")));
-        stock.remaining = ui::safe_float_home(item.value(QStringLiteral("room_temp_remaining_mg")));
+        stock.strength = formats::safe_float(item.value(QStringLiteral("room_temp_original_strength_mg")), 0.0,
+                                             formats::Blank::Zero);
+        stock.remaining =
+            formats::safe_float(item.value(QStringLiteral("room_temp_remaining_mg")), 0.0, formats::Blank::Zero);
     } else {
         stock.label = QStringLiteral("Not linked to a vial or room temp item");
     }
@@ -468,7 +286,7 @@ DoseCard::Stock DoseCard::stock_of(const db::Record& item) const {
 
 void DoseCard::show_amounts(const Stock& stock) {
     const double percent = vial_percent_remaining(stock.remaining, stock.strength);
-    m_remaining->set_value(ui::fmt_num(stock.remaining) + QLatin1Char(' ') + stock.unit);
+    m_remaining->set_value(formats::fmt_num(stock.remaining) + QLatin1Char(' ') + stock.unit);
     m_bar->setValue(static_cast<int>(percent * 10.0));
     m_bar->setFormat(vial_percent_text(percent));
 }
@@ -487,7 +305,7 @@ void DoseCard::add_vial_section(QVBoxLayout* layout) {
     m_remaining = new MiniInfo(QStringLiteral("Remaining"), QString(), this, m_board);
     boxes->addWidget(m_remaining);
     boxes->addWidget(new MiniInfo(QStringLiteral("Original"),
-                                  ui::fmt_num(m_stock.strength) + QLatin1Char(' ') + m_stock.unit, this, m_board));
+                                  formats::fmt_num(m_stock.strength) + QLatin1Char(' ') + m_stock.unit, this, m_board));
     layout->addLayout(boxes);
 
     m_bar = new QProgressBar(this);
@@ -497,8 +315,8 @@ void DoseCard::add_vial_section(QVBoxLayout* layout) {
     m_bar->setAlignment(Qt::AlignCenter);
     show_amounts(m_stock);
     layout->addWidget(m_bar);
-    const std::optional<RunOutForecast> forecast =
-        m_board ? m_board->run_out_forecast(m_item) : std::optional<RunOutForecast>();
+    const std::optional<rules::RunOutForecast> forecast =
+        m_board ? m_board->run_out_forecast(m_item) : std::optional<rules::RunOutForecast>();
     if ((m_lasts = ui::forecast_label(forecast, this))) {
         m_lasts_short = forecast->is_short();
         layout->addWidget(m_lasts);
@@ -524,14 +342,14 @@ bool DoseCard::show_stock(const db::Record& item) {
         m_item = item;
         return true;
     }
-    const std::optional<RunOutForecast> forecast =
-        m_board ? m_board->run_out_forecast(item) : std::optional<RunOutForecast>();
+    const std::optional<rules::RunOutForecast> forecast =
+        m_board ? m_board->run_out_forecast(item) : std::optional<rules::RunOutForecast>();
     // A run-out line that comes, goes or turns amber is a card built anew.
     if (bool(forecast) != bool(m_lasts) || (forecast && forecast->is_short() != m_lasts_short))
         return false;
     show_amounts(stock);
-    if (forecast && m_lasts->text() != forecast_text(*forecast))
-        m_lasts->setText(forecast_text(*forecast));
+    if (forecast && m_lasts->text() != rules::forecast_text(*forecast))
+        m_lasts->setText(rules::forecast_text(*forecast));
     m_stock = stock;
     m_item = item;
     return true;
@@ -541,9 +359,9 @@ void DoseCard::add_syringe_ticker(QVBoxLayout* layout, double strength_mg) {
     const QString unit = text_of(m_item, "dose_unit").trimmed().toLower();
     if (unit != QStringLiteral("mcg") && unit != QStringLiteral("mg"))
         return;
-    const double dose = ui::safe_float_home(m_item.value(QStringLiteral("dose_amount")));
-    const double liquid = ui::safe_float_home(m_item.value(QStringLiteral("bac_ml"))) +
-                          ui::safe_float_home(m_item.value(QStringLiteral("acetic_ml")));
+    const double dose = formats::safe_float(m_item.value(QStringLiteral("dose_amount")), 0.0, formats::Blank::Zero);
+    const double liquid = formats::safe_float(m_item.value(QStringLiteral("bac_ml")), 0.0, formats::Blank::Zero) +
+                          formats::safe_float(m_item.value(QStringLiteral("acetic_ml")), 0.0, formats::Blank::Zero);
     if (!(dose > 0.0) || !(liquid > 0.0))
         return;
     const double units = db::calculate_units(strength_mg, liquid, dose, unit);
@@ -552,7 +370,7 @@ void DoseCard::add_syringe_ticker(QVBoxLayout* layout, double strength_mg) {
 
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    add_line(row, QStringLiteral("💉 Units to draw: ") + ui::fmt_num(units), QStringLiteral("UnitsToDraw"), false,
+    add_line(row, QStringLiteral("💉 Units to draw: ") + formats::fmt_num(units), QStringLiteral("UnitsToDraw"), false,
              QStringLiteral("units"));
     const bool has_site = !m_current_site.isEmpty();
     // One line that elides: a long site name must not force the column (and with
@@ -587,117 +405,6 @@ void DoseCard::add_titration_section(QVBoxLayout* layout) {
     add_line(layout, text,
              text == QStringLiteral("📈 No upcoming titration step.") ? QStringLiteral("MutedText")
                                                                      : QStringLiteral("CardTitle"));
-}
-
-// --- Actions ---------------------------------------------------------------------
-
-void DoseCard::refresh_board() {
-    if (m_board)
-        m_board->refresh();
-}
-
-void DoseCard::mark_taken_from_checkbox(bool checked) {
-    if (!checked)
-        return;
-    const RefreshHold hold;
-    const QString name = dose_name(QStringLiteral("this dose"));
-    const QString slot = item_time_text(m_item).section(QLatin1Char(','), 0, 0).trimmed();
-    QString next_date;
-    try {
-        next_date = db::mark_schedule_taken(m_item.value(QStringLiteral("id")).toLongLong(), m_viewed_day,
-                                            QStringLiteral("Taken from Home Today/Tomorrow checklist"), slot);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not mark taken"), error_text(error));
-        const QSignalBlocker blocker(m_check);
-        m_check->setChecked(false);
-        return;
-    }
-    const QString reason = vial_needs_recon_after_dose(m_item);
-    if (!reason.isEmpty()) {
-        ReconReminderDialog dialog(name, reason, this);
-        dialog.exec();
-    } else {
-        SuccessDialog dialog(
-            QStringLiteral("✨ Dose Logged!"),
-            QStringLiteral("%1 was added to History.\n\nNext dose: %2").arg(name, ui::pretty_date(next_date)), this);
-        dialog.exec();
-    }
-    refresh_board();
-}
-
-void DoseCard::undo_taken() {
-    const RefreshHold hold;
-    const QString name = dose_name(QStringLiteral("this dose"));
-    const QVariant log_id = m_item.value(QStringLiteral("log_id"));
-    if (is_empty_value(log_id)) {
-        prompts::warning(this, QStringLiteral("Cannot undo"), QStringLiteral("No dose log found to undo."));
-        return;
-    }
-    if (!prompts::question(
-            this, QStringLiteral("Undo dose?"),
-            QStringLiteral("Remove the logged dose of %1? The dose will return to Due status.\n\nNote: if "
-                           "this dose decremented a vial, the remaining amount will not be automatically "
-                           "restored.")
-                .arg(name)))
-        return;
-    try {
-        db::delete_dose_log(log_id.toLongLong(), db::optional_id(m_item.value(QStringLiteral("id"))), m_viewed_day);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not undo"), error_text(error));
-        return;
-    }
-    refresh_board();
-}
-
-void DoseCard::log_dose() {
-    const RefreshHold hold;
-    if (!log_dose_by_hand(this, m_item, m_viewed_day))
-        return;
-    SuccessDialog done(QStringLiteral("✨ Dose Logged!"),
-                       QStringLiteral("Dose was added to History and linked vial remaining mg was updated."), this);
-    done.exec();
-    refresh_board();
-}
-
-void DoseCard::skip_dose() {
-    const RefreshHold hold;
-    const QString name = dose_name(QStringLiteral("this dose"));
-    if (!prompts::question(this, QStringLiteral("Skip dose?"),
-                           QStringLiteral("Skip %1 for %2 and move it to the next scheduled date?")
-                               .arg(name, text_of(m_item, "person_name")))) {
-        refresh_board();
-        return;
-    }
-    QString next_date;
-    try {
-        next_date = db::skip_schedule_once(m_item.value(QStringLiteral("id")).toLongLong(), m_viewed_day);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not skip dose"), error_text(error));
-        refresh_board();
-        return;
-    }
-    SuccessDialog done(QStringLiteral("⏭ Dose Skipped"),
-                       QStringLiteral("No history entry was created.\n\nNext dose: %1").arg(ui::pretty_date(next_date)),
-                       this);
-    done.exec();
-    refresh_board();
-}
-
-void DoseCard::delete_schedule() {
-    const RefreshHold hold;
-    const QString name = dose_name(QStringLiteral("this schedule"));
-    if (!prompts::question(this, QStringLiteral("Delete schedule?"),
-                           QStringLiteral("Delete the %1 schedule for %2?\n\nThis does not delete dose history.")
-                               .arg(name, text_of(m_item, "person_name")))) {
-        refresh_board();
-        return;
-    }
-    try {
-        db::delete_schedule_from_home(m_item.value(QStringLiteral("id")).toLongLong());
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not delete schedule"), error_text(error));
-    }
-    refresh_board();
 }
 
 } // namespace ui

@@ -10,11 +10,9 @@
 #include <optional>
 
 class QBoxLayout;
-class QLabel;
-class QProgressBar;
-
 class QCheckBox;
 class QLabel;
+class QProgressBar;
 class QVBoxLayout;
 
 namespace ui {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "database/connection.h"
+#include "formats/numbers.h"
 #include "ui/common/text_measure.h"
 
 #include <QLabel>
 #include <QString>
+
+#include <exception>
 
 // Small helpers the Home board, its columns and its cards share.
 namespace ui::home_parts {
@@ -31,6 +34,21 @@ inline QLabel* make_label(const QString& text, const QString& object_name, bool 
         label->setObjectName(object_name);
     label->setWordWrap(wrap);
     return label;
+}
+
+// Nothing stored, or only blanks.
+inline bool is_empty_value(const QVariant& value) {
+    return value.isNull() || value.toString().trimmed().isEmpty();
+}
+
+// "250 mcg": an amount and its unit as the cards write them.
+inline QString dose_text(const QVariant& amount, const QVariant& unit) {
+    return (formats::fmt_num(amount) + QStringLiteral(" ") + unit.toString()).trimmed();
+}
+
+// A store error's message as the warnings show it.
+inline QString error_text(const std::exception& error) {
+    return QString::fromUtf8(error.what());
 }
 
 } // namespace ui::home_parts

@@ -1,6 +1,7 @@
 #include "ui/home/home_syringe_ticker.h"
 
-#include "ui/common/display.h"
+#include "styles.h"
+#include "formats/numbers.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -28,7 +29,7 @@ SyringeTicker::SyringeTicker(double units, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Syringe gauge"));
     setAccessibleDescription(
-        QStringLiteral("%1 units to draw on a %2-unit syringe").arg(ui::fmt_num(m_units)).arg(m_capacity));
+        QStringLiteral("%1 units to draw on a %2-unit syringe").arg(formats::fmt_num(m_units)).arg(m_capacity));
 }
 
 int SyringeTicker::capacity_for(double units) {
@@ -40,7 +41,7 @@ int SyringeTicker::capacity_for(double units) {
 }
 
 QString SyringeTicker::label_text() const {
-    return ui::fmt_num(m_units) + QStringLiteral("u");
+    return formats::fmt_num(m_units) + QStringLiteral("u");
 }
 
 QSize SyringeTicker::sizeHint() const {
@@ -61,8 +62,8 @@ void SyringeTicker::paintEvent(QPaintEvent* /*event*/) {
     painter.setRenderHint(QPainter::TextAntialiasing, true);
 
     // Barrel.
-    painter.setPen(QPen(QColor(QStringLiteral("#30385f")), 2));
-    painter.setBrush(QColor(QStringLiteral("#111426")));
+    painter.setPen(QPen(palette::BORDER_RAISED.color(), 2));
+    painter.setBrush(palette::INPUT.color());
     painter.drawRoundedRect(QRectF(MARGIN, BARREL_TOP, barrel_width, BARREL_HEIGHT), CORNER, CORNER);
 
     // Liquid drawn so far.
@@ -70,7 +71,7 @@ void SyringeTicker::paintEvent(QPaintEvent* /*event*/) {
     const int fill_width = static_cast<int>(barrel_width * fraction);
     if (fill_width > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(QStringLiteral("#1d2444")));
+        painter.setBrush(palette::SELECTION.color());
         painter.drawRoundedRect(QRectF(MARGIN, BARREL_TOP, fill_width, BARREL_HEIGHT), CORNER, CORNER);
     }
 
@@ -81,8 +82,8 @@ void SyringeTicker::paintEvent(QPaintEvent* /*event*/) {
     tick_font.setPointSize(7);
     painter.setFont(tick_font);
     painter.setBrush(Qt::NoBrush);
-    const QColor tick_colour(QStringLiteral("#5a6390"));
-    const QColor tick_text(QStringLiteral("#8a93c0"));
+    constexpr QColor tick_colour = palette::SYRINGE_TICK.color();
+    constexpr QColor tick_text = palette::SYRINGE_TICK_TEXT.color();
     for (int value = 0; value <= m_capacity; value += minor) {
         const int x = MARGIN + static_cast<int>(static_cast<double>(value) / m_capacity * barrel_width);
         if (value % major == 0) {
@@ -98,7 +99,7 @@ void SyringeTicker::paintEvent(QPaintEvent* /*event*/) {
 
     // Marker at the units to draw, standing out 6 px above and below the barrel.
     const int marker_x = MARGIN + static_cast<int>(fraction * barrel_width);
-    const QColor cyan(QStringLiteral("#00eaff"));
+    constexpr QColor cyan = palette::ACCENT.color();
     painter.setPen(QPen(cyan, 3));
     painter.drawLine(QPointF(marker_x, BARREL_TOP - 6), QPointF(marker_x, BARREL_BOTTOM + 6));
 

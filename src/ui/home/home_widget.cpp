@@ -2,7 +2,9 @@
 
 #include "clock.h"
 #include "database/database.h"
-#include "ui/common/display.h"
+#include "styles.h"
+#include "rules/board_times.h"
+#include "ui/common/layout_helpers.h"
 #include "ui/common/scroll_keeper.h"
 #include "ui/home/home_dialogs.h"
 #include "ui/home/home_column.h"
@@ -32,16 +34,8 @@ namespace ui {
 
 using namespace home_parts;
 
-const QList<HomeSection> HOME_SECTIONS = {
-    {QStringLiteral("morning"), QStringLiteral("🌅 Morning")},
-    {QStringLiteral("midday"), QStringLiteral("☀️ Mid-Day")},
-    {QStringLiteral("night"), QStringLiteral("🌙 Night")},
-    {QStringLiteral("no_schedule"), QStringLiteral("📋 No Schedule")},
-};
-
 namespace {
 
-constexpr int NO_TIME = 9999;
 constexpr int REFRESH_INTERVAL_MS = 120000;
 // Cards of a column on the first screen below the header, the progress panel
 // and the alerts at the window's opening size (a due card is ~500 px tall).
@@ -50,113 +44,57 @@ constexpr int FIRST_SCREEN_CARDS = 1;
 constexpr int PENDING_CARDS_AT_LATEST_MS = 400;
 
 // The Home board's own looks; the dose cards live inside it and use it too.
-const QString HOME_STYLE = QStringLiteral(R"(
+const QString HOME_STYLE = themed(R"(
 QLabel, QCheckBox { background: transparent; }
-QLabel[look="washout-title"] { color: #c99cff; font-weight: 800; font-size: 15px; }
-QLabel[look="washout-soon"] { color: #c99cff; font-weight: bold; }
-QLabel[look="note"] { color: #8890b0; font-style: italic; }
-QLabel[look="fasting"] { color: #ffd166; }
+QLabel[look="washout-title"] { color: {washout}; font-weight: 800; font-size: 15px; }
+QLabel[look="washout-soon"] { color: {washout}; font-weight: bold; }
+QLabel[look="note"] { color: {note}; font-style: italic; }
+QLabel[look="fasting"] { color: {warning}; }
 QLabel[look="units"] { font-weight: bold; }
-QLabel[look="rotation"] { color: #8edfe8; }
-QLabel[look="site"] { color: #00eaff; font-weight: bold; }
-QLabel[look="site-unset"] { color: #ffb86c; font-weight: bold; }
-QLabel[look="alert"] { color: #ffcc66; }
-QLabel[look="section"] { color: #b8c7ff; font-weight: bold; padding: 10px 2px 5px 2px; border-bottom: 1px solid #3a426d; }
-QLabel[look="empty"] { color: #687095; padding: 4px 8px 8px 8px; }
-QLabel[look="done"] { color: #5df0b8; font-weight: bold; font-size: 13px; }
+QLabel[look="rotation"] { color: {rotation_text}; }
+QLabel[look="site"] { color: {accent}; font-weight: bold; }
+QLabel[look="site-unset"] { color: {site_unset}; font-weight: bold; }
+QLabel[look="alert"] { color: {alert_text}; }
+QLabel[look="section"] { color: {muted_blue}; font-weight: bold; padding: 10px 2px 5px 2px; border-bottom: 1px solid {divider}; }
+QLabel[look="empty"] { color: {empty_text}; padding: 4px 8px 8px 8px; }
+QLabel[look="done"] { color: {taken_text}; font-weight: bold; font-size: 13px; }
 QScrollArea#BoardScroll, QWidget#BoardCanvas { background: transparent; }
-QFrame#PersonColumn { background-color: #0e1020; border: 1px solid #23284a; border-radius: 18px; }
-QFrame#ProgressPanel { background-color: #101326; border: 1px solid #30385f; border-radius: 18px; }
-QFrame#AlertPanel { background-color: #1a1000; border: 1px solid #ff9900; border-radius: 12px; }
-QFrame#DoseCard { background-color: #101326; border: 1px solid #30385f; border-radius: 16px; }
-QFrame#DoseCard:hover { background-color: #12162b; border: 1px solid #00eaff; }
-QFrame#DoseCardTaken { background-color: #0f1e1a; border: 1px solid #22d38f; border-radius: 16px; }
-QFrame#DoseCardWashout { background-color: #17102a; border: 1px solid #7a5fc9; border-radius: 16px; }
-QFrame#MiniInfo { background-color: #0e1020; border: 1px solid #23284a; border-radius: 12px; }
-QFrame#CompactDoseRow { background: transparent; border: none; border-bottom: 1px solid #23284a; }
+QFrame#PersonColumn { background-color: {card}; border: 1px solid {border}; border-radius: 18px; }
+QFrame#ProgressPanel { background-color: {panel}; border: 1px solid {border_raised}; border-radius: 18px; }
+QFrame#AlertPanel { background-color: {alert_panel}; border: 1px solid {alert}; border-radius: 12px; }
+QFrame#DoseCard { background-color: {panel}; border: 1px solid {border_raised}; border-radius: 16px; }
+QFrame#DoseCard:hover { background-color: {raised}; border: 1px solid {accent}; }
+QFrame#DoseCardTaken { background-color: {taken_card}; border: 1px solid {taken}; border-radius: 16px; }
+QFrame#DoseCardWashout { background-color: {washout_card}; border: 1px solid {washout_border}; border-radius: 16px; }
+QFrame#MiniInfo { background-color: {card}; border: 1px solid {border}; border-radius: 12px; }
+QFrame#CompactDoseRow { background: transparent; border: none; border-bottom: 1px solid {border}; }
 QFrame#CompactDoseRow QLabel { border: none; }
 QFrame#CompactDoseRow QLabel#CardTitle { font-size: 14px; }
 QPushButton {
-    background-color: #171b33; color: #f2f2f2; border: 1px solid #30385f; border-radius: 10px; padding: 8px 12px;
+    background-color: {control}; color: {text_soft}; border: 1px solid {border_raised}; border-radius: 10px; padding: 8px 12px;
 }
-QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
+QPushButton:hover { border: 1px solid {accent}; background-color: {selection}; }
 QFrame#DoseCard QPushButton { padding: 8px 8px; }
-QPushButton#SelectedToggle { background-color: #1d2444; border: 1px solid #00eaff; }
-QPushButton#PrimaryButton { background-color: #ff3df2; color: #05060a; border: none; }
-QPushButton#PrimaryButton:hover { background-color: #ff73f7; }
-QPushButton#SkipButton { background-color: #332b12; border: 1px solid #d3b122; }
-QPushButton#DeleteButton { background-color: #331212; border: 1px solid #d35b5b; }
-QPushButton#UndoButton { color: #ff9966; border: 1px solid #ff9966; padding: 4px 8px; font-size: 12px; }
-QPushButton#UndoButton:hover { background-color: #2a1510; }
+QPushButton#SelectedToggle { background-color: {selection}; border: 1px solid {accent}; }
+QPushButton#PrimaryButton { background-color: {primary}; color: {background}; border: none; }
+QPushButton#PrimaryButton:hover { background-color: {primary_hover}; }
+QPushButton#SkipButton { background-color: {skip_button}; border: 1px solid {skip_border}; }
+QPushButton#DeleteButton { background-color: {delete_button}; border: 1px solid {delete_border}; }
+QPushButton#UndoButton { color: {undo}; border: 1px solid {undo}; padding: 4px 8px; font-size: 12px; }
+QPushButton#UndoButton:hover { background-color: {undo_hover}; }
 QPushButton#CompactUndoButton { padding: 3px 5px; font-size: 12px; }
-QCheckBox#TakenCheck { color: #f2f2f2; font-size: 16px; font-weight: bold; spacing: 10px; }
+QCheckBox#TakenCheck { color: {text_soft}; font-size: 16px; font-weight: bold; spacing: 10px; }
 QCheckBox#TakenCheck::indicator { width: 24px; height: 24px; }
 QFrame#CompactDoseRow QCheckBox#TakenCheck { font-size: 14px; spacing: 6px; }
 QFrame#CompactDoseRow QCheckBox#TakenCheck::indicator { width: 20px; height: 20px; }
 QProgressBar {
-    background-color: #0b0d1a; border: 1px solid #30385f; border-radius: 8px; text-align: center;
+    background-color: {dialog}; border: 1px solid {border_raised}; border-radius: 8px; text-align: center;
     min-height: 16px; max-height: 16px;
 }
-QProgressBar::chunk { background-color: #22d38f; border-radius: 7px; }
+QProgressBar::chunk { background-color: {taken}; border-radius: 7px; }
 )");
 
 } // namespace
-
-// --- Time of day -----------------------------------------------------------------
-
-int dose_time_sort_value(const db::Record& item) {
-    const QString text = item_time_text(item);
-    if (text.isEmpty())
-        return NO_TIME;
-    QString clean = text.section(QLatin1Char(','), 0, 0).trimmed().toLower();
-    clean.remove(QLatin1Char('.'));
-    clean = clean.toUpper();
-
-    // Hour and minute patterns as the clock forms accept them: 12-hour hours
-    // 1-12 (with or without a leading zero), 24-hour hours 0-23, minutes 0-59.
-    static const QString h12 = QStringLiteral("(1[0-2]|0[1-9]|[1-9])");
-    static const QString h24 = QStringLiteral("(2[0-3]|[01]\\d|\\d)");
-    static const QString mm = QStringLiteral("([0-5]\\d|\\d)");
-    static const QString ss = QStringLiteral("(6[01]|[0-5]\\d|\\d)");
-    struct Form {
-        QRegularExpression pattern;
-        bool twelve_hour;
-        bool has_minutes;
-    };
-    static const QList<Form> forms = {
-        {QRegularExpression(QStringLiteral("^%1:%2\\s+(AM|PM)$").arg(h12, mm)), true, true},
-        {QRegularExpression(QStringLiteral("^%1:%2(AM|PM)$").arg(h12, mm)), true, true},
-        {QRegularExpression(QStringLiteral("^%1\\s+(AM|PM)$").arg(h12)), true, false},
-        {QRegularExpression(QStringLiteral("^%1(AM|PM)$").arg(h12)), true, false},
-        {QRegularExpression(QStringLiteral("^%1:%2$").arg(h24, mm)), false, true},
-        {QRegularExpression(QStringLiteral("^%1:%2:%3$").arg(h24, mm, ss)), false, true},
-        {QRegularExpression(QStringLiteral("^%1$").arg(h24)), false, false},
-    };
-    for (const Form& form : forms) {
-        const QRegularExpressionMatch m = form.pattern.match(clean);
-        if (!m.hasMatch())
-            continue;
-        int hour = m.captured(1).toInt();
-        const int minute = form.has_minutes ? m.captured(2).toInt() : 0;
-        if (form.twelve_hour) {
-            const bool pm = m.captured(form.has_minutes ? 3 : 2) == QStringLiteral("PM");
-            hour = hour % 12 + (pm ? 12 : 0);
-        }
-        return hour * 60 + minute;
-    }
-    return NO_TIME;
-}
-
-QString dose_time_section(const db::Record& item) {
-    const int value = dose_time_sort_value(item);
-    if (value == NO_TIME)
-        return QStringLiteral("no_schedule");
-    if (value >= 300 && value < 720)
-        return QStringLiteral("morning");
-    if (value >= 720 && value < 1020)
-        return QStringLiteral("midday");
-    return QStringLiteral("night");
-}
 
 // --- HomeWidget ------------------------------------------------------------------
 
@@ -241,7 +179,8 @@ HomeWidget::HomeWidget(std::function<void()> open_setup_wizard, QWidget* parent,
     alert_layout->setSpacing(4);
     QLabel* alert_header =
         make_label(QStringLiteral("⚠️  Low Stock Alerts"), QStringLiteral("CardTitle"), false, m_alert_panel);
-    alert_header->setStyleSheet(QStringLiteral("color: #ff9900;"));
+    static const QString alert_style = themed("color: {alert};");
+    alert_header->setStyleSheet(alert_style);
     alert_layout->addWidget(alert_header);
     m_alert_rows = new QVBoxLayout;
     m_alert_rows->setSpacing(2);
@@ -490,7 +429,8 @@ void HomeWidget::build_welcome_panel() {
             "mix a vial so it moves to Fridge, and create a schedule. Once saved, it will appear here on Home."),
         QStringLiteral("MutedText"), true, panel);
     message->setAlignment(Qt::AlignCenter);
-    message->setStyleSheet(QStringLiteral("color: #b8c7ff; font-size: 14px; padding: 8px;"));
+    static const QString message_style = themed("color: {muted_blue}; font-size: 14px; padding: 8px;");
+    message->setStyleSheet(message_style);
     layout->addWidget(message);
     auto* button = new QPushButton(QStringLiteral("🚀 Open Setup Wizard"), panel);
     button->setObjectName(QStringLiteral("PrimaryButton"));

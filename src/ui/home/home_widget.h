@@ -4,6 +4,7 @@
 #include "ui/common/read_memo.h"
 #include "ui/home/home_board.h"
 #include "ui/home/home_column.h"
+#include "rules/board_times.h"
 
 #include <QFrame>
 #include <QHash>
@@ -26,20 +27,6 @@ class QTimer;
 class QVBoxLayout;
 
 namespace ui {
-
-// A time-of-day section of a person's column.
-struct HomeSection {
-    QString key;
-    QString title;
-};
-// Morning, Mid-Day, Night, No Schedule, in display order.
-extern const QList<HomeSection> HOME_SECTIONS;
-
-// Minutes after midnight of an item's (first) dose time, or 9999 when it has
-// none or it cannot be read.
-int dose_time_sort_value(const db::Record& item);
-// The key of the section an item belongs to.
-QString dose_time_section(const db::Record& item);
 
 class HomeWidget : public HomeBoard {
     Q_OBJECT

@@ -2,7 +2,9 @@
 
 #include "clock.h"
 #include "database/database.h"
-#include "ui/common/display.h"
+#include "formats/numbers.h"
+#include "rules/run_out_forecast.h"
+#include "ui/common/layout_helpers.h"
 #include "ui/common/run_out_forecast.h"
 #include "ui/home/home_parts.h"
 
@@ -20,15 +22,6 @@ namespace ui {
 
 using namespace home_parts;
 
-namespace {
-
-// To the nearest integer, an exact half going to the even neighbour (1 of 8 is 12%).
-int round_half_even(double value) {
-    return static_cast<int>(std::nearbyint(value));
-}
-
-} // namespace
-
 void HomeWidget::update_progress_panel(const db::Records& items, const QString& label) {
     show_progress(items, label, greeting_text());
 }
@@ -45,7 +38,8 @@ void HomeWidget::show_progress(const db::Records& items, const QString& label, c
             ++taken;
     }
     const int due = std::max(0, total - taken);
-    const int percent = total > 0 ? round_half_even(static_cast<double>(taken) / total * 100.0) : 0;
+    const int percent =
+        total > 0 ? static_cast<int>(formats::round_half_even(static_cast<double>(taken) / total * 100.0)) : 0;
 
     m_greeting->setText(greeting);
     m_progress_line->setText(QStringLiteral("%1's Progress: %2 / %3 completed").arg(label).arg(taken).arg(total));
@@ -57,7 +51,7 @@ void HomeWidget::show_progress(const db::Records& items, const QString& label, c
         m_completion->setText(QStringLiteral("🎉 Congratulations — all scheduled doses are completed for the day!"));
     else
         m_completion->setText(
-            QStringLiteral("%1 still due. You’ve got this. 💜").arg(ui::counted(due, QStringLiteral("dose"))));
+            QStringLiteral("%1 still due. You’ve got this. 💜").arg(formats::counted(due, QStringLiteral("dose"))));
 }
 
 void HomeWidget::update_alert_panel() {
@@ -80,32 +74,32 @@ QStringList HomeWidget::read_alert_lines(const db::Records& fridge_vials, const 
         const QString name = text_of(lot, "peptide_name");
         if (!totals.contains(name))
             order.append(name);
-        totals[name] += ui::safe_float_home(lot.value(QStringLiteral("quantity")));
+        totals[name] += formats::safe_float(lot.value(QStringLiteral("quantity")), 0.0, formats::Blank::Zero);
     }
     for (const QString& name : order) {
         const double total = totals.value(name);
         if (total > 1.0)
             continue;
-        alerts.append(
-            QStringLiteral("🧊 Freezer — %1: %2 remaining").arg(name, ui::counted(total, QStringLiteral("vial"))));
+        alerts.append(QStringLiteral("🧊 Freezer — %1: %2 remaining")
+                          .arg(name, formats::counted(total, QStringLiteral("vial"))));
     }
 
     // Room temperature: at or below the reorder level, or out of stock.
     const db::Records room_items = db::get_room_temp_items();
     for (const db::Record& row : room_items) {
-        const double quantity = ui::safe_float_home(row.value(QStringLiteral("quantity")));
-        const double reorder = ui::safe_float_home(row.value(QStringLiteral("reorder_at")));
+        const double quantity = formats::safe_float(row.value(QStringLiteral("quantity")), 0.0, formats::Blank::Zero);
+        const double reorder = formats::safe_float(row.value(QStringLiteral("reorder_at")), 0.0, formats::Blank::Zero);
         QString name = text_of(row, "display_name").trimmed();
         if (name.isEmpty())
             name = text_of(row, "name");
         if (reorder > 0.0 && quantity <= reorder)
             alerts.append(QStringLiteral("🌡️ Room Temp — %1: %2 remaining")
-                              .arg(name, ui::counted(quantity, text_of(row, "unit"))));
+                              .arg(name, formats::counted(quantity, text_of(row, "unit"))));
         else if (quantity == 0.0)
             alerts.append(QStringLiteral("🌡️ Room Temp — %1: out of stock").arg(name));
     }
     // Vials and items in use that run out within three days.
-    alerts.append(run_out_alert_lines(fridge_vials, room_items, schedules, tvx::today()));
+    alerts.append(rules::run_out_alert_lines(fridge_vials, room_items, schedules, tvx::today()));
 
     return alerts;
 }

@@ -1,9 +1,18 @@
 #include "ui/inventory/freezer_widget.h"
 
 #include "database/database.h"
-#include "ui/common/display.h"
+#include "styles.h"
+#include "formats/dates.h"
+#include "formats/icons.h"
+#include "formats/numbers.h"
+#include "ui/common/summary_card.h"
 #include "ui/inventory/freezer_dialogs.h"
-#include "ui/common/card_screen.h"
+#include "ui/common/record_values.h"
+#include "ui/common/screen_styles.h"
+#include "ui/common/page_parts.h"
+#include "ui/common/card_grid.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/user_actions.h"
 #include "ui/common/prompts.h"
 #include "ui/common/read_failure.h"
 #include "ui/common/refresh_hold.h"
@@ -27,13 +36,13 @@ using ui::key;
 using ui::text_label;
 using ui::text_or;
 
-const QString SCREEN_STYLE = ui::card_screen_style(QStringLiteral("FreezerCard")) + QStringLiteral(R"(
-QPushButton:disabled { color: #5d6488; border: 1px solid #23284a; }
+const QString SCREEN_STYLE = ui::card_screen_style(QStringLiteral("FreezerCard")) + themed(R"(
+QPushButton:disabled { color: {disabled_freezer_button}; border: 1px solid {border}; }
 QScrollArea { border: none; }
 )");
 
-const QString RED = QStringLiteral("color: #ff6b6b;");
-const QString AMBER = QStringLiteral("color: #ffd166;");
+const QString DANGER_STYLE = themed("color: {danger};");
+const QString WARNING_STYLE = themed("color: {warning};");
 
 bool requires_reconstitution(const db::Record& vial) {
     const QVariant flag = vial.value(key("requires_reconstitution"));
@@ -41,7 +50,7 @@ bool requires_reconstitution(const db::Record& vial) {
 }
 
 double quantity_of(const db::Record& vial) {
-    return ui::safe_float(vial.value(key("quantity")), 0.0);
+    return formats::safe_float(vial.value(key("quantity")), 0.0);
 }
 
 } // namespace
@@ -51,12 +60,13 @@ FreezerCard::FreezerCard(const db::Record& vial, QWidget* parent) : QFrame(paren
 
     const QString category = vial.value(key("category")).toString();
     const double quantity = quantity_of(vial);
-    layout->addWidget(text_label(ui::get_icon(category) + QLatin1Char(' ') + vial.value(key("peptide_name")).toString(),
-                                 QStringLiteral("SectionTitle"), this));
+    layout->addWidget(
+        text_label(formats::get_icon(category) + QLatin1Char(' ') + vial.value(key("peptide_name")).toString(),
+                   QStringLiteral("SectionTitle"), this));
     layout->addWidget(
         text_label(text_or(category, QStringLiteral("Freezer inventory")), QStringLiteral("MutedText"), this));
     m_strength = text_label(QStringLiteral("💉 %1 mg   •   📦 Qty: %2")
-                                .arg(ui::fmt_num(vial.value(key("strength_mg"))), ui::fmt_num(quantity)),
+                                .arg(formats::fmt_num(vial.value(key("strength_mg"))), formats::fmt_num(quantity)),
                             QStringLiteral("CardTitle"), this);
     layout->addWidget(m_strength);
     const bool recon = requires_reconstitution(vial);
@@ -67,7 +77,7 @@ FreezerCard::FreezerCard(const db::Record& vial, QWidget* parent) : QFrame(paren
         QStringLiteral("MutedText"), this);
     layout->addWidget(m_storage);
 
-    const ui::DateStatus expiry = ui::expiration_status(vial.value(key("expiration_date")));
+    const formats::DateStatus expiry = formats::expiration_status(vial.value(key("expiration_date")));
     m_details = text_label(QStringLiteral("🏭 %1\n🔖 Lot: %2\n📅 Expires: %3")
                                .arg(text_or(vial.value(key("supplier")), QStringLiteral("Supplier not set")),
                                     text_or(vial.value(key("lot_number")), QStringLiteral("Not set")), expiry.text),
@@ -83,9 +93,9 @@ FreezerCard::FreezerCard(const db::Record& vial, QWidget* parent) : QFrame(paren
         stock = QStringLiteral("⚠️ Low stock: 2 vials left");
     m_status = text_label(stock, QStringLiteral("CardTitle"), this);
     if (quantity <= 0 || expiry.state == QStringLiteral("expired"))
-        m_status->setStyleSheet(RED);
+        m_status->setStyleSheet(DANGER_STYLE);
     else if (quantity <= 2 || expiry.state == QStringLiteral("soon"))
-        m_status->setStyleSheet(AMBER);
+        m_status->setStyleSheet(WARNING_STYLE);
     layout->addWidget(m_status);
     layout->addStretch(1);
 
@@ -161,7 +171,7 @@ void FreezerWidget::read_and_show() {
             ++low;
     }
     m_types_card->set_value(compounds.size());
-    m_total_card->set_value(ui::fmt_num(total));
+    m_total_card->set_value(formats::fmt_num(total));
     m_low_card->set_value(low);
 
     if (vials.isEmpty()) {

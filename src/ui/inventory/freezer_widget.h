@@ -1,8 +1,8 @@
 #pragma once
 
 #include "database/connection.h"
-#include "ui/common/card_screen.h"
 #include "ui/common/read_memo.h"
+#include "ui/common/summary_card.h"
 
 #include <QFrame>
 #include <QList>

@@ -2,8 +2,13 @@
 
 #include "clock.h"
 #include "database/database.h"
-#include "ui/common/display.h"
-#include "ui/common/card_screen.h"
+#include "styles.h"
+#include "formats/numbers.h"
+#include "ui/common/no_wheel_inputs.h"
+#include "ui/common/screen_styles.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/user_actions.h"
+#include "ui/common/form_parts.h"
 #include "ui/common/prompts.h"
 
 #include <QComboBox>
@@ -23,10 +28,10 @@ namespace ui {
 
 namespace {
 
-const QString DIALOG_STYLE = QStringLiteral(R"(
+const QString DIALOG_STYLE = themed(R"(
 QDialog {
-    background-color: #0b0d1a;
-    color: #f2f2f2;
+    background-color: {dialog};
+    color: {text_soft};
 }
 QDialog QLabel {
     background: transparent;
@@ -35,14 +40,14 @@ QDialog QLabel {
                              ui::form_field_style({QStringLiteral("QLineEdit"), QStringLiteral("QComboBox"),
                                                    QStringLiteral("QTextEdit"), QStringLiteral("QDateEdit"),
                                                    QStringLiteral("QSpinBox")}) +
-                             QStringLiteral(R"(
+                             themed(R"(
 QLineEdit:disabled {
-    color: #6b7299;
+    color: {disabled_fridge};
 }
 QComboBox QAbstractItemView {
-    background-color: #111426;
-    color: #f2f2f2;
-    selection-background-color: #1d2444;
+    background-color: {input};
+    color: {text_soft};
+    selection-background-color: {selection};
 }
 )") + ui::dialog_button_style();
 
@@ -255,15 +260,15 @@ void FridgeVialDialog::update_item_mode() {
 void FridgeVialDialog::load_item() {
     update_item_mode();
     m_label->setText(m_vial.value(QStringLiteral("label")).toString());
-    m_loaded_strength = ui::fmt_num(m_vial.value(QStringLiteral("original_strength_mg")));
-    m_loaded_remaining = ui::fmt_num(m_vial.value(QStringLiteral("remaining_mg")));
+    m_loaded_strength = formats::fmt_num(m_vial.value(QStringLiteral("original_strength_mg")));
+    m_loaded_remaining = formats::fmt_num(m_vial.value(QStringLiteral("remaining_mg")));
     m_strength->setText(m_loaded_strength);
     m_remaining->setText(m_loaded_remaining);
-    const int quantity = static_cast<int>(ui::safe_float(m_vial.value(QStringLiteral("quantity"))));
+    const int quantity = static_cast<int>(formats::safe_float(m_vial.value(QStringLiteral("quantity"))));
     m_quantity->setValue(quantity <= 0 ? 1 : quantity);
     if (reconstituted_mode()) {
-        m_loaded_bac = ui::fmt_num(m_vial.value(QStringLiteral("bac_ml")));
-        m_loaded_acetic = ui::fmt_num(m_vial.value(QStringLiteral("acetic_ml")));
+        m_loaded_bac = formats::fmt_num(m_vial.value(QStringLiteral("bac_ml")));
+        m_loaded_acetic = formats::fmt_num(m_vial.value(QStringLiteral("acetic_ml")));
         m_bac->setText(m_loaded_bac);
         m_acetic->setText(m_loaded_acetic);
     }
@@ -291,9 +296,9 @@ void FridgeVialDialog::save() {
                          QStringLiteral("Please choose an injectable or inventory item."));
         return;
     }
-    const double strength =
-        read_amount(m_strength, m_loaded_strength, ui::safe_float(m_vial.value(QStringLiteral("original_strength_mg"))))
-            .value_or(0.0);
+    const double strength = read_amount(m_strength, m_loaded_strength,
+                                        formats::safe_float(m_vial.value(QStringLiteral("original_strength_mg"))))
+                                .value_or(0.0);
     if (strength <= 0.0) {
         if (recon)
             prompts::warning(this, QStringLiteral("Missing strength"),
@@ -304,7 +309,7 @@ void FridgeVialDialog::save() {
         return;
     }
     const std::optional<double> remaining =
-        read_amount(m_remaining, m_loaded_remaining, ui::safe_float(m_vial.value(QStringLiteral("remaining_mg"))));
+        read_amount(m_remaining, m_loaded_remaining, formats::safe_float(m_vial.value(QStringLiteral("remaining_mg"))));
     if (!remaining) {
         // Reading such text as 0 would store an empty vial without a word.
         prompts::warning(this, QStringLiteral("Invalid remaining amount"),
@@ -320,9 +325,9 @@ void FridgeVialDialog::save() {
     double acetic = 0.0;
     if (recon) {
         const std::optional<double> typed_bac =
-            read_amount(m_bac, m_loaded_bac, ui::safe_float(m_vial.value(QStringLiteral("bac_ml"))));
+            read_amount(m_bac, m_loaded_bac, formats::safe_float(m_vial.value(QStringLiteral("bac_ml"))));
         const std::optional<double> typed_acetic =
-            read_amount(m_acetic, m_loaded_acetic, ui::safe_float(m_vial.value(QStringLiteral("acetic_ml"))));
+            read_amount(m_acetic, m_loaded_acetic, formats::safe_float(m_vial.value(QStringLiteral("acetic_ml"))));
         if (!typed_bac || !typed_acetic) {
             prompts::warning(this, QStringLiteral("Invalid liquid amount"),
                              QStringLiteral("Please enter BAC water ml and acetic acid ml as numbers."));
@@ -371,9 +376,9 @@ LogDoseDialog::LogDoseDialog(const db::Record& vial, QWidget* parent) : QDialog(
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(
         heading_label(QStringLiteral("💉 Log Dose: ") + vial.value(QStringLiteral("peptide_name")).toString(), this));
-    layout->addWidget(ui::text_label(
-        QStringLiteral("Remaining before dose: %1 mg").arg(ui::fmt_num(vial.value(QStringLiteral("remaining_mg")))),
-        QStringLiteral("MutedText"), this, false));
+    layout->addWidget(ui::text_label(QStringLiteral("Remaining before dose: %1 mg")
+                                         .arg(formats::fmt_num(vial.value(QStringLiteral("remaining_mg")))),
+                                     QStringLiteral("MutedText"), this, false));
 
     auto* form = new QFormLayout();
     m_person = new ui::NoWheelComboBox(this);
@@ -414,7 +419,7 @@ void LogDoseDialog::save() {
     const double amount = typed_number(m_amount->text()).value_or(0.0);
     const QString unit = m_unit->currentText();
     const double dose_mg = db::to_vial_amount(amount, unit, m_vial.value(QStringLiteral("requires_reconstitution")));
-    const double remaining = ui::safe_float(m_vial.value(QStringLiteral("remaining_mg")));
+    const double remaining = formats::safe_float(m_vial.value(QStringLiteral("remaining_mg")));
 
     if (amount <= 0.0) {
         prompts::warning(this, QStringLiteral("Missing dose"), QStringLiteral("Please enter a dose amount."));

@@ -1,10 +1,20 @@
 #include "ui/inventory/fridge_widget.h"
 
+#include "ui/common/clear_text_progress_bar.h"
 #include "database/database.h"
-#include "ui/common/display.h"
+#include "styles.h"
+#include "formats/dates.h"
+#include "formats/icons.h"
+#include "formats/numbers.h"
+#include "rules/run_out_forecast.h"
+#include "ui/common/summary_card.h"
 #include "ui/inventory/fridge_dialogs.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/layout_parts.h"
+#include "ui/common/record_values.h"
+#include "ui/common/screen_styles.h"
+#include "ui/common/page_parts.h"
+#include "ui/common/card_grid.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/user_actions.h"
 #include "ui/common/prompts.h"
 #include "ui/common/run_out_forecast.h"
 #include "clock.h"
@@ -27,25 +37,23 @@ namespace ui {
 
 namespace {
 
-const QString FRIDGE_STYLE = ui::card_screen_style(QStringLiteral("FridgeCard")) + QStringLiteral(R"(
+const QString FRIDGE_STYLE = ui::card_screen_style(QStringLiteral("FridgeCard")) + themed(R"(
 QPushButton:disabled {
-    color: #6b7299;
+    color: {disabled_fridge};
 }
 QProgressBar {
-    border: 1px solid #30385f;
+    border: 1px solid {border_raised};
     border-radius: 8px;
     text-align: center;
     height: 15px;
-    background-color: #080a16;
+    background-color: {fridge_bar};
 }
 QProgressBar::chunk {
-    background-color: #00eaff;
+    background-color: {accent};
     border-radius: 7px;
 }
 )");
 
-const QString RED = QStringLiteral("#ff6b6b");
-const QString AMBER = QStringLiteral("#ffd166");
 const QString BULLET = QStringLiteral("   •   ");
 
 using ui::text_label;
@@ -57,7 +65,7 @@ QString compound_name(const db::Record& vial) {
 
 // Bottles on hand; an empty or zero count is one bottle.
 int bottle_count(const db::Record& vial) {
-    const int n = static_cast<int>(ui::safe_float(vial.value(QStringLiteral("quantity"))));
+    const int n = static_cast<int>(formats::safe_float(vial.value(QStringLiteral("quantity"))));
     return n <= 0 ? 1 : n;
 }
 
@@ -66,12 +74,12 @@ QString details_text(const db::Record& vial, const FridgeFigures& f) {
                                   text_or(vial.value(QStringLiteral("supplier")), QStringLiteral("Supplier not set")) +
                                   BULLET + QStringLiteral("🔖 Lot: ") +
                                   text_or(vial.value(QStringLiteral("lot_number")), QStringLiteral("Not set"));
-    const QString mixed = ui::pretty_date(vial.value(QStringLiteral("mixed_date")));
+    const QString mixed = formats::pretty_date(vial.value(QStringLiteral("mixed_date")));
     if (f.reconstituted) {
-        const double bac = ui::safe_float(vial.value(QStringLiteral("bac_ml")));
-        const double acetic = ui::safe_float(vial.value(QStringLiteral("acetic_ml")));
+        const double bac = formats::safe_float(vial.value(QStringLiteral("bac_ml")));
+        const double acetic = formats::safe_float(vial.value(QStringLiteral("acetic_ml")));
         return QStringLiteral("💧 Liquid: %1 ml%2BAC: %3 ml%2AA: %4 ml")
-                   .arg(ui::fmt_num(bac + acetic), BULLET, ui::fmt_num(bac), ui::fmt_num(acetic)) +
+                   .arg(formats::fmt_num(bac + acetic), BULLET, formats::fmt_num(bac), formats::fmt_num(acetic)) +
                QLatin1Char('\n') + QStringLiteral("📅 Mixed: ") + mixed + BULLET + QStringLiteral("Discard: ") +
                f.discard_text + QLatin1Char('\n') + supplier_line;
     }
@@ -105,23 +113,22 @@ QString FridgeFigures::status_text() const {
 
 QString FridgeFigures::status_colour() const {
     if (is_empty() || discard_state == QStringLiteral("expired"))
-        return RED;
+        return palette::DANGER.css();
     if (shown_percent <= 20 || discard_state == QStringLiteral("soon"))
-        return AMBER;
+        return palette::WARNING.css();
     return QString();
 }
 
 FridgeFigures fridge_figures(const db::Record& vial) {
     FridgeFigures f;
     f.reconstituted = !db::is_ready_to_use(vial.value(QStringLiteral("requires_reconstitution")));
-    f.original = ui::safe_float(vial.value(QStringLiteral("original_strength_mg")));
-    f.remaining = ui::safe_float(vial.value(QStringLiteral("remaining_mg")));
+    f.original = formats::safe_float(vial.value(QStringLiteral("original_strength_mg")));
+    f.remaining = formats::safe_float(vial.value(QStringLiteral("remaining_mg")));
     f.fill_percent = f.original > 0.0 ? f.remaining / f.original * 100.0 : 0.0;
     if (!std::isfinite(f.fill_percent))
         f.fill_percent = 0.0;
-    // nearbyint rounds a tie to the even whole number in the default rounding mode.
-    f.shown_percent = static_cast<int>(std::clamp(std::nearbyint(f.fill_percent), 0.0, 100.0));
-    const ui::DateStatus discard = ui::discard_status(vial.value(QStringLiteral("discard_date")));
+    f.shown_percent = static_cast<int>(std::clamp(formats::round_half_even(f.fill_percent), 0.0, 100.0));
+    const formats::DateStatus discard = formats::discard_status(vial.value(QStringLiteral("discard_date")));
     f.discard_state = discard.state;
     f.discard_text = discard.text;
     return f;
@@ -133,7 +140,7 @@ FridgeCard::FridgeCard(const db::Record& vial, const db::Records& schedules, QWi
     auto* layout = ui::card_layout(this, QStringLiteral("FridgeCard"), 265, 9);
 
     const QString category = vial.value(QStringLiteral("category")).toString();
-    layout->addWidget(text_label(ui::get_icon(category) + QLatin1Char(' ') + compound_name(vial),
+    layout->addWidget(text_label(formats::get_icon(category) + QLatin1Char(' ') + compound_name(vial),
                                  QStringLiteral("SectionTitle"), this));
     QString label = vial.value(QStringLiteral("label")).toString().trimmed();
     if (label.isEmpty())
@@ -142,8 +149,8 @@ FridgeCard::FridgeCard(const db::Record& vial, const db::Records& schedules, QWi
 
     m_amount = text_label(QStringLiteral("%1 Remaining: %2 %3 / %4 %3")
                               .arg(f.reconstituted ? QStringLiteral("💉") : QStringLiteral("💧"),
-                                   ui::fmt_num(vial.value(QStringLiteral("remaining_mg"))), f.unit(),
-                                   ui::fmt_num(vial.value(QStringLiteral("original_strength_mg")))),
+                                   formats::fmt_num(vial.value(QStringLiteral("remaining_mg"))), f.unit(),
+                                   formats::fmt_num(vial.value(QStringLiteral("original_strength_mg")))),
                           QStringLiteral("CardTitle"), this);
     layout->addWidget(m_amount);
 
@@ -155,7 +162,7 @@ FridgeCard::FridgeCard(const db::Record& vial, const db::Records& schedules, QWi
     m_bar->setTextVisible(true);
     m_bar->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_bar);
-    m_forecast = ui::forecast_label(ui::fridge_vial_forecast(vial, schedules, tvx::today()), this);
+    m_forecast = ui::forecast_label(rules::fridge_vial_forecast(vial, schedules, tvx::today()), this);
     if (m_forecast)
         layout->addWidget(m_forecast);
 
@@ -241,8 +248,8 @@ void FridgeWidget::read_and_show() {
             ++low;
     }
     m_count_card->set_value(vials.size());
-    m_injectable_card->set_value(ui::fmt_num(injectable_mg));
-    m_supply_card->set_value(ui::fmt_num(supply_ml));
+    m_injectable_card->set_value(formats::fmt_num(injectable_mg));
+    m_supply_card->set_value(formats::fmt_num(supply_ml));
     m_low_card->set_value(low);
 
     if (vials.isEmpty()) {

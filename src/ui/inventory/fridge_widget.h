@@ -1,8 +1,9 @@
 #pragma once
 
 #include "database/connection.h"
-#include "ui/common/card_screen.h"
+#include "ui/common/card_grid.h"
 #include "ui/common/read_memo.h"
+#include "ui/common/summary_card.h"
 
 #include <QFrame>
 #include <QList>
@@ -35,7 +36,7 @@ struct FridgeFigures {
     bool is_low() const { return remaining <= 0.0 || fill_percent <= 20.0; }
     QString unit() const;
     QString status_text() const;
-    // "#ff6b6b", "#ffd166" or empty for the theme colour.
+    // The palette's danger or warning css(), or empty for the theme colour.
     QString status_colour() const;
 };
 

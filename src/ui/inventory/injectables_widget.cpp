@@ -1,9 +1,17 @@
 #include "ui/inventory/injectables_widget.h"
 
 #include "database/database.h"
-#include "ui/common/display.h"
-#include "ui/inventory/injectables_dialog.h"
-#include "ui/common/card_screen.h"
+#include "styles.h"
+#include "formats/dates.h"
+#include "formats/numbers.h"
+#include "ui/common/summary_card.h"
+#include "ui/library/injectables_dialog.h"
+#include "ui/common/record_values.h"
+#include "ui/common/screen_styles.h"
+#include "ui/common/page_parts.h"
+#include "ui/common/card_grid.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/user_actions.h"
 #include "ui/common/prompts.h"
 #include "ui/library/peptide_library_dialog.h"
 #include "ui/common/read_failure.h"
@@ -32,17 +40,17 @@ QScrollArea { border: none; }
 )");
 
 const QString BENEFIT_CHIP_STYLE =
-    QStringLiteral("color: #00eaff; font-size: 12px; font-weight: 600; border: 1px solid #00eaff; "
-                   "border-radius: 8px; background-color: rgba(0, 234, 255, 20); padding: 3px 8px;");
-const QString AMBER = QStringLiteral("color: #ffd166;");
+    themed("color: {accent}; font-size: 12px; font-weight: 600; border: 1px solid {accent}; "
+           "border-radius: 8px; background-color: {accent_wash}; padding: 3px 8px;");
+const QString WARNING_STYLE = themed("color: {warning};");
 
 QLabel* muted(const QString& text, QWidget* parent) {
     return ui::text_label(text, QStringLiteral("MutedText"), parent);
 }
 
 bool is_low_stock(const db::Record& injectable) {
-    const double reorder = ui::safe_float(injectable.value(key("reorder_at")));
-    return reorder > 0 && ui::safe_float(injectable.value(key("quantity"))) <= reorder;
+    const double reorder = formats::safe_float(injectable.value(key("reorder_at")));
+    return reorder > 0 && formats::safe_float(injectable.value(key("quantity"))) <= reorder;
 }
 
 } // namespace
@@ -61,7 +69,7 @@ QString injectable_dose_breakdown(const db::Record& injectable) {
             if (!amount.isValid() || amount.isNull())
                 continue;
             parts << QStringLiteral("%1 %2 %3")
-                         .arg(ui::fmt_num(amount), entry.value(key("unit")).toString(),
+                         .arg(formats::fmt_num(amount), entry.value(key("unit")).toString(),
                               entry.value(key("component_name")).toString());
         }
     } catch (const std::exception&) {
@@ -103,7 +111,7 @@ InjectableCard::InjectableCard(const db::Record& injectable, QWidget* parent)
     m_details = muted(QStringLiteral("%1 • %2 • %3\nVial Size: %4 • Concentration: %5")
                           .arg(text_or(injectable.value(key("category")), QStringLiteral("Injectable")),
                                dry ? QStringLiteral("Dry powder / reconstitute") : QStringLiteral("Ready mixed"),
-                               ui::counted(static_cast<double>(components), QStringLiteral("component")),
+                               formats::counted(static_cast<double>(components), QStringLiteral("component")),
                                text_or(injectable.value(key("vial_size")), not_set),
                                text_or(injectable.value(key("concentration")), not_set)),
                       this);
@@ -115,12 +123,12 @@ InjectableCard::InjectableCard(const db::Record& injectable, QWidget* parent)
         layout->addWidget(m_breakdown);
     }
 
-    const ui::DateStatus expiry = ui::expiration_status(injectable.value(key("expiration_date")));
+    const formats::DateStatus expiry = formats::expiration_status(injectable.value(key("expiration_date")));
     const bool warn = expiry.state == QStringLiteral("expired") || expiry.state == QStringLiteral("soon");
     if (expiry.text != not_set) {
         m_expiry = muted(QStringLiteral("Expires: ") + expiry.text, this);
         if (warn)
-            m_expiry->setStyleSheet(AMBER);
+            m_expiry->setStyleSheet(WARNING_STYLE);
         layout->addWidget(m_expiry);
     }
 
@@ -131,7 +139,7 @@ InjectableCard::InjectableCard(const db::Record& injectable, QWidget* parent)
         status = QStringLiteral("⚠️ Expiring soon");
     m_status = ui::text_label(status, QStringLiteral("CardTitle"), this, false);
     if (warn)
-        m_status->setStyleSheet(AMBER);
+        m_status->setStyleSheet(WARNING_STYLE);
     layout->addWidget(m_status);
 
     const QString notes = injectable.value(key("notes")).toString().trimmed();

@@ -1,8 +1,12 @@
 #include "ui/inventory/room_temp_dialog.h"
 
 #include "database/database.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "ui/common/record_values.h"
+#include "ui/common/screen_styles.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/user_actions.h"
+#include "ui/common/form_parts.h"
+#include "ui/common/no_wheel_inputs.h"
 #include "ui/common/prompts.h"
 
 #include <QComboBox>
@@ -52,22 +56,7 @@ RoomTempDialog::RoomTempDialog(const db::Record& item, QWidget* parent) : QDialo
     m_summary = text_label(QString(), QStringLiteral("MutedText"), host);
     form->addRow(QString(), m_summary);
 
-    m_storage = new NoWheelComboBox(host);
-    m_storage->setObjectName(QStringLiteral("StorageCombo"));
-    m_storage->addItems(STORAGE_CHOICES);
-    form->addRow(QStringLiteral("Storage"), m_storage);
-
-    m_quantity = AmountField(line_field(QStringLiteral("QuantityEdit"), QStringLiteral("Example: 2"), host),
-                             QStringLiteral("Quantity"));
-    form->addRow(QStringLiteral("Quantity"), m_quantity.edit());
-    m_unit = new NoWheelComboBox(host);
-    m_unit->setObjectName(QStringLiteral("UnitCombo"));
-    m_unit->setEditable(true);
-    m_unit->addItems(UNIT_CHOICES);
-    form->addRow(QStringLiteral("Unit"), m_unit);
-    m_reorder = AmountField(line_field(QStringLiteral("ReorderEdit"), QStringLiteral("Example: 1"), host),
-                            QStringLiteral("Reorder at"));
-    form->addRow(QStringLiteral("Reorder at"), m_reorder.edit());
+    m_stock.add(form, host, STORAGE_CHOICES, UNIT_CHOICES);
     m_strength = AmountField(line_field(QStringLiteral("StrengthEdit"),
                                         QStringLiteral("Optional: vial/bottle strength in mg, example: 30"), host),
                              QStringLiteral("Vial/bottle strength mg"));
@@ -153,10 +142,7 @@ void RoomTempDialog::load_item() {
     if (chosen >= 0)
         m_injectable->setCurrentIndex(chosen);
 
-    select_entry(m_storage, text_or(m_item.value(key("storage")), QStringLiteral("Room Temperature")));
-    m_quantity.load(m_item.value(key("quantity")));
-    set_editable_entry(m_unit, m_item.value(key("unit")).toString());
-    m_reorder.load(m_item.value(key("reorder_at")));
+    m_stock.load(m_item);
     m_strength.load(m_item.value(key("original_strength_mg")));
     m_remaining.load(m_item.value(key("remaining_mg")));
     m_notes->setPlainText(m_item.value(key("notes")).toString());
@@ -174,17 +160,18 @@ void RoomTempDialog::save() {
     double reorder = 0;
     double strength = 0;
     double remaining = 0;
-    if (!read_amounts(
-            this,
-            {{&m_quantity, &quantity}, {&m_reorder, &reorder}, {&m_strength, &strength}, {&m_remaining, &remaining}}))
+    if (!read_amounts(this, {{&m_stock.quantity, &quantity},
+                             {&m_stock.reorder, &reorder},
+                             {&m_strength, &strength},
+                             {&m_remaining, &remaining}}))
         return;
 
     db::Record data;
     data.insert(key("name"), injectable->value(key("name")).toString());
     data.insert(key("category"), text_or(injectable->value(key("category")), QStringLiteral("Injectable")));
-    data.insert(key("storage"), m_storage->currentText());
+    data.insert(key("storage"), m_stock.storage->currentText());
     data.insert(key("quantity"), quantity);
-    data.insert(key("unit"), m_unit->currentText().trimmed());
+    data.insert(key("unit"), m_stock.unit->currentText().trimmed());
     data.insert(key("reorder_at"), reorder);
     data.insert(key("original_strength_mg"), strength);
     // A new item with no remaining amount starts with a full bottle (the store uses the strength).

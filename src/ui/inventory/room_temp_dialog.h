@@ -36,10 +36,7 @@ private:
 
     QComboBox* m_injectable = nullptr;
     QLabel* m_summary = nullptr;
-    QComboBox* m_storage = nullptr;
-    AmountField m_quantity;
-    QComboBox* m_unit = nullptr;
-    AmountField m_reorder;
+    StockRows m_stock;
     AmountField m_strength;
     AmountField m_remaining;
     ExpiryFields m_expiry;

@@ -2,8 +2,16 @@
 
 #include "clock.h"
 #include "database/database.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "styles.h"
+#include "ui/common/record_values.h"
+#include "ui/common/screen_styles.h"
+#include "ui/common/page_parts.h"
+#include "ui/common/card_grid.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/user_actions.h"
+#include "formats/numbers.h"
+#include "rules/run_out_forecast.h"
+#include "ui/common/summary_card.h"
 #include "ui/common/prompts.h"
 #include "ui/inventory/room_temp_dialog.h"
 #include "ui/inventory/supplies_stock.h"
@@ -50,7 +58,7 @@ QString room_temp_icon(const QString& category) {
     return QStringLiteral("✨");
 }
 
-RoomTempCard::RoomTempCard(const db::Record& item, int completed, const std::optional<RunOutForecast>& forecast,
+RoomTempCard::RoomTempCard(const db::Record& item, int completed, const std::optional<rules::RunOutForecast>& forecast,
                            QWidget* parent)
     : QFrame(parent), m_item(item) {
     auto* layout = card_layout(this, QStringLiteral("RoomTempCard"), 220, 8);
@@ -64,9 +72,10 @@ RoomTempCard::RoomTempCard(const db::Record& item, int completed, const std::opt
     layout->addWidget(muted(category_line(category, item), this));
 
     QString stock = stock_line(item);
-    if (safe_float(item.value(key("original_strength_mg"))) > 0)
+    if (formats::safe_float(item.value(key("original_strength_mg"))) > 0)
         stock += QStringLiteral("\nActive: %1 mg / %2 mg")
-                     .arg(fmt_num(item.value(key("remaining_mg"))), fmt_num(item.value(key("original_strength_mg"))));
+                     .arg(formats::fmt_num(item.value(key("remaining_mg"))),
+                          formats::fmt_num(item.value(key("original_strength_mg"))));
     m_stock = text_label(stock, QStringLiteral("CardTitle"), this);
     layout->addWidget(m_stock);
     layout->addWidget(muted(supplier_lines(supplier, item), this));
@@ -76,7 +85,8 @@ RoomTempCard::RoomTempCard(const db::Record& item, int completed, const std::opt
                                    .arg(completed)
                                    .arg(completed == 1 ? QString() : QStringLiteral("s")),
                                this);
-        m_history->setStyleSheet(QStringLiteral("color: #22d38f; font-size: 11px;"));
+        static const QString history_style = themed("color: {taken}; font-size: 11px;");
+        m_history->setStyleSheet(history_style);
         layout->addWidget(m_history);
     }
 
@@ -156,7 +166,7 @@ void RoomTempWidget::rebuild(const db::Records& items, const QHash<qint64, int>&
     const QDate today = tvx::today();
     fill_card_grid(m_grid, items, [this, &completed, &schedules, &today](const db::Record& item, QWidget* host) {
         auto* card = new RoomTempCard(item, completed.value(item.value(key("id")).toLongLong()),
-                                      room_temp_forecast(item, schedules, today), host);
+                                      rules::room_temp_forecast(item, schedules, today), host);
         connect(card, &RoomTempCard::edit_requested, this, &RoomTempWidget::edit_item);
         connect(card, &RoomTempCard::delete_requested, this, &RoomTempWidget::delete_item);
         return card;

@@ -3,6 +3,8 @@
 #include "database/connection.h"
 #include "ui/common/read_memo.h"
 #include "ui/common/run_out_forecast.h"
+#include "rules/run_out_forecast.h"
+#include "ui/common/summary_card.h"
 
 #include <QDate>
 #include <QFrame>
@@ -28,8 +30,8 @@ class RoomTempCard : public QFrame {
 public:
     // `completed` is the number of finished bottles recorded for the item.
     // `forecast` is the run-out line's figure (none when no schedule draws from it).
-    RoomTempCard(const db::Record& item, int completed, const std::optional<RunOutForecast>& forecast = std::nullopt,
-                 QWidget* parent = nullptr);
+    RoomTempCard(const db::Record& item, int completed,
+                 const std::optional<rules::RunOutForecast>& forecast = std::nullopt, QWidget* parent = nullptr);
 
     const db::Record& item() const { return m_item; }
     QLabel* stock_label() const { return m_stock; }

@@ -1,8 +1,11 @@
 #include "ui/inventory/supplies_dialog.h"
 
 #include "database/database.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "ui/common/record_values.h"
+#include "ui/common/screen_styles.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/form_parts.h"
+#include "ui/common/no_wheel_inputs.h"
 #include "ui/common/prompts.h"
 
 #include <QComboBox>
@@ -23,10 +26,9 @@ const QStringList STORAGE_CHOICES = {QStringLiteral("Room Temperature"), QString
 const QStringList UNIT_CHOICES = {QStringLiteral("box"),  QStringLiteral("each"), QStringLiteral("bottle"),
                                   QStringLiteral("pack"), QStringLiteral("ml"),   QStringLiteral("other")};
 
-QComboBox* choice_list(const QString& object_name, const QStringList& entries, QWidget* parent, bool editable = false) {
+QComboBox* choice_list(const QString& object_name, const QStringList& entries, QWidget* parent) {
     auto* combo = new NoWheelComboBox(parent);
     combo->setObjectName(object_name);
-    combo->setEditable(editable);
     combo->addItems(entries);
     return combo;
 }
@@ -50,16 +52,7 @@ SupplyDialog::SupplyDialog(const db::Record& supply, QWidget* parent) : QDialog(
     form->addRow(QStringLiteral("Name"), m_name);
     m_category = choice_list(QStringLiteral("CategoryCombo"), CATEGORY_CHOICES, host);
     form->addRow(QStringLiteral("Category"), m_category);
-    m_storage = choice_list(QStringLiteral("StorageCombo"), STORAGE_CHOICES, host);
-    form->addRow(QStringLiteral("Storage"), m_storage);
-    m_quantity = AmountField(line_field(QStringLiteral("QuantityEdit"), QStringLiteral("Example: 2"), host),
-                             QStringLiteral("Quantity"));
-    form->addRow(QStringLiteral("Quantity"), m_quantity.edit());
-    m_unit = choice_list(QStringLiteral("UnitCombo"), UNIT_CHOICES, host, true);
-    form->addRow(QStringLiteral("Unit"), m_unit);
-    m_reorder = AmountField(line_field(QStringLiteral("ReorderEdit"), QStringLiteral("Example: 1"), host),
-                            QStringLiteral("Reorder at"));
-    form->addRow(QStringLiteral("Reorder at"), m_reorder.edit());
+    m_stock.add(form, host, STORAGE_CHOICES, UNIT_CHOICES);
     m_supplier = line_field(QStringLiteral("SupplierEdit"), QStringLiteral("Optional supplier"), host);
     form->addRow(QStringLiteral("Supplier"), m_supplier);
     m_expiry = add_expiry_rows(form, host);
@@ -78,10 +71,7 @@ SupplyDialog::SupplyDialog(const db::Record& supply, QWidget* parent) : QDialog(
 void SupplyDialog::load_supply() {
     m_name->setText(m_supply.value(key("name")).toString());
     select_entry(m_category, text_or(m_supply.value(key("category")), QStringLiteral("Supply")));
-    select_entry(m_storage, text_or(m_supply.value(key("storage")), QStringLiteral("Room Temperature")));
-    m_quantity.load(m_supply.value(key("quantity")));
-    set_editable_entry(m_unit, m_supply.value(key("unit")).toString());
-    m_reorder.load(m_supply.value(key("reorder_at")));
+    m_stock.load(m_supply);
     m_supplier->setText(m_supply.value(key("supplier")).toString());
     m_notes->setPlainText(m_supply.value(key("notes")).toString());
     m_expiry.load(m_supply.value(key("expiration_date")));
@@ -95,15 +85,15 @@ void SupplyDialog::save() {
     }
     double quantity = 0;
     double reorder = 0;
-    if (!read_amounts(this, {{&m_quantity, &quantity}, {&m_reorder, &reorder}}))
+    if (!read_amounts(this, {{&m_stock.quantity, &quantity}, {&m_stock.reorder, &reorder}}))
         return;
 
     const db::Record data{
         {key("name"), name},
         {key("category"), m_category->currentText()},
-        {key("storage"), m_storage->currentText()},
+        {key("storage"), m_stock.storage->currentText()},
         {key("quantity"), quantity},
-        {key("unit"), m_unit->currentText().trimmed()},
+        {key("unit"), m_stock.unit->currentText().trimmed()},
         {key("reorder_at"), reorder},
         {key("original_strength_mg"), 0.0},
         {key("remaining_mg"), 0.0},

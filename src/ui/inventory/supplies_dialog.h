@@ -29,10 +29,7 @@ private:
     db::Record m_supply;
     QLineEdit* m_name = nullptr;
     QComboBox* m_category = nullptr;
-    QComboBox* m_storage = nullptr;
-    AmountField m_quantity;
-    QComboBox* m_unit = nullptr;
-    AmountField m_reorder;
+    StockRows m_stock;
     QLineEdit* m_supplier = nullptr;
     ExpiryFields m_expiry;
     QTextEdit* m_notes = nullptr;

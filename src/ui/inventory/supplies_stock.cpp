@@ -2,8 +2,14 @@
 
 #include "clock.h"
 #include "database/database.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "styles.h"
+#include "ui/common/record_values.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/user_actions.h"
+#include "ui/common/form_parts.h"
+#include "ui/common/no_wheel_inputs.h"
+#include "formats/dates.h"
+#include "formats/numbers.h"
 #include "ui/common/prompts.h"
 
 #include <QCheckBox>
@@ -21,32 +27,30 @@ namespace ui {
 
 namespace {
 
-const QString RED = QStringLiteral("#ff6b6b");
-const QString AMBER = QStringLiteral("#ffd166");
 const QString BULLET = QStringLiteral("   •   ");
 const QString ISO = QStringLiteral("yyyy-MM-dd");
 
 } // namespace
 
 bool is_low_stock(const db::Record& row) {
-    const double reorder = safe_float(row.value(key("reorder_at")));
-    return reorder > 0 && safe_float(row.value(key("quantity"))) <= reorder;
+    const double reorder = formats::safe_float(row.value(key("reorder_at")));
+    return reorder > 0 && formats::safe_float(row.value(key("quantity"))) <= reorder;
 }
 
 bool is_expiring_or_expired(const db::Record& row) {
-    const QString state = expiration_status(row.value(key("expiration_date"))).state;
+    const QString state = formats::expiration_status(row.value(key("expiration_date"))).state;
     return state == QStringLiteral("soon") || state == QStringLiteral("expired");
 }
 
 StockStatus stock_status(const db::Record& row) {
-    const QString expiry = expiration_status(row.value(key("expiration_date"))).state;
+    const QString expiry = formats::expiration_status(row.value(key("expiration_date"))).state;
     const bool low = is_low_stock(row);
     if (expiry == QStringLiteral("expired"))
-        return {QStringLiteral("⚠️ Expired"), RED};
+        return {QStringLiteral("⚠️ Expired"), palette::DANGER.css()};
     if (low)
-        return {QStringLiteral("⚠️ Low stock"), AMBER};
+        return {QStringLiteral("⚠️ Low stock"), palette::WARNING.css()};
     if (expiry == QStringLiteral("soon"))
-        return {QStringLiteral("⚠️ Expiring soon"), AMBER};
+        return {QStringLiteral("⚠️ Expiring soon"), palette::WARNING.css()};
     return {QStringLiteral("✅ In stock"), QString()};
 }
 
@@ -56,14 +60,14 @@ QString category_line(const QString& category, const db::Record& row) {
 
 QString stock_line(const db::Record& row) {
     return QStringLiteral("Qty: %1 %2%3Reorder at: %4")
-        .arg(fmt_num(row.value(key("quantity"))), row.value(key("unit")).toString().trimmed(), BULLET,
-             fmt_num(row.value(key("reorder_at"))));
+        .arg(formats::fmt_num(row.value(key("quantity"))), row.value(key("unit")).toString().trimmed(), BULLET,
+             formats::fmt_num(row.value(key("reorder_at"))));
 }
 
 QString supplier_lines(const QString& supplier, const db::Record& row) {
     const QString shown = supplier.trimmed().isEmpty() ? QStringLiteral("Not set") : supplier.trimmed();
     return QStringLiteral("Supplier: ") + shown + QStringLiteral("\nExpires: ") +
-           expiration_status(row.value(key("expiration_date"))).text;
+           formats::expiration_status(row.value(key("expiration_date"))).text;
 }
 
 QLabel* status_label(const db::Record& row, QWidget* parent) {
@@ -143,8 +147,8 @@ void set_editable_entry(QComboBox* combo, const QString& text) {
 }
 
 void AmountField::load(const QVariant& stored) {
-    m_loaded_value = safe_float(stored);
-    m_loaded_text = fmt_num(stored);
+    m_loaded_value = formats::safe_float(stored);
+    m_loaded_text = formats::fmt_num(stored);
     m_edit->setText(m_loaded_text);
 }
 
@@ -192,11 +196,38 @@ bool save_supply_row(QWidget* dialog, const db::Record& existing, const db::Reco
 }
 
 QString supply_check_box_style() {
-    return QStringLiteral(R"(
+    static const QString sheet = themed(R"(
 QScrollArea#FormScroll, QWidget#FormHost { background: transparent; }
-QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid #00eaff; border-radius: 4px; background: #111426; }
-QCheckBox::indicator:checked { background: #00eaff; }
+QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid {accent}; border-radius: 4px; background: {input}; }
+QCheckBox::indicator:checked { background: {accent}; }
 )");
+    return sheet;
+}
+
+void StockRows::add(QFormLayout* form, QWidget* host, const QStringList& storage_choices,
+                    const QStringList& unit_choices) {
+    storage = new NoWheelComboBox(host);
+    storage->setObjectName(QStringLiteral("StorageCombo"));
+    storage->addItems(storage_choices);
+    form->addRow(QStringLiteral("Storage"), storage);
+    quantity = AmountField(line_field(QStringLiteral("QuantityEdit"), QStringLiteral("Example: 2"), host),
+                           QStringLiteral("Quantity"));
+    form->addRow(QStringLiteral("Quantity"), quantity.edit());
+    unit = new NoWheelComboBox(host);
+    unit->setObjectName(QStringLiteral("UnitCombo"));
+    unit->setEditable(true);
+    unit->addItems(unit_choices);
+    form->addRow(QStringLiteral("Unit"), unit);
+    reorder = AmountField(line_field(QStringLiteral("ReorderEdit"), QStringLiteral("Example: 1"), host),
+                          QStringLiteral("Reorder at"));
+    form->addRow(QStringLiteral("Reorder at"), reorder.edit());
+}
+
+void StockRows::load(const db::Record& row) {
+    select_entry(storage, text_or(row.value(key("storage")), QStringLiteral("Room Temperature")));
+    quantity.load(row.value(key("quantity")));
+    set_editable_entry(unit, row.value(key("unit")).toString());
+    reorder.load(row.value(key("reorder_at")));
 }
 
 } // namespace ui

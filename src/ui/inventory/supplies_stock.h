@@ -29,7 +29,7 @@ bool is_expiring_or_expired(const db::Record& row);
 
 struct StockStatus {
     QString text;   // "✅ In stock", "⚠️ Low stock", "⚠️ Expired" or "⚠️ Expiring soon"
-    QString colour; // "#ff6b6b", "#ffd166" or empty for the theme colour
+    QString colour; // palette danger or warning css(), or empty for the theme colour
 };
 // An expired item says so even when it is also low; "expiring soon" only shows when it is not low.
 StockStatus stock_status(const db::Record& row);
@@ -102,6 +102,19 @@ private:
 
 // Reads the fields in order into their targets; false at the first one refused.
 bool read_amounts(QWidget* dialog, const QList<QPair<const AmountField*, double*>>& fields);
+
+// The stock rows both supply dialogs show, in this order: where it is kept,
+// how many, in what unit (a list one may also type into) and when to reorder.
+struct StockRows {
+    QComboBox* storage = nullptr;
+    AmountField quantity;
+    QComboBox* unit = nullptr;
+    AmountField reorder;
+
+    void add(QFormLayout* form, QWidget* host, const QStringList& storage_choices, const QStringList& unit_choices);
+    // Shows what the row stores; no storage is room temperature.
+    void load(const db::Record& row);
+};
 
 // Adds the row, or updates `existing` (the bottle rule applies) when editing;
 // a failure warns "Could not save item" with the error. True when it was saved.

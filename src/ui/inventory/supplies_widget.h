@@ -2,6 +2,7 @@
 
 #include "database/connection.h"
 #include "ui/common/read_memo.h"
+#include "ui/common/summary_card.h"
 
 #include <QDate>
 #include <QFrame>

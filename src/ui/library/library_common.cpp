@@ -1,7 +1,10 @@
 #include "ui/library/library_common.h"
 
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "styles.h"
+#include "ui/common/screen_styles.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/form_parts.h"
+#include "ui/common/no_wheel_inputs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,24 +16,25 @@
 namespace ui {
 
 QString library_dialog_style() {
-    return inventory_dialog_style() + QStringLiteral(R"(
+    static const QString sheet = themed(R"(
 QDialog QPlainTextEdit {
-    background-color: #111426; color: #f2f2f2; border: 1px solid #30385f; border-radius: 8px; padding: 7px;
+    background-color: {input}; color: {text_soft}; border: 1px solid {border_raised}; border-radius: 8px; padding: 7px;
 }
-QDialog QPlainTextEdit:focus { border: 1px solid #00eaff; }
+QDialog QPlainTextEdit:focus { border: 1px solid {accent}; }
 QPushButton#InventoryBtn {
-    background-color: #0f2a1b; color: #39ff88; border: 1px solid #39ff88; font-weight: bold;
+    background-color: {success_tint}; color: {success}; border: 1px solid {success}; font-weight: bold;
 }
-QPushButton#InventoryBtn:hover { background-color: #143a25; }
+QPushButton#InventoryBtn:hover { background-color: {success_tint_hover}; }
 QPushButton#WatchlistBtn {
-    background-color: #0b2a30; color: #00eaff; border: 1px solid #00eaff; font-weight: bold;
+    background-color: {accent_tint}; color: {accent}; border: 1px solid {accent}; font-weight: bold;
 }
-QPushButton#WatchlistBtn:hover { background-color: #0f3a42; }
+QPushButton#WatchlistBtn:hover { background-color: {accent_tint_hover}; }
 QPushButton#AccentBtn {
-    background-color: #ff3df2; color: #05060a; border: none; font-weight: bold;
+    background-color: {primary}; color: {background}; border: none; font-weight: bold;
 }
-QPushButton#AccentBtn:hover { background-color: #ff73f7; }
+QPushButton#AccentBtn:hover { background-color: {primary_hover}; }
 )");
+    return inventory_dialog_style() + sheet;
 }
 
 QPushButton* add_entry_button(const QString& name, const QString& object_name, int size, QWidget* parent) {
@@ -43,14 +47,14 @@ QPushButton* add_entry_button(const QString& name, const QString& object_name, i
 }
 
 QString add_entry_button_style(const QString& object_name) {
-    return QStringLiteral(R"(
+    static const QString sheet = themed(R"(
 QPushButton#%1 {
-    background-color: #171b33; color: #39ff88; border: 1px solid #30385f; border-radius: 9px; padding: 0px;
+    background-color: {control}; color: {success}; border: 1px solid {border_raised}; border-radius: 9px; padding: 0px;
     font-size: 14px;
 }
-QPushButton#%1:hover { border: 1px solid #00eaff; background-color: #1d2444; }
-)")
-        .arg(object_name);
+QPushButton#%1:hover { border: 1px solid {accent}; background-color: {selection}; }
+)");
+    return sheet.arg(object_name);
 }
 
 QString supply_text(const tvx::LibraryEntry& entry) {

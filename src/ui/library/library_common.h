@@ -2,6 +2,7 @@
 
 #include "database/connection.h"
 #include "peptide_library.h"
+#include "ui/common/no_wheel_inputs.h"
 
 #include <QSet>
 #include <QString>

@@ -1,7 +1,10 @@
 #include "ui/library/peptide_add_helper.h"
 
 #include "database/database.h"
-#include "ui/common/card_screen.h"
+#include "ui/common/record_values.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/user_actions.h"
+#include "ui/common/form_parts.h"
 #include "ui/common/prompts.h"
 #include "ui/library/library_common.h"
 

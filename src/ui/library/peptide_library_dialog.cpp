@@ -1,8 +1,10 @@
 #include "ui/library/peptide_library_dialog.h"
 
 #include "database/database.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "styles.h"
+#include "ui/common/record_values.h"
+#include "ui/common/card_parts.h"
+#include "formats/icons.h"
 #include "ui/common/prompts.h"
 #include "ui/library/peptide_add_helper.h"
 
@@ -22,21 +24,21 @@ namespace ui {
 
 namespace {
 
-const QString DIALOG_STYLE = library_dialog_style() + QStringLiteral(R"(
-QFrame#LibraryItemCard { background-color: #0e1020; border: 1px solid #23284a; border-radius: 12px; }
-QFrame#LibraryItemCard:hover { border: 1px solid #00eaff; background-color: #12162b; }
-QFrame#LibraryItemCard:disabled { background-color: #0a0c18; }
+const QString DIALOG_STYLE = library_dialog_style() + themed(R"(
+QFrame#LibraryItemCard { background-color: {card}; border: 1px solid {border}; border-radius: 12px; }
+QFrame#LibraryItemCard:hover { border: 1px solid {accent}; background-color: {raised}; }
+QFrame#LibraryItemCard:disabled { background-color: {sunken}; }
 QFrame#LibraryItemCard QLabel, QFrame#LibraryItemCard QCheckBox { background: transparent; }
-QLabel#LibraryHeading { color: #39ff88; font-size: 20px; font-weight: 800; }
-QLabel#LibraryName { color: #ffffff; font-size: 14px; font-weight: bold; }
-QLabel#LibraryName:disabled { color: #8a93b8; }
-QLabel#LibraryCategory { color: #8a93b8; font-size: 11px; }
-QLabel#LibraryBenefit { color: #00eaff; font-size: 11px; }
-QLabel#LibraryBenefit:disabled { color: #4f8f9c; }
-QLabel#LibrarySupply { color: #8a93b8; font-size: 10px; font-style: italic; }
-QFrame#LibraryItemCard QCheckBox::indicator:disabled { border: 2px solid #2d3565; background-color: #0b0d18; }
-QLabel#AlreadyAdded { color: #39ff88; font-weight: bold; }
-QLabel#SelectedCount { color: #8a93b8; }
+QLabel#LibraryHeading { color: {success}; font-size: 20px; font-weight: 800; }
+QLabel#LibraryName { color: {bright}; font-size: 14px; font-weight: bold; }
+QLabel#LibraryName:disabled { color: {muted_dim}; }
+QLabel#LibraryCategory { color: {muted_dim}; font-size: 11px; }
+QLabel#LibraryBenefit { color: {accent}; font-size: 11px; }
+QLabel#LibraryBenefit:disabled { color: {benefit_disabled}; }
+QLabel#LibrarySupply { color: {muted_dim}; font-size: 10px; font-style: italic; }
+QFrame#LibraryItemCard QCheckBox::indicator:disabled { border: 2px solid {button_border}; background-color: {field}; }
+QLabel#AlreadyAdded { color: {success}; font-weight: bold; }
+QLabel#SelectedCount { color: {muted_dim}; }
 QScrollArea { border: none; background: transparent; }
 QWidget#LibraryPickerBody { background: transparent; }
 )");
@@ -52,7 +54,7 @@ LibraryItemCard::LibraryItemCard(const tvx::LibraryEntry& entry, bool already_ad
     m_check = new QCheckBox(this);
     m_check->setAccessibleName(entry.name);
     layout->addWidget(m_check, 0, Qt::AlignVCenter);
-    QVBoxLayout* column = entry_text_column(entry, get_library_icon(entry.category), this);
+    QVBoxLayout* column = entry_text_column(entry, formats::get_library_icon(entry.category), this);
     column->addWidget(text_label(supply_text(entry), QStringLiteral("LibrarySupply"), this));
     layout->addLayout(column, 1);
     if (already_added) {

@@ -1,7 +1,8 @@
 #include "ui/library/peptides_by_goals_widget.h"
 
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "styles.h"
+#include "ui/common/page_parts.h"
+#include "ui/common/card_parts.h"
 #include "ui/library/library_common.h"
 #include "ui/library/peptide_add_helper.h"
 
@@ -16,15 +17,15 @@ namespace ui {
 
 namespace {
 
-const QString SCREEN_STYLE = QStringLiteral(R"(
-QFrame#GoalCard { background-color: #0e1020; border: 1px solid #23284a; border-radius: 18px; }
+const QString SCREEN_STYLE = themed(R"(
+QFrame#GoalCard { background-color: {card}; border: 1px solid {border}; border-radius: 18px; }
 QFrame#GoalCard QLabel { background: transparent; }
-QLabel#GoalTitle { color: #ffffff; font-size: 17px; font-weight: 800; }
-QLabel#GoalDesc { color: #9fc6ff; font-size: 13px; }
-QFrame#PeptideChip { background-color: #12162b; border: 1px solid #2d3565; border-radius: 12px; }
-QFrame#PeptideChip:hover { border: 1px solid #00eaff; }
-QLabel#ChipName { color: #ffffff; font-size: 14px; font-weight: bold; }
-QLabel#ChipNote { color: #aeb6d9; font-size: 12px; }
+QLabel#GoalTitle { color: {bright}; font-size: 17px; font-weight: 800; }
+QLabel#GoalDesc { color: {goal_text}; font-size: 13px; }
+QFrame#PeptideChip { background-color: {raised}; border: 1px solid {button_border}; border-radius: 12px; }
+QFrame#PeptideChip:hover { border: 1px solid {accent}; }
+QLabel#ChipName { color: {bright}; font-size: 14px; font-weight: bold; }
+QLabel#ChipNote { color: {muted}; font-size: 12px; }
 QScrollArea { border: none; }
 )") + add_entry_button_style(QStringLiteral("AddChipBtn"));
 

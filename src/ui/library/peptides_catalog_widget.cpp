@@ -1,8 +1,12 @@
 #include "ui/library/peptides_catalog_widget.h"
 
 #include "database/database.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "styles.h"
+#include "ui/common/record_values.h"
+#include "ui/common/screen_styles.h"
+#include "ui/common/page_parts.h"
+#include "ui/common/card_parts.h"
+#include "formats/icons.h"
 #include "ui/library/peptide_add_helper.h"
 #include "ui/common/read_failure.h"
 #include "ui/common/refresh_hold.h"
@@ -21,16 +25,16 @@ namespace ui {
 
 namespace {
 
-const QString SCREEN_STYLE = card_frame_style(QStringLiteral("LibraryCard")) + QStringLiteral(R"(
+const QString SCREEN_STYLE = card_frame_style(QStringLiteral("LibraryCard")) + themed(R"(
 QFrame#LibraryCard QLabel { background: transparent; }
-QLabel#LibraryName { color: #ffffff; font-size: 15px; font-weight: bold; }
-QLabel#LibraryCategory { color: #8a93b8; font-size: 11px; }
-QLabel#LibraryBenefit { color: #00eaff; font-size: 11px; }
+QLabel#LibraryName { color: {bright}; font-size: 15px; font-weight: bold; }
+QLabel#LibraryCategory { color: {muted_dim}; font-size: 11px; }
+QLabel#LibraryBenefit { color: {accent}; font-size: 11px; }
 QScrollArea { border: none; }
 )") + add_entry_button_style(QStringLiteral("AddCardBtn"));
 
-const QString STATUS_IN_INVENTORY = QStringLiteral("color: #39ff88; font-size: 10px; font-style: italic;");
-const QString STATUS_OTHER = QStringLiteral("color: #6b7399; font-size: 10px; font-style: italic;");
+const QString STATUS_IN_INVENTORY = themed("color: {success}; font-size: 10px; font-style: italic;");
+const QString STATUS_OTHER = themed("color: {disabled}; font-size: 10px; font-style: italic;");
 
 } // namespace
 
@@ -41,7 +45,7 @@ PeptideLibraryCard::PeptideLibraryCard(const tvx::LibraryEntry& entry, bool in_i
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(12);
-    QVBoxLayout* column = entry_text_column(entry, get_library_icon(entry.category, true), this);
+    QVBoxLayout* column = entry_text_column(entry, formats::get_library_icon(entry.category, true), this);
     m_status = text_label(QString(), QStringLiteral("LibraryStatus"), this);
     column->addWidget(m_status);
     layout->addLayout(column, 1);

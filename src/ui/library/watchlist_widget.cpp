@@ -1,10 +1,14 @@
 #include "ui/library/watchlist_widget.h"
 
 #include "database/database.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "styles.h"
+#include "ui/common/record_values.h"
+#include "ui/common/page_parts.h"
+#include "ui/common/card_grid.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/user_actions.h"
 #include "ui/common/prompts.h"
-#include "ui/inventory/injectables_dialog.h"
+#include "ui/library/injectables_dialog.h"
 #include "ui/common/read_failure.h"
 #include "ui/common/refresh_hold.h"
 #include "ui/common/scroll_keeper.h"
@@ -22,22 +26,22 @@ namespace ui {
 
 namespace {
 
-const QString SCREEN_STYLE = QStringLiteral(R"(
-QFrame#WatchCard { background-color: #0e1020; border: 1px solid #23284a; border-radius: 18px; }
-QFrame#WatchCard:hover { border: 1px solid #00eaff; background-color: #12162b; }
+const QString SCREEN_STYLE = themed(R"(
+QFrame#WatchCard { background-color: {card}; border: 1px solid {border}; border-radius: 18px; }
+QFrame#WatchCard:hover { border: 1px solid {accent}; background-color: {raised}; }
 QFrame#WatchCard QLabel { background: transparent; }
-QLabel#WatchName { color: #ffffff; font-size: 16px; font-weight: 800; }
-QLabel#WatchNote { color: #e6e9ff; font-size: 13px; }
+QLabel#WatchName { color: {bright}; font-size: 16px; font-weight: 800; }
+QLabel#WatchNote { color: {watch_note}; font-size: 13px; }
 QPushButton#MoveBtn {
-    background-color: #0b2a30; color: #00eaff; border: 1px solid #00eaff; border-radius: 10px; padding: 7px 12px;
+    background-color: {accent_tint}; color: {accent}; border: 1px solid {accent}; border-radius: 10px; padding: 7px 12px;
     font-weight: bold;
 }
-QPushButton#MoveBtn:hover { background-color: #0f3a42; }
+QPushButton#MoveBtn:hover { background-color: {accent_tint_hover}; }
 QPushButton#RemoveBtn {
-    background-color: #2a0b12; color: #ff5c7a; border: 1px solid #ff5c7a; border-radius: 10px; padding: 7px 12px;
+    background-color: {remove_button}; color: {remove}; border: 1px solid {remove}; border-radius: 10px; padding: 7px 12px;
     font-weight: bold;
 }
-QPushButton#RemoveBtn:hover { background-color: #3a0f19; }
+QPushButton#RemoveBtn:hover { background-color: {remove_hover}; }
 QScrollArea { border: none; }
 )");
 

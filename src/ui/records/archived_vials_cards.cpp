@@ -1,8 +1,12 @@
 #include "ui/records/archived_vials_cards.h"
 
 #include "database/database.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "styles.h"
+#include "ui/common/record_values.h"
+#include "ui/common/card_parts.h"
+#include "formats/dates.h"
+#include "formats/icons.h"
+#include "formats/numbers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,8 +18,8 @@ namespace ui {
 namespace {
 
 const QString BULLET = QStringLiteral("   •   ");
-const QString GREY = QStringLiteral("color: #8890b0;");
-const QString SMALL_GREY = QStringLiteral("color: #555; font-size: 11px;");
+const QString GREY = themed("color: {note};");
+const QString SMALL_GREY = themed("color: {faint}; font-size: 11px;");
 
 QString supplier_and_lot(const db::Record& row) {
     return QStringLiteral("🏭 ") + text_or(row.value(key("supplier")), QStringLiteral("Supplier not set")) + BULLET +
@@ -23,7 +27,7 @@ QString supplier_and_lot(const db::Record& row) {
 }
 
 QString archived_on(const db::Record& row) {
-    return QStringLiteral("📁 Archived: ") + pretty_date(row.value(key("archived_date")));
+    return QStringLiteral("📁 Archived: ") + formats::pretty_date(row.value(key("archived_date")));
 }
 
 } // namespace
@@ -77,7 +81,7 @@ void ArchiveCardBase::add_buttons(bool with_restore) {
 ArchivedCard::ArchivedCard(const db::Record& vial, QWidget* parent) : ArchiveCardBase(vial, 220, parent) {
     const bool reconstituted = !db::is_ready_to_use(vial.value(key("requires_reconstitution")));
     const QString category = vial.value(key("category")).toString().trimmed();
-    add_grey_line(get_icon(category) + QLatin1Char(' ') + vial.value(key("peptide_name")).toString() +
+    add_grey_line(formats::get_icon(category) + QLatin1Char(' ') + vial.value(key("peptide_name")).toString() +
                       QStringLiteral("  📁"),
                   QStringLiteral("SectionTitle"));
     QString label = vial.value(key("label")).toString().trimmed();
@@ -86,25 +90,26 @@ ArchivedCard::ArchivedCard(const db::Record& vial, QWidget* parent) : ArchiveCar
                                    : category;
     add_line(label, QStringLiteral("MutedText"));
 
-    const QString remaining = fmt_num(vial.value(key("remaining_mg")));
-    const QString original = fmt_num(vial.value(key("original_strength_mg")));
+    const QString remaining = formats::fmt_num(vial.value(key("remaining_mg")));
+    const QString original = formats::fmt_num(vial.value(key("original_strength_mg")));
     QStringList details;
     if (reconstituted) {
         add_grey_line(QStringLiteral("💉 Final remaining: %1 mg / %2 mg").arg(remaining, original),
                       QStringLiteral("CardTitle"));
         details << QStringLiteral("💧 BAC: %1 ml%2AA: %3 ml")
-                       .arg(fmt_num(vial.value(key("bac_ml"))), BULLET, fmt_num(vial.value(key("acetic_ml"))))
-                << QStringLiteral("📅 Mixed: ") + pretty_date(vial.value(key("mixed_date"))) + BULLET +
-                       QStringLiteral("Discard: ") + pretty_date(vial.value(key("discard_date")));
+                       .arg(formats::fmt_num(vial.value(key("bac_ml"))), BULLET,
+                            formats::fmt_num(vial.value(key("acetic_ml"))))
+                << QStringLiteral("📅 Mixed: ") + formats::pretty_date(vial.value(key("mixed_date"))) + BULLET +
+                       QStringLiteral("Discard: ") + formats::pretty_date(vial.value(key("discard_date")));
     } else {
         add_grey_line(QStringLiteral("💧 Volume: %1 ml / %2 ml").arg(remaining, original), QStringLiteral("CardTitle"));
-        qlonglong bottles = static_cast<qlonglong>(safe_float(vial.value(key("quantity"))));
+        qlonglong bottles = static_cast<qlonglong>(formats::safe_float(vial.value(key("quantity"))));
         if (bottles <= 0)
             bottles = 1;
         details << QStringLiteral("🏷️ Type: ") +
                        text_or(vial.value(key("inventory_type")), QStringLiteral("Inventory item")) + BULLET +
                        QStringLiteral("📦 Qty: %1 bottle%2").arg(bottles).arg(plural_s(bottles))
-                << QStringLiteral("📅 Added: ") + pretty_date(vial.value(key("mixed_date")));
+                << QStringLiteral("📅 Added: ") + formats::pretty_date(vial.value(key("mixed_date")));
     }
     details << supplier_and_lot(vial) << archived_on(vial);
     add_line(details.join(QLatin1Char('\n')), QStringLiteral("MutedText"));
@@ -124,8 +129,8 @@ ArchivedInjectableCard::ArchivedInjectableCard(const db::Record& injectable, QWi
     if (!unit.isEmpty())
         dose_text += QLatin1Char(' ') + unit;
     const QStringList details = {QStringLiteral("📦 Quantity at archive: ") +
-                                     fmt_num(injectable.value(key("quantity"))) + BULLET + QStringLiteral("💊 ") +
-                                     dose_text,
+                                     formats::fmt_num(injectable.value(key("quantity"))) + BULLET +
+                                     QStringLiteral("💊 ") + dose_text,
                                  supplier_and_lot(injectable), archived_on(injectable)};
     add_line(details.join(QLatin1Char('\n')), QStringLiteral("MutedText"));
     add_notes();
@@ -156,8 +161,9 @@ CompletionCard::CompletionCard(const db::Record& log, QWidget* parent) : Archive
     lines()->setSpacing(4);
     QLabel* name = add_line(QStringLiteral("✅  ") + text_or(log.value(key("supply_name")), QStringLiteral("Unknown")),
                             QStringLiteral("CompletionTitle"));
-    name->setStyleSheet(QStringLiteral("color: #22d38f; font-size: 13px; font-weight: bold;"));
-    const qlonglong bottles = static_cast<qlonglong>(safe_float(log.value(key("bottles_remaining"))));
+    static const QString title_style = themed("color: {taken}; font-size: 13px; font-weight: bold;");
+    name->setStyleSheet(title_style);
+    const qlonglong bottles = static_cast<qlonglong>(formats::safe_float(log.value(key("bottles_remaining"))));
     add_line(QStringLiteral("📅 %1   •   %2 bottle%3 remaining")
                  .arg(log.value(key("completed_date")).toString())
                  .arg(bottles)

@@ -1,8 +1,12 @@
 #include "ui/records/archived_vials_widget.h"
 
 #include "database/database.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "styles.h"
+#include "ui/common/record_values.h"
+#include "ui/common/page_parts.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/user_actions.h"
+#include "ui/common/layout_helpers.h"
 #include "ui/common/prompts.h"
 #include "ui/records/archived_vials_cards.h"
 #include "ui/common/read_failure.h"
@@ -21,14 +25,14 @@ namespace ui {
 
 namespace {
 
-const QString SCREEN_STYLE = QStringLiteral(R"(
-QFrame#ArchivedCard { background-color: #0d0f1e; border: 1px solid #1e2240; border-radius: 18px; }
-QFrame#ArchivedCard:hover { border: 1px solid #5a6090; background-color: #10132a; }
+const QString SCREEN_STYLE = themed(R"(
+QFrame#ArchivedCard { background-color: {archived_card}; border: 1px solid {rule}; border-radius: 18px; }
+QFrame#ArchivedCard:hover { border: 1px solid {archived_hover_border}; background-color: {archived_hover}; }
 QFrame#ArchivedCard QLabel { background: transparent; }
 QPushButton {
-    background-color: #171b33; color: #f2f2f2; border: 1px solid #30385f; border-radius: 10px; padding: 7px 10px;
+    background-color: {control}; color: {text_soft}; border: 1px solid {border_raised}; border-radius: 10px; padding: 7px 10px;
 }
-QPushButton:hover { border: 1px solid #00eaff; background-color: #1d2444; }
+QPushButton:hover { border: 1px solid {accent}; background-color: {selection}; }
 )");
 
 // The kinds of archived rows, each with its display name, questions and store operations.

@@ -1,7 +1,10 @@
 #include "ui/records/history_card.h"
 
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "ui/common/card_parts.h"
+#include "formats/dates.h"
+#include "formats/icons.h"
+#include "formats/numbers.h"
+#include "rules/history_export.h"
 
 #include <QHash>
 #include <QLabel>
@@ -10,39 +13,22 @@
 
 namespace ui {
 
-QString history_stock_name(const db::Record& log) {
-    if (db::optional_id(log.value(QStringLiteral("fridge_vial_id"))))
-        return text_or(log.value(QStringLiteral("vial_label")),
-                       log.value(QStringLiteral("peptide_name")).toString() + QStringLiteral(" vial"));
-    if (db::optional_id(log.value(QStringLiteral("room_temp_item_id"))))
-        return text_or(log.value(QStringLiteral("room_temp_name")), QStringLiteral("Room temp item"));
-    return QString();
-}
-
-QString history_stock_line(const db::Record& log) {
-    const QString name = history_stock_name(log);
-    if (name.isEmpty())
-        return QStringLiteral("🧊 Manual log / no vial linked");
-    const bool vial = db::optional_id(log.value(QStringLiteral("fridge_vial_id"))).has_value();
-    return (vial ? QStringLiteral("🧊 ") : QStringLiteral("🌡️ ")) + name;
-}
-
 HistoryCard::HistoryCard(const db::Record& log, QWidget* parent) : QFrame(parent), m_log(log) {
     auto* layout = card_layout(this, QStringLiteral("HistoryCard"), 165, 8);
     const QString peptide = log.value(QStringLiteral("peptide_name")).toString();
     layout->addWidget(
-        text_label(get_icon(log.value(QStringLiteral("category")).toString()) + QLatin1Char(' ') + peptide,
+        text_label(formats::get_icon(log.value(QStringLiteral("category")).toString()) + QLatin1Char(' ') + peptide,
                    QStringLiteral("SectionTitle"), this));
-    layout->addWidget(
-        text_label(pretty_date(log.value(QStringLiteral("dose_date"))), QStringLiteral("MutedText"), this, false));
+    layout->addWidget(text_label(formats::pretty_date(log.value(QStringLiteral("dose_date"))),
+                                 QStringLiteral("MutedText"), this, false));
 
-    QString dose = QStringLiteral("💉 %1 %2").arg(fmt_num(log.value(QStringLiteral("dose_amount"))),
+    QString dose = QStringLiteral("💉 %1 %2").arg(formats::fmt_num(log.value(QStringLiteral("dose_amount"))),
                                                  log.value(QStringLiteral("dose_unit")).toString());
-    const double units = safe_float(log.value(QStringLiteral("units_drawn")));
+    const double units = formats::safe_float(log.value(QStringLiteral("units_drawn")));
     if (units > 0.0)
-        dose += QStringLiteral("  •  %1 units").arg(fmt_num(units));
+        dose += QStringLiteral("  •  %1 units").arg(formats::fmt_num(units));
     layout->addWidget(text_label(dose, QStringLiteral("CardTitle"), this, false));
-    layout->addWidget(text_label(history_stock_line(log), QStringLiteral("MutedText"), this));
+    layout->addWidget(text_label(rules::history_stock_line(log), QStringLiteral("MutedText"), this));
     const QString notes = log.value(QStringLiteral("notes")).toString().trimmed();
     if (!notes.isEmpty())
         layout->addWidget(text_label(QStringLiteral("📝 ") + notes, QStringLiteral("MutedText"), this));

@@ -52,10 +52,4 @@ private:
     QList<HistoryCard*> m_cards;
 };
 
-// The stock line of a card: "🧊 {vial}", "🌡️ {item}" or the manual-log text.
-QString history_stock_line(const db::Record& log);
-// The vial's label (or "{compound} vial"), the room-temperature item's name (or
-// "Room temp item"), or empty for a log without linked stock.
-QString history_stock_name(const db::Record& log);
-
 } // namespace ui

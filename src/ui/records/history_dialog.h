@@ -1,13 +1,9 @@
 #pragma once
 
 #include "database/connection.h"
+#include "ui/common/dose_form.h"
 
 #include <QDialog>
-
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QTextEdit;
 
 namespace ui {
 
@@ -24,17 +20,9 @@ public Q_SLOTS:
 
 private:
     void load_log();
-    void follow_vial_peptide();
 
     db::Record m_log;
-    QComboBox* m_person = nullptr;
-    QComboBox* m_vial = nullptr;
-    QComboBox* m_peptide = nullptr;
-    QLineEdit* m_dose = nullptr;
-    QComboBox* m_unit = nullptr;
-    QLineEdit* m_units = nullptr;
-    QDateEdit* m_date = nullptr;
-    QTextEdit* m_notes = nullptr;
+    DoseForm m_form;
 };
 
 } // namespace ui

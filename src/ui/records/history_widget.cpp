@@ -2,13 +2,19 @@
 
 #include "clock.h"
 #include "database/database.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "styles.h"
+#include "ui/common/screen_styles.h"
+#include "ui/common/page_parts.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/user_actions.h"
+#include "ui/common/layout_helpers.h"
+#include "ui/common/no_wheel_inputs.h"
+#include "ui/common/summary_card.h"
 #include "ui/common/prompts.h"
 #include "ui/records/history_card.h"
 #include "ui/records/history_dialog.h"
-#include "ui/records/history_export.h"
-#include "ui/records/history_filter.h"
+#include "rules/history_export.h"
+#include "rules/history_filter.h"
 #include "ui/common/read_failure.h"
 #include "ui/common/refresh_hold.h"
 #include "ui/common/scroll_keeper.h"
@@ -30,12 +36,12 @@ namespace ui {
 
 namespace {
 
-const QString HISTORY_STYLE = card_screen_style(QStringLiteral("HistoryCard")) + QStringLiteral(R"(
-QFrame#PersonColumn { background-color: #0e1020; border: 1px solid #23284a; border-radius: 18px; }
+const QString HISTORY_STYLE = card_screen_style(QStringLiteral("HistoryCard")) + themed(R"(
+QFrame#PersonColumn { background-color: {card}; border: 1px solid {border}; border-radius: 18px; }
 QFrame#PersonColumn QLabel { background: transparent; }
-QPushButton#SelectedToggle { background-color: #1d2444; border: 1px solid #00eaff; font-weight: bold; }
-QPushButton#DeleteButton { background-color: #331212; border: 1px solid #d35b5b; }
-QPushButton#EditButton { background-color: #172b33; border: 1px solid #00eaff; }
+QPushButton#SelectedToggle { background-color: {selection}; border: 1px solid {accent}; font-weight: bold; }
+QPushButton#DeleteButton { background-color: {delete_button}; border: 1px solid {delete_border}; }
+QPushButton#EditButton { background-color: {edit_button}; border: 1px solid {accent}; }
 QScrollArea#HistoryScroll, QWidget#HistoryColumns { background: transparent; }
 )") + form_field_style({QStringLiteral("QComboBox")});
 
@@ -53,7 +59,7 @@ bool HistoryWidget::Snapshot::operator==(const Snapshot& other) const {
     return mode == other.mode && sort == other.sort && people == other.people && same_page(page, other.page);
 }
 
-HistoryWidget::HistoryWidget(QWidget* parent) : QWidget(parent), m_mode(DEFAULT_FILTER_MODE) {
+HistoryWidget::HistoryWidget(QWidget* parent) : QWidget(parent), m_mode(rules::DEFAULT_FILTER_MODE) {
     setStyleSheet(HISTORY_STYLE);
     auto* root = page_layout(this);
     const PageHeader header =
@@ -74,7 +80,7 @@ HistoryWidget::HistoryWidget(QWidget* parent) : QWidget(parent), m_mode(DEFAULT_
 
     auto* filters = new QHBoxLayout();
     filters->setSpacing(8);
-    for (const FilterOption& option : FILTER_OPTIONS) {
+    for (const rules::FilterOption& option : rules::FILTER_OPTIONS) {
         auto* button = new QPushButton(option.label, this);
         button->setProperty("mode", option.mode);
         connect(button, &QPushButton::clicked, this, [this, mode = option.mode] { set_filter(mode); });
@@ -87,7 +93,7 @@ HistoryWidget::HistoryWidget(QWidget* parent) : QWidget(parent), m_mode(DEFAULT_
     m_peptide->setObjectName(QStringLiteral("PeptideFilter"));
     m_peptide->setAccessibleName(QStringLiteral("Peptide"));
     m_peptide->setMinimumWidth(180);
-    m_peptide->addItem(ALL_PEPTIDES, QVariant());
+    m_peptide->addItem(rules::ALL_PEPTIDES, QVariant());
     filters->addWidget(m_peptide);
     filters->addSpacing(12);
     filters->addWidget(new QLabel(QStringLiteral("Sort"), this));
@@ -95,7 +101,7 @@ HistoryWidget::HistoryWidget(QWidget* parent) : QWidget(parent), m_mode(DEFAULT_
     m_sort->setObjectName(QStringLiteral("SortChoice"));
     m_sort->setAccessibleName(QStringLiteral("Sort"));
     m_sort->setMinimumWidth(150);
-    m_sort->addItems(SORT_OPTIONS);
+    m_sort->addItems(rules::SORT_OPTIONS);
     filters->addWidget(m_sort);
     root->addLayout(filters);
 
@@ -138,7 +144,7 @@ void HistoryWidget::restart_paging() {
 
 db::DoseLogFilter HistoryWidget::current_filter() const {
     db::DoseLogFilter filter;
-    const DateWindow window = date_window(m_mode, tvx::today());
+    const rules::DateWindow window = rules::date_window(m_mode, tvx::today());
     if (window.limited()) {
         filter.first_date = window.first.toString(Qt::ISODate);
         filter.last_date = window.last.toString(Qt::ISODate);
@@ -165,7 +171,7 @@ void HistoryWidget::rebuild_peptide_list(const db::Records& peptides) {
     const QVariant chosen = m_peptide->currentData();
     const QSignalBlocker quiet(m_peptide);
     m_peptide->clear();
-    m_peptide->addItem(ALL_PEPTIDES, QVariant());
+    m_peptide->addItem(rules::ALL_PEPTIDES, QVariant());
     for (const db::Record& peptide : peptides)
         m_peptide->addItem(peptide.value(QStringLiteral("name")).toString(), peptide.value(QStringLiteral("id")));
     // The choice stays where the compound still exists; otherwise every peptide.
@@ -207,8 +213,9 @@ void HistoryWidget::read_and_show() {
     }
 
     // The store applied the window and the peptide; this orders what it gave.
-    m_shown = filter_logs(now.page.logs, m_mode, m_peptide->currentIndex() > 0 ? m_peptide->currentText() : QString(),
-                          now.sort, tvx::today());
+    m_shown =
+        rules::filter_logs(now.page.logs, m_mode, m_peptide->currentIndex() > 0 ? m_peptide->currentText() : QString(),
+                           now.sort, tvx::today());
 
     const ScrollKeeper keep(m_scroll);
     clear_layout(m_counters);
@@ -289,9 +296,10 @@ void HistoryWidget::open_dose_form(const db::Record& log) {
 
 void HistoryWidget::export_csv() {
     run_held([this] {
-        const QString path = prompts::save_file_name(this, QStringLiteral("Export History as CSV"),
-                                                     QDir::home().filePath(history_export_file_name(tvx::today())),
-                                                     QStringLiteral("CSV Files (*.csv);;All Files (*)"));
+        const QString path =
+            prompts::save_file_name(this, QStringLiteral("Export History as CSV"),
+                                    QDir::home().filePath(rules::history_export_file_name(tvx::today())),
+                                    QStringLiteral("CSV Files (*.csv);;All Files (*)"));
         if (path.isEmpty())
             return false;
         const db::DoseLogFilter filter = current_filter();
@@ -300,7 +308,8 @@ void HistoryWidget::export_csv() {
                 // Years of logs take a second or two; the pointer says so.
                 QGuiApplication::setOverrideCursor(Qt::WaitCursor);
                 const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-                rows = write_history_csv(path, [&filter](const auto& sink) { db::for_each_dose_log(filter, sink); });
+                rows = rules::write_history_csv(path,
+                                                [&filter](const auto& sink) { db::for_each_dose_log(filter, sink); });
             }))
             prompts::information(this, QStringLiteral("History Exported"),
                                  QStringLiteral("%1 %2 written to:\n\n%3")

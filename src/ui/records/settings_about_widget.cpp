@@ -3,8 +3,15 @@
 #include "app_info.h"
 #include "clock.h"
 #include "database/database.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "styles.h"
+#include "ui/common/screen_styles.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/user_actions.h"
+#include "formats/dates.h"
+#include "formats/numbers.h"
+#include "rules/dose_reminders.h"
+#include "ui/common/layout_helpers.h"
+#include "ui/common/no_wheel_inputs.h"
 #include "ui/common/prompts.h"
 #include "ui/common/read_failure.h"
 #include "ui/common/refresh_hold.h"
@@ -33,12 +40,12 @@ namespace ui {
 
 namespace {
 
-const QString SETTINGS_STYLE = QStringLiteral(R"(
+const QString SETTINGS_STYLE = themed(R"(
 QWidget#SettingsBody, QWidget#ProfileRow { background: transparent; }
 QPushButton#RemoveProfileButton { padding: 6px 4px; }
 QLabel, QCheckBox { background: transparent; }
-QLineEdit#ReadOnlyField { color: #cfe7ff; }
-QLabel#BackupFailureText { color: #ffb86b; font-size: 12px; }
+QLineEdit#ReadOnlyField { color: {read_only_text}; }
+QLabel#BackupFailureText { color: {backup_failure}; font-size: 12px; }
 )") + form_field_style({QStringLiteral("QLineEdit"), QStringLiteral("QComboBox"), QStringLiteral("QSpinBox")});
 
 // Enough for months of daily copies; each is as big as the database.
@@ -50,13 +57,14 @@ QString database_size_text(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         return QStringLiteral("Database not found yet");
-    return file_size_text(info.size());
+    return formats::file_size_text(info.size());
 }
 
 QString last_auto_backup_text(const db::AutoBackupInfo& info) {
     if (!info.exists())
         return QStringLiteral("Last automatic backup: none yet");
-    return QStringLiteral("Last automatic backup: %1 (%2)").arg(date_time_text(info.time), file_size_text(info.size));
+    return QStringLiteral("Last automatic backup: %1 (%2)")
+        .arg(formats::date_time_text(info.time), formats::file_size_text(info.size));
 }
 
 SettingsAboutWidget::SettingsAboutWidget(QWidget* parent)
@@ -142,7 +150,7 @@ void SettingsAboutWidget::build_reminders() {
     m_reminder_lead->setObjectName(QStringLiteral("ReminderLeadBox"));
     m_reminder_lead->setAccessibleName(QStringLiteral("Remind this many minutes before"));
     m_reminder_lead->setMinimumWidth(90);
-    for (int minutes : DOSE_REMINDER_LEAD_CHOICES)
+    for (int minutes : rules::DOSE_REMINDER_LEAD_CHOICES)
         m_reminder_lead->addItem(QString::number(minutes), minutes);
     lead_row->addWidget(m_reminder_lead);
     lead_row->addWidget(text_label(QStringLiteral("minutes before"), QStringLiteral("MutedText"), frame, false));
@@ -151,20 +159,20 @@ void SettingsAboutWidget::build_reminders() {
 
     show_reminder_settings();
     connect(m_reminders, &QCheckBox::toggled, this, [this](bool on) {
-        save_reminder_setting(DOSE_REMINDERS_SETTING, on ? QStringLiteral("1") : QStringLiteral("0"));
+        save_reminder_setting(rules::DOSE_REMINDERS_SETTING, on ? QStringLiteral("1") : QStringLiteral("0"));
     });
     connect(m_reminder_lead, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
-            save_reminder_setting(DOSE_REMINDER_LEAD_SETTING, m_reminder_lead->itemData(index).toString());
+            save_reminder_setting(rules::DOSE_REMINDER_LEAD_SETTING, m_reminder_lead->itemData(index).toString());
     });
 }
 
 void SettingsAboutWidget::show_reminder_settings() {
     const QSignalBlocker block_box(m_reminders);
     const QSignalBlocker block_lead(m_reminder_lead);
-    const bool on = dose_reminders_enabled();
+    const bool on = rules::dose_reminders_enabled();
     m_reminders->setChecked(on);
-    m_reminder_lead->setCurrentIndex(m_reminder_lead->findData(dose_reminder_lead_minutes()));
+    m_reminder_lead->setCurrentIndex(m_reminder_lead->findData(rules::dose_reminder_lead_minutes()));
     m_reminder_lead->setEnabled(on);
 }
 

@@ -2,6 +2,8 @@
 
 #include "database/auto_backup.h"
 #include "ui/common/read_memo.h"
+#include "ui/common/layout_helpers.h"
+#include "ui/common/no_wheel_inputs.h"
 
 #include <QPointer>
 #include <QString>

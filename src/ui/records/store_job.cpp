@@ -1,5 +1,6 @@
 #include "ui/records/store_job.h"
 
+#include "styles.h"
 #include "ui/common/refresh_hold.h"
 
 #include <QCloseEvent>
@@ -16,18 +17,18 @@ namespace ui {
 namespace {
 
 // The application theme has no progress bar of its own.
-const QString STORE_JOB_STYLE = QStringLiteral(R"(
+const QString STORE_JOB_STYLE = themed(R"(
 QLabel { background: transparent; }
 QProgressBar {
-    background-color: #0e1020;
-    border: 1px solid #23284a;
+    background-color: {card};
+    border: 1px solid {border};
     border-radius: 8px;
-    color: #f5f7ff;
+    color: {text};
     text-align: center;
     min-height: 20px;
 }
 QProgressBar::chunk {
-    background-color: #00eaff;
+    background-color: {accent};
     border-radius: 7px;
 }
 )");

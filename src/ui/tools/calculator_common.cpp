@@ -1,9 +1,8 @@
 #include "ui/tools/calculator_common.h"
 
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/layout_helpers.h"
 
-#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QFrame>
@@ -12,73 +11,12 @@
 #include <QLabel>
 #include <QList>
 #include <QPair>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTime>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
-
 namespace ui {
-
-std::optional<double> calc_value(const QString& text, double fallback) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return fallback;
-    bool ok = false;
-    const double number = trimmed.toDouble(&ok);
-    if (ok)
-        return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
-    if (std::isinf(number))
-        return std::nullopt; // too large for a double
-    // Too small for a double: the number it is nearest to is 0.
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (decimal.match(trimmed).hasMatch())
-        return 0.0;
-    return fallback;
-}
-
-QString calc_num(double value, int decimals) {
-    return fmt_num(value, decimals);
-}
-
-QString stored_number(double value) {
-    if (std::isnan(value))
-        return QStringLiteral("nan");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
-    // Shortest round-trip digits, then placed the way the saved files have
-    // always written them: fixed point while the decimal point falls within
-    // 16 digits, exponent form beyond.
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
-    const QString scientific = QString::fromLatin1(buffer, static_cast<qsizetype>(written.ptr - buffer));
-    const qsizetype e = scientific.indexOf(QLatin1Char('e'));
-    QString digits = scientific.left(e);
-    digits.remove(QLatin1Char('.'));
-    const int exponent = scientific.mid(e + 1).toInt();
-    const int point = exponent + 1; // digits before the decimal point
-    const int count = static_cast<int>(digits.size());
-    QString text;
-    if (point > -4 && point <= 16) {
-        if (point <= 0)
-            text = QStringLiteral("0.") + QString(-point, QLatin1Char('0')) + digits;
-        else if (point >= count)
-            text = digits + QString(point - count, QLatin1Char('0')) + QStringLiteral(".0");
-        else
-            text = digits.left(point) + QLatin1Char('.') + digits.mid(point);
-    } else {
-        text = digits.left(1);
-        if (count > 1)
-            text += QLatin1Char('.') + digits.mid(1);
-        text += (exponent < 0 ? QStringLiteral("e-") : QStringLiteral("e+")) +
-                QStringLiteral("%1").arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
-    }
-    return std::signbit(value) ? QLatin1Char('-') + text : text;
-}
 
 QString saved_time_text(const QString& saved_at) {
     // Date and time read apart: read together they would be taken as local

@@ -2,31 +2,15 @@
 
 #include <QString>
 
-#include <optional>
-
 class QFrame;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
 
-// What the calculator tabs share: reading typed amounts, the two ways a number
-// is written (on screen and in a saved calculation), saved-time text, and the
-// scrolling card page every tab is built on.
+// What the calculator tabs share: saved-time and saved-inputs text, and the
+// scrolling card page every tab is built on (typed amounts and the two ways a
+// number is written are formats::calc_value, calc_num and stored_number).
 namespace ui {
-
-// A typed amount: blank or text that is no number gives the fallback; a number
-// that is not finite ("inf", "nan", "1e999") gives no value, so the calculator
-// shows its prompt rather than a result built on it.
-std::optional<double> calc_value(const QString& text, double fallback = 0.0);
-
-// The calculators' display: whole values bare ("100"), others rounded to
-// `decimals` with trailing zeros dropped ("0.25", "12.5", "3").
-QString calc_num(double value, int decimals = 3);
-
-// The stored form of an input: the shortest decimal that reads back as the
-// same double, always with a fractional part ("10.0", "0.25"), in exponent
-// form below 1e-4 and from 1e16 on ("1e-05", "1e+16").
-QString stored_number(double value);
 
 // "YYYY-MM-DD HH:MM:SS" in UTC (as the database writes saved_at) as local
 // "MM/dd/yy hh:mm AP"; any other text comes back unchanged.

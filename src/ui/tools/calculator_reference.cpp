@@ -1,9 +1,10 @@
 #include "ui/tools/calculator_reference.h"
 
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/form_parts.h"
+#include "ui/common/no_wheel_inputs.h"
 #include "ui/tools/calculator_common.h"
-#include "ui/tools/calculator_formulas.h"
+#include "rules/calculator_formulas.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -56,7 +57,7 @@ QComboBox* converter_combo(const QString& object_name, const QString& accessible
     auto* combo = new NoWheelComboBox(parent);
     combo->setObjectName(object_name);
     combo->setAccessibleName(accessible);
-    combo->addItems(CONVERTER_UNITS);
+    combo->addItems(rules::CONVERTER_UNITS);
     combo->setCurrentText(current);
     combo->setMinimumWidth(150);
     return combo;
@@ -116,7 +117,7 @@ ConversionRefTab::ConversionRefTab(QWidget* parent) : QWidget(parent) {
 }
 
 void ConversionRefTab::convert() {
-    m_result->setText(convert_units(m_value->text(), m_from->currentText(), m_to->currentText()));
+    m_result->setText(rules::convert_units(m_value->text(), m_from->currentText(), m_to->currentText()));
 }
 
 } // namespace ui

@@ -1,8 +1,9 @@
 #include "ui/tools/calculator_saved.h"
 
 #include "database/database.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/user_actions.h"
+#include "ui/common/layout_helpers.h"
 #include "ui/tools/calculator_common.h"
 #include "ui/common/read_failure.h"
 #include "ui/common/refresh_hold.h"

@@ -1,8 +1,13 @@
 #include "ui/tools/calculator_tabs.h"
 
 #include "database/database.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/user_actions.h"
+#include "ui/common/form_parts.h"
+#include "formats/numbers.h"
+#include "rules/calculator_formulas.h"
+#include "ui/common/layout_helpers.h"
+#include "ui/common/no_wheel_inputs.h"
 #include "ui/common/prompts.h"
 #include "ui/tools/calculator_common.h"
 #include "ui/common/read_failure.h"
@@ -30,7 +35,7 @@ const QString DEFAULT_SYRINGE_TEXT = QStringLiteral("100");
 const QStringList DOSE_UNITS = {QStringLiteral("mcg"), QStringLiteral("mg")};
 
 double number_of(const db::Record& row, const char* key) {
-    return safe_float(row.value(QLatin1String(key)));
+    return formats::safe_float(row.value(QLatin1String(key)));
 }
 
 } // namespace
@@ -150,7 +155,7 @@ QComboBox* CalcTab::unit_combo(const QString& object_name, const QStringList& it
     return combo;
 }
 
-void CalcTab::show_outcome(const CalcOutcome& outcome) {
+void CalcTab::show_outcome(const rules::CalcOutcome& outcome) {
     m_last = outcome;
     if (!m_big)
         return; // still being built
@@ -173,7 +178,7 @@ void CalcTab::clear_fields() {
 void CalcTab::save_calc() {
     if (!m_last.valid)
         return;
-    const CalcOutcome saved = m_last;
+    const rules::CalcOutcome saved = m_last;
     const bool ok = run_or_warn(this, QStringLiteral("Could not save calculation"), [&] {
         db::save_calc_log(m_calc_type, QStringLiteral(""), saved.inputs, saved.result);
     });
@@ -183,7 +188,7 @@ void CalcTab::save_calc() {
 
 // --- DoseToUnitsTab ---------------------------------------------------------
 
-DoseToUnitsTab::DoseToUnitsTab(QWidget* parent) : CalcTab(DOSE_TO_UNITS_TYPE, parent) {
+DoseToUnitsTab::DoseToUnitsTab(QWidget* parent) : CalcTab(rules::DOSE_TO_UNITS_TYPE, parent) {
     QFrame* picker = calc_card(QStringLiteral("Pull from Active Fridge Vial"),
                                QStringLiteral("Select a mixed vial to auto-fill strength and volume."), this);
     QVBoxLayout* picker_layout = card_layout_of(picker);
@@ -226,8 +231,8 @@ DoseToUnitsTab::DoseToUnitsTab(QWidget* parent) : CalcTab(DOSE_TO_UNITS_TYPE, pa
 }
 
 void DoseToUnitsTab::calculate() {
-    show_outcome(
-        dose_to_units(m_strength->text(), m_volume->text(), m_dose->text(), m_unit->currentText(), m_syringe->text()));
+    show_outcome(rules::dose_to_units(m_strength->text(), m_volume->text(), m_dose->text(), m_unit->currentText(),
+                                      m_syringe->text()));
 }
 
 void DoseToUnitsTab::load_vials() {
@@ -257,7 +262,7 @@ void DoseToUnitsTab::read_vials() {
         for (const db::Record& vial : m_vials) {
             const QString name = vial.value(QStringLiteral("peptide_name")).toString();
             const QString label = vial.value(QStringLiteral("label")).toString().trimmed();
-            QString entry = name + QStringLiteral("  —  ") + calc_num(number_of(vial, "remaining_mg")) +
+            QString entry = name + QStringLiteral("  —  ") + formats::calc_num(number_of(vial, "remaining_mg")) +
                             QStringLiteral(" mg remaining");
             if (!label.isEmpty() && label != name)
                 entry += QStringLiteral("  (") + label + QLatin1Char(')');
@@ -286,10 +291,10 @@ void DoseToUnitsTab::_update_vial_hint() {
         const double acid = number_of(vial, "acetic_ml");
         const double total = water + acid;
         if (strength > 0)
-            parts << QStringLiteral("Strength: %1 mg").arg(calc_num(strength));
+            parts << QStringLiteral("Strength: %1 mg").arg(formats::calc_num(strength));
         if (total > 0)
             parts << QStringLiteral("Recon volume: %1 ml (BAC %2 + AA %3)")
-                         .arg(calc_num(total), calc_num(water), calc_num(acid));
+                         .arg(formats::calc_num(total), formats::calc_num(water), formats::calc_num(acid));
     }
     m_vial_hint->setText(parts.join(QStringLiteral("  •  ")));
 }
@@ -301,14 +306,14 @@ void DoseToUnitsTab::use_selected_vial() {
     const double strength = number_of(vial, "original_strength_mg");
     const double total = number_of(vial, "bac_ml") + number_of(vial, "acetic_ml");
     if (strength > 0)
-        m_strength->setText(calc_num(strength));
+        m_strength->setText(formats::calc_num(strength));
     if (total > 0)
-        m_volume->setText(calc_num(total));
+        m_volume->setText(formats::calc_num(total));
 }
 
 // --- UnitsToDosetab ---------------------------------------------------------
 
-UnitsToDosetab::UnitsToDosetab(QWidget* parent) : CalcTab(UNITS_TO_DOSE_TYPE, parent) {
+UnitsToDosetab::UnitsToDosetab(QWidget* parent) : CalcTab(rules::UNITS_TO_DOSE_TYPE, parent) {
     add_calc_card(QStringLiteral("Units → Dose (Reverse Calculator)"),
                   QStringLiteral("Know how many units you drew? Find out exactly what dose that equals."));
     m_strength = add_strength_field();
@@ -320,12 +325,12 @@ UnitsToDosetab::UnitsToDosetab(QWidget* parent) : CalcTab(UNITS_TO_DOSE_TYPE, pa
 }
 
 void UnitsToDosetab::calculate() {
-    show_outcome(units_to_dose(m_strength->text(), m_volume->text(), m_units->text(), m_syringe->text()));
+    show_outcome(rules::units_to_dose(m_strength->text(), m_volume->text(), m_units->text(), m_syringe->text()));
 }
 
 // --- DaysSupplyTab ----------------------------------------------------------
 
-DaysSupplyTab::DaysSupplyTab(QWidget* parent) : CalcTab(DAYS_SUPPLY_TYPE, parent) {
+DaysSupplyTab::DaysSupplyTab(QWidget* parent) : CalcTab(rules::DAYS_SUPPLY_TYPE, parent) {
     add_calc_card(QStringLiteral("Days Supply Estimator"),
                   QStringLiteral("How long will a vial last at your dosing schedule?"));
     m_strength = add_strength_field();
@@ -357,8 +362,8 @@ DaysSupplyTab::DaysSupplyTab(QWidget* parent) : CalcTab(DAYS_SUPPLY_TYPE, parent
 }
 
 void DaysSupplyTab::calculate() {
-    show_outcome(days_supply(m_strength->text(), m_remaining->text(), m_dose->text(), m_unit->currentText(),
-                             m_count->value(), m_frequency->currentText()));
+    show_outcome(rules::days_supply(m_strength->text(), m_remaining->text(), m_dose->text(), m_unit->currentText(),
+                                    m_count->value(), m_frequency->currentText()));
 }
 
 void DaysSupplyTab::reset_extra() {
@@ -371,7 +376,7 @@ void DaysSupplyTab::reset_extra() {
 
 // --- ReconVolumeTab ---------------------------------------------------------
 
-ReconVolumeTab::ReconVolumeTab(QWidget* parent) : CalcTab(RECON_VOLUME_TYPE, parent) {
+ReconVolumeTab::ReconVolumeTab(QWidget* parent) : CalcTab(rules::RECON_VOLUME_TYPE, parent) {
     add_calc_card(QStringLiteral("Recon Volume Helper"),
                   QStringLiteral("Find how much BAC water or acetic acid to add to hit a target concentration. "
                                  "Answers: 'I have X mg — how much BAC water so each unit = Y mcg?'"));
@@ -385,7 +390,7 @@ ReconVolumeTab::ReconVolumeTab(QWidget* parent) : CalcTab(RECON_VOLUME_TYPE, par
 }
 
 void ReconVolumeTab::calculate() {
-    show_outcome(recon_volume(m_strength->text(), m_target->text(), m_unit->currentText(), m_syringe->text()));
+    show_outcome(rules::recon_volume(m_strength->text(), m_target->text(), m_unit->currentText(), m_syringe->text()));
 }
 
 } // namespace ui

@@ -2,7 +2,7 @@
 
 #include "database/connection.h"
 #include "ui/common/read_memo.h"
-#include "ui/tools/calculator_formulas.h"
+#include "rules/calculator_formulas.h"
 
 #include <QWidget>
 
@@ -23,7 +23,7 @@ class CalcTab : public QWidget {
     Q_OBJECT
 public:
     // The last successful calculation; invalid while the prompt shows.
-    const CalcOutcome& last_result() const { return m_last; }
+    const rules::CalcOutcome& last_result() const { return m_last; }
 
     QLabel* big_label() const { return m_big; }
     QLabel* detail_label() const { return m_detail; }
@@ -54,7 +54,7 @@ protected:
     void add_row(const QString& label, QLayout* row);
     QComboBox* unit_combo(const QString& object_name, const QStringList& items);
     // Shows the outcome (or the prompt) and keeps it as the last result.
-    void show_outcome(const CalcOutcome& outcome);
+    void show_outcome(const rules::CalcOutcome& outcome);
     // Clear's part beyond emptying the line edits.
     virtual void reset_extra() {}
 
@@ -72,7 +72,7 @@ private:
     QLabel* m_warning = nullptr;
     QPushButton* m_clear = nullptr;
     QPushButton* m_save = nullptr;
-    CalcOutcome m_last;
+    rules::CalcOutcome m_last;
 };
 
 class DoseToUnitsTab : public CalcTab {

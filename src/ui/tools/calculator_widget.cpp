@@ -1,6 +1,7 @@
 #include "ui/tools/calculator_widget.h"
 
-#include "ui/common/card_screen.h"
+#include "styles.h"
+#include "ui/common/card_parts.h"
 #include "ui/tools/calculator_reference.h"
 #include "ui/tools/calculator_saved.h"
 #include "ui/tools/calculator_tabs.h"
@@ -14,60 +15,60 @@ namespace ui {
 
 namespace {
 
-const QString CALCULATOR_STYLE = QStringLiteral(R"(
+const QString CALCULATOR_STYLE = themed(R"(
 QScrollArea#CalcScroll, QWidget#CalcColumn { background: transparent; }
 QFrame#CalcCard, QFrame#RefCard {
-    background-color: #0e1020;
-    border: 1px solid #23284a;
+    background-color: {card};
+    border: 1px solid {border};
     border-radius: 18px;
 }
 QFrame#ResultCard {
-    background-color: #0a0c18;
-    border: 1px solid #23284a;
+    background-color: {sunken};
+    border: 1px solid {border};
     border-radius: 12px;
 }
 QFrame#SavedCard {
-    background-color: #0e1020;
-    border: 1px solid #23284a;
+    background-color: {card};
+    border: 1px solid {border};
     border-radius: 14px;
 }
-QFrame#SavedCard:hover { border: 1px solid #00eaff; }
+QFrame#SavedCard:hover { border: 1px solid {accent}; }
 QFrame#CalcCard QLabel, QFrame#RefCard QLabel, QFrame#ResultCard QLabel, QFrame#SavedCard QLabel {
     background: transparent;
     border: none;
 }
-QFrame#RefRule { background-color: #1e2240; border: none; }
-QLabel#BigResult { color: #39ff88; font-size: 34px; font-weight: 900; }
-QLabel#CalcTitle { color: #ffffff; font-size: 18px; font-weight: 900; }
-QLabel#CalcSubtitle, QLabel#MutedText, QLabel#ResultDetail { color: #aeb6d9; font-size: 13px; }
-QLabel#RefHeader { color: #00eaff; font-size: 13px; font-weight: bold; }
-QLabel#SyringeWarning { color: #ffd166; font-size: 13px; font-weight: bold; }
+QFrame#RefRule { background-color: {rule}; border: none; }
+QLabel#BigResult { color: {success}; font-size: 34px; font-weight: 900; }
+QLabel#CalcTitle { color: {bright}; font-size: 18px; font-weight: 900; }
+QLabel#CalcSubtitle, QLabel#MutedText, QLabel#ResultDetail { color: {muted}; font-size: 13px; }
+QLabel#RefHeader { color: {accent}; font-size: 13px; font-weight: bold; }
+QLabel#SyringeWarning { color: {warning}; font-size: 13px; font-weight: bold; }
 QLabel#CalcNotice {
-    color: #ffd166;
-    background-color: #2a1e06;
-    border: 1px solid #ffd166;
+    color: {warning};
+    background-color: {warning_panel};
+    border: 1px solid {warning};
     border-radius: 10px;
     padding: 8px 14px;
     font-size: 13px;
 }
-QPushButton#AccentBtn { background-color: #00eaff; color: #05060a; border: none; }
-QPushButton#AccentBtn:hover { background-color: #5cf3ff; }
-QPushButton#AccentBtn:disabled { background-color: #1b3a44; color: #5d7480; }
+QPushButton#AccentBtn { background-color: {accent}; color: {background}; border: none; }
+QPushButton#AccentBtn:hover { background-color: {accent_hover}; }
+QPushButton#AccentBtn:disabled { background-color: {accent_disabled}; color: {accent_disabled_text}; }
 QPushButton#DangerBtn {
-    background-color: #3a0d16;
-    color: #ff6b6b;
-    border: 1px solid #ff4d6d;
+    background-color: {danger_button};
+    color: {danger};
+    border: 1px solid {danger_border};
     padding: 8px 0;
 }
-QPushButton#DangerBtn:hover { background-color: #571423; }
+QPushButton#DangerBtn:hover { background-color: {danger_hover}; }
 QSpinBox {
-    background-color: #0b0d18;
-    color: #ffffff;
-    border: 1px solid #23284a;
+    background-color: {field};
+    color: {bright};
+    border: 1px solid {border};
     border-radius: 12px;
     padding: 7px 10px;
 }
-QSpinBox:focus { border: 1px solid #00eaff; }
+QSpinBox:focus { border: 1px solid {accent}; }
 QTabWidget#CalcTabs::pane { border: none; }
 QTabWidget#CalcTabs QTabBar::tab {
     border-radius: 12px;
@@ -76,9 +77,9 @@ QTabWidget#CalcTabs QTabBar::tab {
     padding: 9px 10px;
 }
 QTabWidget#CalcTabs QTabBar::tab:selected {
-    background-color: #00eaff;
-    color: #05060a;
-    border: 1px solid #00eaff;
+    background-color: {accent};
+    color: {background};
+    border: 1px solid {accent};
 }
 )");
 

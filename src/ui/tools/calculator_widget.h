@@ -1,3 +1,4 @@
+#include "rules/calculator_formulas.h"
 #pragma once
 
 #include <QWidget>

@@ -1,11 +1,21 @@
 #include "ui/tools/cycles_widget.h"
 
+#include "ui/common/flow_row.h"
 #include "clock.h"
 
 #include "database/database.h"
-#include "ui/common/display.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/layout_parts.h"
+#include "formats/dates.h"
+#include "formats/icons.h"
+#include "formats/numbers.h"
+#include "rules/schedule_texts.h"
+#include "ui/common/layout_helpers.h"
+#include "ui/common/summary_card.h"
+#include "ui/common/record_values.h"
+#include "ui/common/screen_styles.h"
+#include "ui/common/page_parts.h"
+#include "ui/common/card_grid.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/user_actions.h"
 #include "ui/common/prompts.h"
 #include "ui/tools/schedule_dialog.h"
 #include "ui/common/read_failure.h"
@@ -41,7 +51,7 @@ QString text_of(const db::Record& row, const char* key) {
 }
 
 qint64 whole(const QVariant& value) {
-    return static_cast<qint64>(safe_float(value));
+    return static_cast<qint64>(formats::safe_float(value));
 }
 
 QFrame* blank_card() {
@@ -86,16 +96,17 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
 
     const bool active = whole(schedule.value(QStringLiteral("is_active"))) != 0;
     const QString peptide = text_of(schedule, "peptide_name");
-    layout->addWidget(
-        text_label(QStringLiteral("%1 %2 %3 • %4")
-                       .arg(active ? QStringLiteral("🟢") : QStringLiteral("⚪"),
-                            get_icon(text_of(schedule, "category")), text_of(schedule, "person_name"), peptide),
-                   QStringLiteral("SectionTitle"), this));
+    layout->addWidget(text_label(QStringLiteral("%1 %2 %3 • %4")
+                                     .arg(active ? QStringLiteral("🟢") : QStringLiteral("⚪"),
+                                          formats::get_icon(text_of(schedule, "category")),
+                                          text_of(schedule, "person_name"), peptide),
+                                 QStringLiteral("SectionTitle"), this));
 
-    QString dose_line = QStringLiteral("Current dose: ") + fmt_num(schedule.value(QStringLiteral("dose_amount"))) +
-                        QLatin1Char(' ') + text_of(schedule, "dose_unit") + SEPARATOR +
-                        format_schedule_days(schedule.value(QStringLiteral("schedule_days")),
-                                             schedule.value(QStringLiteral("frequency_days")));
+    QString dose_line = QStringLiteral("Current dose: ") +
+                        formats::fmt_num(schedule.value(QStringLiteral("dose_amount"))) + QLatin1Char(' ') +
+                        text_of(schedule, "dose_unit") + SEPARATOR +
+                        rules::format_schedule_days(schedule.value(QStringLiteral("schedule_days")),
+                                                    schedule.value(QStringLiteral("frequency_days")));
     const QString dose_time = text_of(schedule, "dose_time");
     if (!dose_time.trimmed().isEmpty())
         dose_line += SEPARATOR + QStringLiteral("Time: ") + dose_time;
@@ -104,9 +115,9 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
     layout->addWidget(text_label(dose_line, QStringLiteral("CardTitle"), this));
 
     layout->addWidget(text_label(
-        QStringLiteral("Next dose: ") + pretty_date(schedule.value(QStringLiteral("next_dose_date"))) +
+        QStringLiteral("Next dose: ") + formats::pretty_date(schedule.value(QStringLiteral("next_dose_date"))) +
             QLatin1Char('\n') + QStringLiteral("Schedule start: ") +
-            pretty_date(schedule.value(QStringLiteral("cycle_start_date"))) + SEPARATOR +
+            formats::pretty_date(schedule.value(QStringLiteral("cycle_start_date"))) + SEPARATOR +
             QStringLiteral("On: %1 wk").arg(whole(schedule.value(QStringLiteral("cycle_on_weeks")))) + SEPARATOR +
             QStringLiteral("Washout: %1 wk").arg(whole(schedule.value(QStringLiteral("washout_weeks")))),
         QStringLiteral("MutedText"), this));
@@ -118,15 +129,16 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
         QString vial_label = text_of(schedule, "vial_label").trimmed();
         if (vial_label.isEmpty())
             vial_label = QStringLiteral("Active refrigerator vial");
-        const double liquid = safe_float(schedule.value(QStringLiteral("vial_bac_ml"))) +
-                              safe_float(schedule.value(QStringLiteral("vial_acetic_ml")));
+        const double liquid = formats::safe_float(schedule.value(QStringLiteral("vial_bac_ml"))) +
+                              formats::safe_float(schedule.value(QStringLiteral("vial_acetic_ml")));
         const QString unit = board->vial_stock_unit(schedule.value(QStringLiteral("fridge_vial_id")).toLongLong());
         vial_text = QStringLiteral("🧊 ") + vial_label + QLatin1Char('\n') + QStringLiteral("Remaining: ") +
-                    fmt_num(schedule.value(QStringLiteral("vial_remaining_mg"))) + QLatin1Char(' ') + unit +
-                    QStringLiteral(" / ") + fmt_num(schedule.value(QStringLiteral("vial_original_strength_mg"))) +
-                    QLatin1Char(' ') + unit + SEPARATOR + QStringLiteral("Liquid: ") + fmt_num(liquid) +
-                    QStringLiteral(" ml") + SEPARATOR + QStringLiteral("Discard: ") +
-                    pretty_date(schedule.value(QStringLiteral("vial_discard_date")));
+                    formats::fmt_num(schedule.value(QStringLiteral("vial_remaining_mg"))) + QLatin1Char(' ') + unit +
+                    QStringLiteral(" / ") +
+                    formats::fmt_num(schedule.value(QStringLiteral("vial_original_strength_mg"))) + QLatin1Char(' ') +
+                    unit + SEPARATOR + QStringLiteral("Liquid: ") + formats::fmt_num(liquid) + QStringLiteral(" ml") +
+                    SEPARATOR + QStringLiteral("Discard: ") +
+                    formats::pretty_date(schedule.value(QStringLiteral("vial_discard_date")));
     }
     layout->addWidget(text_label(vial_text, QStringLiteral("MutedText"), this));
 
@@ -135,9 +147,9 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
         const db::Record& first = titration_steps.first();
         titration_text = QStringLiteral("📈 Titration steps: %1").arg(titration_steps.size()) + SEPARATOR +
                          QStringLiteral("First: ") +
-                         format_week_range(first.value(QStringLiteral("weeks_from_start")),
-                                           first.value(QStringLiteral("week_end"))) +
-                         QStringLiteral(" = ") + fmt_num(first.value(QStringLiteral("dose_amount"))) +
+                         rules::format_week_range(first.value(QStringLiteral("weeks_from_start")),
+                                                  first.value(QStringLiteral("week_end"))) +
+                         QStringLiteral(" = ") + formats::fmt_num(first.value(QStringLiteral("dose_amount"))) +
                          QLatin1Char(' ') + text_of(first, "dose_unit");
     }
     layout->addWidget(text_label(titration_text, QStringLiteral("MutedText"), this));

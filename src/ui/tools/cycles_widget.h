@@ -1,7 +1,6 @@
 #pragma once
 
 #include "database/connection.h"
-#include "ui/common/card_screen.h"
 #include "ui/common/read_memo.h"
 
 #include <QFrame>

@@ -1,6 +1,8 @@
 #include "ui/tools/metrics_chart.h"
 
-#include "ui/common/display.h"
+#include "styles.h"
+#include "formats/dates.h"
+#include "formats/numbers.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -12,16 +14,16 @@ namespace ui {
 
 namespace {
 
-const QColor BACKGROUND(QStringLiteral("#0e1020"));
-const QColor TITLE(QStringLiteral("#f2f2f2"));
-const QColor MUTED(QStringLiteral("#b8c7ff"));
-const QColor GRID(QStringLiteral("#23284a"));
-const QColor LINE(QStringLiteral("#22d38f"));
-const QColor DOT(QStringLiteral("#00eaff"));
-const QColor DOT_RIM(QStringLiteral("#0b0d1a"));
+constexpr QColor BACKGROUND = palette::CARD.color();
+constexpr QColor TITLE = palette::TEXT_SOFT.color();
+constexpr QColor MUTED = palette::MUTED_BLUE.color();
+constexpr QColor GRID = palette::BORDER.color();
+constexpr QColor LINE = palette::TAKEN.color();
+constexpr QColor DOT = palette::ACCENT.color();
+constexpr QColor DOT_RIM = palette::DIALOG.color();
 
 double weight_of(const db::Record& entry) {
-    return safe_float(entry.value(QStringLiteral("weight")));
+    return formats::safe_float(entry.value(QStringLiteral("weight")));
 }
 
 db::Records usable(const db::Records& entries) {
@@ -93,8 +95,8 @@ WeightChartGeometry weight_chart_geometry(const QSizeF& size, const db::Records&
         g.points.append(QPointF(x, y));
     }
 
-    g.first_date = pretty_date(points.first().value(QStringLiteral("entry_date")));
-    g.last_date = pretty_date(points.last().value(QStringLiteral("entry_date")));
+    g.first_date = formats::pretty_date(points.first().value(QStringLiteral("entry_date")));
+    g.last_date = formats::pretty_date(points.last().value(QStringLiteral("entry_date")));
     g.first_date_box = QRectF(g.plot.left(), g.plot.bottom() + 8, 120, 18);
     g.last_date_box = QRectF(g.plot.right() - 120, g.plot.bottom() + 8, 120, 18);
     return g;
@@ -104,8 +106,8 @@ QString weight_chart_description(const db::Records& oldest_first) {
     const db::Records points = usable(oldest_first);
     if (points.isEmpty())
         return QStringLiteral("No weight entries yet. ") + WeightChart::HINT;
-    auto weight = [](const db::Record& entry) { return fmt_num(weight_of(entry)) + QStringLiteral(" lbs"); };
-    auto date = [](const db::Record& entry) { return pretty_date(entry.value(QStringLiteral("entry_date"))); };
+    auto weight = [](const db::Record& entry) { return formats::fmt_num(weight_of(entry)) + QStringLiteral(" lbs"); };
+    auto date = [](const db::Record& entry) { return formats::pretty_date(entry.value(QStringLiteral("entry_date"))); };
     if (points.size() == 1)
         return QStringLiteral("1 weight entry: %1 on %2. ").arg(weight(points.first()), date(points.first())) +
                WeightChart::HINT;

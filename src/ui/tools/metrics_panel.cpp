@@ -1,7 +1,9 @@
 #include "ui/tools/metrics_panel.h"
 
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "ui/common/card_parts.h"
+#include "formats/dates.h"
+#include "formats/numbers.h"
+#include "ui/common/layout_helpers.h"
 #include "ui/tools/metrics_chart.h"
 
 #include <QGridLayout>
@@ -20,11 +22,11 @@ namespace {
 const QString DASH = QStringLiteral("—");
 
 double weight_of(const db::Record& entry) {
-    return safe_float(entry.value(QStringLiteral("weight")));
+    return formats::safe_float(entry.value(QStringLiteral("weight")));
 }
 
 QString pounds(double value) {
-    return fmt_num(value) + QStringLiteral(" lbs");
+    return formats::fmt_num(value) + QStringLiteral(" lbs");
 }
 
 } // namespace
@@ -34,7 +36,7 @@ MetricFigures metric_figures(const db::Records& newest_first, double goal) {
     f.goal = goal;
     if (!newest_first.isEmpty()) {
         f.current = weight_of(newest_first.first());
-        f.body_fat = safe_float(newest_first.first().value(QStringLiteral("body_fat")));
+        f.body_fat = formats::safe_float(newest_first.first().value(QStringLiteral("body_fat")));
     }
     const double start = newest_first.isEmpty() ? f.current : weight_of(newest_first.last());
     if (start != 0.0 && f.current != 0.0)
@@ -49,7 +51,7 @@ MetricFigures metric_figures(const db::Records& newest_first, double goal) {
                 f.lost != 0.0 ? pounds(f.lost) : DASH, both ? pounds(f.remaining) : DASH};
     if (f.body_fat != 0.0) {
         f.titles << QStringLiteral("Body Fat");
-        f.values << fmt_num(f.body_fat) + QLatin1Char('%');
+        f.values << formats::fmt_num(f.body_fat) + QLatin1Char('%');
     }
     return f;
 }
@@ -61,7 +63,7 @@ QStringList change_texts(const db::Records& newest_first) {
             texts << DASH;
             continue;
         }
-        const QString change = fmt_num(weight_of(newest_first.at(i)) - weight_of(newest_first.at(i - 1)));
+        const QString change = formats::fmt_num(weight_of(newest_first.at(i)) - weight_of(newest_first.at(i - 1)));
         // A difference that rounds away reads as no change, never as "-0".
         const bool none = change == QStringLiteral("0") || change == QStringLiteral("-0");
         texts << (none                                  ? QStringLiteral("0")
@@ -149,9 +151,11 @@ void PersonMetricsPanel::populate_table(const db::Records& newest_first) {
         const db::Record& entry = shown.at(row);
         const QVariant body_fat = entry.value(QStringLiteral("body_fat"));
         const QString cells[] = {
-            pretty_date(entry.value(QStringLiteral("entry_date"))),
+            formats::pretty_date(entry.value(QStringLiteral("entry_date"))),
             pounds(weight_of(entry)),
-            body_fat.isNull() || body_fat.toString().trimmed().isEmpty() ? DASH : fmt_num(body_fat) + QLatin1Char('%'),
+            body_fat.isNull() || body_fat.toString().trimmed().isEmpty()
+                ? DASH
+                : formats::fmt_num(body_fat) + QLatin1Char('%'),
             changes.at(row),
             entry.value(QStringLiteral("notes")).toString(),
         };

@@ -2,8 +2,15 @@
 
 #include "clock.h"
 #include "database/database.h"
-#include "ui/common/card_screen.h"
-#include "ui/common/display.h"
+#include "styles.h"
+#include "ui/common/screen_styles.h"
+#include "ui/common/page_parts.h"
+#include "ui/common/card_parts.h"
+#include "ui/common/user_actions.h"
+#include "ui/common/form_parts.h"
+#include "formats/numbers.h"
+#include "ui/common/layout_helpers.h"
+#include "ui/common/no_wheel_inputs.h"
 #include "ui/common/prompts.h"
 #include "ui/tools/metrics_panel.h"
 #include "ui/common/read_failure.h"
@@ -27,16 +34,16 @@ namespace ui {
 
 namespace {
 
-const QString METRICS_STYLE = QStringLiteral(R"(
-QFrame#MetricCard { background-color: #101326; border: 1px solid #23284a; border-radius: 16px; }
-QFrame#PersonMetricPanel { background-color: #0e1020; border: 1px solid #23284a; border-radius: 18px; }
-QFrame#ChartCard { background-color: #0e1020; border: 1px solid #23284a; border-radius: 18px; }
+const QString METRICS_STYLE = themed(R"(
+QFrame#MetricCard { background-color: {panel}; border: 1px solid {border}; border-radius: 16px; }
+QFrame#PersonMetricPanel { background-color: {card}; border: 1px solid {border}; border-radius: 18px; }
+QFrame#ChartCard { background-color: {card}; border: 1px solid {border}; border-radius: 18px; }
 QFrame#MetricCard QLabel, QFrame#PersonMetricPanel QLabel { background: transparent; }
 QScrollArea#MetricsScroll, QWidget#MetricsContent { background: transparent; }
 QTableWidget {
-    background-color: #0b0d1a; color: #f2f2f2; border: 1px solid #23284a; border-radius: 12px; gridline-color: #23284a;
+    background-color: {dialog}; color: {text_soft}; border: 1px solid {border}; border-radius: 12px; gridline-color: {border};
 }
-QHeaderView::section { background-color: #171b33; color: #f2f2f2; border: 1px solid #30385f; padding: 6px; }
+QHeaderView::section { background-color: {control}; color: {text_soft}; border: 1px solid {border_raised}; padding: 6px; }
 )") +
                               form_field_style({QStringLiteral("QLineEdit"), QStringLiteral("QTextEdit"),
                                                 QStringLiteral("QDateEdit"), QStringLiteral("QComboBox")}) +
@@ -140,7 +147,7 @@ void MetricsWidget::person_changed() {
     double goal = 0.0;
     if (person)
         goal = db::goal_weight_from(m_settings, 0.0, person);
-    m_goal->setText(goal > 0.0 ? fmt_num(goal) : QString());
+    m_goal->setText(goal > 0.0 ? formats::fmt_num(goal) : QString());
 }
 
 void MetricsWidget::rebuild_people(const db::Records& people) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
-#include "ui/tools/schedule_texts.h"
+#include "rules/schedule_texts.h"
 #include "ui/tools/schedule_time_edit.h"
 
 #include <QDialog>

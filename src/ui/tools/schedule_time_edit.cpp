@@ -1,11 +1,11 @@
 #include "ui/tools/schedule_time_edit.h"
 
-#include "ui/common/card_screen.h"
+#include "formats/times.h"
+#include "ui/common/card_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -143,46 +143,7 @@ QString MultiTimeEdit::text() const {
 }
 
 std::optional<QTime> MultiTimeEdit::parse_time(const QString& text) {
-    QString cleaned = text.trimmed().toLower();
-    cleaned.remove(QLatin1Char('.'));
-    if (cleaned.isEmpty())
-        return std::nullopt;
-    cleaned = cleaned.toUpper();
-
-    struct Form {
-        QRegularExpression pattern;
-        bool twelve_hour;
-    };
-    static const QList<Form> forms = {
-        {QRegularExpression(QStringLiteral("^(\\d{1,2}):(\\d{2})\\s+(AM|PM)$")), true},
-        {QRegularExpression(QStringLiteral("^(\\d{1,2})\\s+(AM|PM)$")), true},
-        {QRegularExpression(QStringLiteral("^(\\d{1,2}):(\\d{2})$")), false},
-        {QRegularExpression(QStringLiteral("^(\\d{1,2}):(\\d{2}):(\\d{2})$")), false},
-        {QRegularExpression(QStringLiteral("^(\\d{1,2}):(\\d{2})(AM|PM)$")), true},
-        {QRegularExpression(QStringLiteral("^(\\d{1,2})(AM|PM)$")), true},
-    };
-    for (const Form& form : forms) {
-        const QRegularExpressionMatch match = form.pattern.match(cleaned);
-        if (!match.hasMatch())
-            continue;
-        const int hour = match.captured(1).toInt();
-        const bool has_minutes = match.lastCapturedIndex() >= 2 && match.captured(2) != QStringLiteral("AM") &&
-                                 match.captured(2) != QStringLiteral("PM");
-        const int minute = has_minutes ? match.captured(2).toInt() : 0;
-        if (minute > 59)
-            continue;
-        if (!form.twelve_hour) {
-            const int second = match.lastCapturedIndex() >= 3 ? match.captured(3).toInt() : 0;
-            if (hour > 23 || second > 59)
-                continue;
-            return QTime(hour, minute);
-        }
-        if (hour < 1 || hour > 12)
-            continue;
-        const bool pm = match.captured(match.lastCapturedIndex()) == QStringLiteral("PM");
-        return QTime((hour % 12) + (pm ? 12 : 0), minute);
-    }
-    return std::nullopt;
+    return formats::parse_time_of_day(text);
 }
 
 } // namespace ui
