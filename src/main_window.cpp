@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -142,26 +143,26 @@ const ScreenPlace& place_of(Screen which) {
 // clang-format off
 // ---- Screens ----------------------------------------------------------------
 // One line per screen; connect_screen() ties the reports of the new one.
-QWidget* MainWindow::create_screen(MainWindow* window, Screen which)
+QWidget* MainWindow::create_screen(MainWindow* window, Screen which, QWidget* parent)
 {
     switch (which) {
     case Screen::Home:
-        return new ui::HomeWidget([window] { window->open_setup_wizard(); }, nullptr,
+        return new ui::HomeWidget([window] { window->open_setup_wizard(); }, parent,
                                   ui::HomeWidget::FirstBuild::FirstScreenFirst);
-    case Screen::PeptidesCatalog: return new ui::PeptidesCatalogWidget();
-    case Screen::PeptidesByGoals: return new ui::PeptidesByGoalsWidget();
-    case Screen::Watchlist:       return new ui::WatchlistWidget();
-    case Screen::Injectables:     return new ui::InjectablesWidget();
-    case Screen::Freezer:         return new ui::FreezerWidget();
-    case Screen::Fridge:          return new ui::FridgeWidget();
-    case Screen::RoomTemp:        return new ui::RoomTempWidget();
-    case Screen::Supplies:        return new ui::SuppliesWidget();
-    case Screen::Calculator:      return new ui::CalculatorWidget;
-    case Screen::Cycles:          return new ui::CyclesWidget;
-    case Screen::Metrics:         return new ui::MetricsWidget();
-    case Screen::History:         return new ui::HistoryWidget();
-    case Screen::ArchivedVials:   return new ui::ArchivedVialsWidget();
-    case Screen::SettingsAbout:   return new ui::SettingsAboutWidget();
+    case Screen::PeptidesCatalog: return new ui::PeptidesCatalogWidget(parent);
+    case Screen::PeptidesByGoals: return new ui::PeptidesByGoalsWidget(parent);
+    case Screen::Watchlist:       return new ui::WatchlistWidget(parent);
+    case Screen::Injectables:     return new ui::InjectablesWidget(parent);
+    case Screen::Freezer:         return new ui::FreezerWidget(parent);
+    case Screen::Fridge:          return new ui::FridgeWidget(parent);
+    case Screen::RoomTemp:        return new ui::RoomTempWidget(parent);
+    case Screen::Supplies:        return new ui::SuppliesWidget(parent);
+    case Screen::Calculator:      return new ui::CalculatorWidget(parent);
+    case Screen::Cycles:          return new ui::CyclesWidget(parent);
+    case Screen::Metrics:         return new ui::MetricsWidget(parent);
+    case Screen::History:         return new ui::HistoryWidget(parent);
+    case Screen::ArchivedVials:   return new ui::ArchivedVialsWidget(parent);
+    case Screen::SettingsAbout:   return new ui::SettingsAboutWidget(parent);
     }
     return nullptr; // -Wswitch names a screen missing above
 }
@@ -245,19 +246,26 @@ MainWindow::MainWindow(ScreenFactory factory, QWidget* parent) : QMainWindow(par
 MainWindow::~MainWindow() = default;
 
 void MainWindow::build_screens(const ScreenFactory& factory) {
-    // Home is built at once; every other screen when its tab is first shown (or
-    // someone asks for it), so that the start builds only what it shows.
+    // Home is built with the tabs (build_tabs asks for it); every other screen
+    // when its tab is first shown (or someone asks for it), so that the start
+    // builds only what it shows.
     m_factory = factory;
     for (int i = 0; i < SCREEN_PLACES.size(); ++i) {
         m_screens.append(nullptr);
         m_slots.append(nullptr);
     }
-    make_screen(Screen::Home);
 }
 
 QWidget* MainWindow::make_screen(Screen which) {
     const int index = static_cast<int>(which);
-    QWidget* made = m_factory(this, which);
+    // Built where it will be shown: a screen built without a parent is styled
+    // once on its own and then all over again when its tab takes it in.
+    QWidget* parent = nullptr;
+    if (QWidget* stand_in = m_slots.at(index))
+        parent = stand_in->parentWidget();
+    else if (m_tabs && place_of(which).sub < 0)
+        parent = m_tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QWidget* made = m_factory(this, which, parent);
     Q_ASSERT_X(made, "MainWindow::make_screen", "the factory builds every screen");
     m_screens[index] = made;
     connect_screen(made);
@@ -360,6 +368,8 @@ void MainWindow::connect_screen(QWidget* made) {
     if (auto* settings = qobject_cast<ui::SettingsAboutWidget*>(made)) {
         settings->set_auto_backup_runner(m_auto_backup);
         connect(settings, &ui::SettingsAboutWidget::database_replaced, this, &MainWindow::after_database_replaced);
+        connect(settings, &ui::SettingsAboutWidget::reminder_settings_changed, this,
+                &MainWindow::reminder_settings_changed);
     }
     if (auto* home = qobject_cast<ui::HomeWidget*>(made)) {
         // A failed daily backup is told once on Home, never in a box; a later
@@ -431,6 +441,7 @@ void MainWindow::after_database_replaced() {
     // As after a start: every screen reads the restored data again.
     for (QWidget* each : std::as_const(m_screens))
         refresh_widget(each);
+    Q_EMIT database_replaced();
 }
 
 void MainWindow::start_daily_backups() {

@@ -74,7 +74,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Builds one screen, never null; tests hand in their own to watch refreshes.
-    using ScreenFactory = std::function<QWidget*(MainWindow*, Screen)>;
+    using ScreenFactory = std::function<QWidget*(MainWindow*, Screen, QWidget* parent)>;
 
     static constexpr int INITIAL_WIDTH = 1180;
     static constexpr int INITIAL_HEIGHT = 760;
@@ -100,7 +100,7 @@ public:
     ui::AutoBackupRunner* auto_backup_runner() const { return m_auto_backup; }
 
     // The screen every address starts with, for the default factory.
-    static QWidget* create_screen(MainWindow* window, Screen which);
+    static QWidget* create_screen(MainWindow* window, Screen which, QWidget* parent = nullptr);
 
 public Q_SLOTS:
     void navigate_to(int top, int sub = -1);
@@ -127,6 +127,12 @@ public Q_SLOTS:
     // Home's first refresh of every new day (its timer refreshes it every two
     // minutes; the program's start calls this once the window is shown).
     void start_daily_backups();
+
+Q_SIGNALS:
+    // Relayed from the Settings screen once it is built, so that whoever follows
+    // them (the reminders) needs no screen built for it.
+    void reminder_settings_changed();
+    void database_replaced();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -5,7 +5,6 @@
 #include "main_window.h"
 #include "ui/home/dose_reminders.h"
 #include "ui/home/home_board.h"
-#include "ui/records/settings_about_widget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,12 +54,11 @@ ReminderTray::ReminderTray(MainWindow* window, bool tray_available) : QObject(wi
     if (auto* board = qobject_cast<ui::HomeBoard*>(window->screen(Screen::Home)))
         connect(board, &ui::HomeBoard::refreshed, m_scheduler, &ui::DoseReminderScheduler::replan,
                 Qt::QueuedConnection);
-    if (auto* settings = qobject_cast<ui::SettingsAboutWidget*>(window->screen(Screen::SettingsAbout))) {
-        connect(settings, &ui::SettingsAboutWidget::reminder_settings_changed, m_scheduler,
-                &ui::DoseReminderScheduler::settings_changed, Qt::QueuedConnection);
-        connect(settings, &ui::SettingsAboutWidget::database_replaced, m_scheduler,
-                &ui::DoseReminderScheduler::settings_changed, Qt::QueuedConnection);
-    }
+    // Through the window, so the Settings screen is built only when its tab is opened.
+    connect(window, &MainWindow::reminder_settings_changed, m_scheduler, &ui::DoseReminderScheduler::settings_changed,
+            Qt::QueuedConnection);
+    connect(window, &MainWindow::database_replaced, m_scheduler, &ui::DoseReminderScheduler::settings_changed,
+            Qt::QueuedConnection);
     window->installEventFilter(this);
     m_scheduler->start();
 }

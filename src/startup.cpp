@@ -23,6 +23,7 @@
 #include <QIcon>
 #include <QTextStream>
 #include <QTimer>
+#include <QWindow>
 
 #ifdef Q_OS_WIN
 #include <QLibrary>
@@ -120,6 +121,40 @@ void bring_to_front(const StartupSequence& sequence) {
     target->raise();
     target->activateWindow();
 }
+
+// Runs `then` once, right after the window's first exposed frame (or when done() is called first).
+class FirstFrameWatcher : public QObject {
+public:
+    FirstFrameWatcher(QWidget* window, std::function<void()> then) : QObject(window), m_then(std::move(then)) {
+        window->winId(); // the native window exists, so its QWindow can be watched
+        if (QWindow* handle = window->windowHandle())
+            handle->installEventFilter(this);
+        if (window->windowHandle() && window->windowHandle()->isExposed())
+            QTimer::singleShot(0, this, &FirstFrameWatcher::done);
+    }
+    void done() {
+        if (m_fired)
+            return;
+        m_fired = true;
+        if (m_then)
+            m_then();
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
+            QTimer::singleShot(0, this, &FirstFrameWatcher::done);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_then;
+    bool m_fired = false;
+};
+
+// How long the splash waits for the window's first frame before it fades anyway.
+constexpr int FIRST_FRAME_WAIT_MS = 1000;
 
 } // namespace
 
@@ -246,7 +281,45 @@ void StartupSequence::fade_splash() {
         return;
     }
     // Continue outside the animation's own signal: the dialogs run event loops.
-    m_splash->fade_out([this] { QTimer::singleShot(0, this, &StartupSequence::after_splash); });
+    const auto fade = [this] {
+        if (m_splash)
+            m_splash->fade_out([this] { QTimer::singleShot(0, this, &StartupSequence::after_splash); });
+        else
+            after_splash();
+    };
+    if (!opens_directly()) {
+        fade();
+        return;
+    }
+    // Nothing to ask first: the window is shown and painted under the splash,
+    // which then fades over it, so there is no moment with neither on screen.
+    try {
+        ensure_window();
+    } catch (const std::exception& error) {
+        fail(error);
+        return;
+    }
+    m_window->show();
+    m_splash->raise();
+    after_first_frame(m_window.get(), fade);
+}
+
+bool StartupSequence::opens_directly() const {
+    if (m_first_run)
+        return false;
+    try {
+        return db::get_app_setting(QStringLiteral("disclaimer_accepted_revision")) == ui::DISCLAIMER_REVISION;
+    } catch (const std::exception&) {
+        return false; // after_splash asks again and reports what failed
+    }
+}
+
+void StartupSequence::after_first_frame(QWidget* window, const std::function<void()>& then) {
+    // A widget window is painted while its expose event is handled, so the
+    // frame is on screen when the event loop next turns. A window that is
+    // never exposed (minimised, an odd platform) goes on after a short wait.
+    auto* watcher = new FirstFrameWatcher(window, then);
+    QTimer::singleShot(FIRST_FRAME_WAIT_MS, watcher, &FirstFrameWatcher::done);
 }
 
 void StartupSequence::after_splash() {

@@ -91,6 +91,9 @@ Q_SIGNALS:
     void quit_requested(int exit_code);
 
 private:
+    // Nothing to ask before the dashboard (no first run, the disclaimer accepted).
+    bool opens_directly() const;
+    void after_first_frame(QWidget* window, const std::function<void()>& then);
     bool ask_disclaimer();
     bool run_first_run_dialogs();
     void open_dashboard();

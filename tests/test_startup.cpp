@@ -22,6 +22,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <QWindow>
 #include <QtTest>
 
 using namespace ui;
@@ -342,11 +343,35 @@ private Q_SLOTS:
         QVERIFY(sequence.splash()->isVisible());
         QTRY_VERIFY(sequence.main_window() && sequence.main_window()->isVisible());
         QVERIFY(splash_up_at_build);
+        // The window is shown and painted under the splash, which fades over it
+        // only then: no moment with neither on screen.
+        QVERIFY(sequence.splash() && sequence.splash()->isVisible());
+        QTRY_VERIFY(sequence.main_window()->windowHandle()->isExposed());
+        QTRY_VERIFY(!sequence.splash() || sequence.splash()->windowOpacity() < 1.0);
+        QVERIFY(sequence.main_window()->windowHandle()->isExposed());
         QTRY_VERIFY(!sequence.splash());
         QVERIFY(driver.seen().isEmpty());
         // The guide has not been seen yet: it opens by itself, automatic, at the first page.
         auto* window = static_cast<RecordingWindow*>(sequence.main_window());
         QTRY_COMPARE(window->guide_requests, (QList<QPair<bool, int>>{{true, 0}}));
+    }
+
+    // With a question to ask first, the window stays hidden while the splash fades.
+    void window_waits_for_the_disclaimer() {
+        add_person(QStringLiteral("Ann"));
+        set_app_setting(QStringLiteral("disclaimer_accepted_revision"), QStringLiteral("0"));
+        tvx::StartupSequence sequence(false);
+        sequence.set_timings({0, 3600 * 1000, 0, 0});
+        QSignalSpy quit(&sequence, &tvx::StartupSequence::quit_requested);
+        tvx_test::ModalDriver driver;
+        driver.expect<DisclaimerDialog>(decline_disclaimer);
+        sequence.start();
+        QTRY_VERIFY(sequence.main_window());
+        sequence.fade_splash();
+        QVERIFY(!sequence.main_window()->isVisible());
+        QTRY_COMPARE(quit.size(), 1);
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
+        QVERIFY(!sequence.main_window()->isVisible());
     }
 
     // On a first run the window comes only after the setup, so it sees the new profiles.

@@ -253,6 +253,23 @@ private Q_SLOTS:
         QVERIFY(QApplication::quitOnLastWindowClosed());
     }
 
+    // The tray builds no screen but Home; the Settings screen, opened later,
+    // still reaches the plan.
+    void settings_built_later_reach_the_plan() {
+        twice_daily();
+        MainWindow window;
+        tvx::ReminderTray tray(&window, true);
+        QVERIFY(!window.screen_if_built(Screen::SettingsAbout));
+        QCOMPARE(tray.scheduler()->plan().size(), 2);
+
+        auto* settings = qobject_cast<SettingsAboutWidget*>(window.screen(Screen::SettingsAbout));
+        QVERIFY(settings);
+        settings->reminders_box()->setChecked(false);
+        QTRY_VERIFY(tray.scheduler()->plan().isEmpty());
+        settings->reminders_box()->setChecked(true);
+        QTRY_COMPARE(tray.scheduler()->plan().size(), 2);
+    }
+
     void without_a_tray_nothing_is_planned() {
         MainWindow window;
         tvx::ReminderTray tray(&window, false);

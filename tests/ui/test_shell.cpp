@@ -38,7 +38,7 @@ using namespace db;
 class ProbeScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ProbeScreen(Screen which) : which(which) {}
+    explicit ProbeScreen(Screen which, QWidget* parent = nullptr) : QWidget(parent), which(which) {}
     Screen which;
     int refreshes = 0;
     bool fail = false;
@@ -56,8 +56,8 @@ class ProbeWindow : public MainWindow {
     Q_OBJECT
 public:
     explicit ProbeWindow(std::optional<Screen> real = {})
-        : MainWindow([real](MainWindow* window, Screen which) -> QWidget* {
-              return real == which ? create_screen(window, which) : new ProbeScreen(which);
+        : MainWindow([real](MainWindow* window, Screen which, QWidget* parent) -> QWidget* {
+              return real == which ? create_screen(window, which, parent) : new ProbeScreen(which);
           }) {}
     QList<QPair<bool, int>> guide_requests;
     void open_setup_wizard(bool automatic, int start_page) override { guide_requests.append({automatic, start_page}); }
@@ -223,9 +223,11 @@ private Q_SLOTS:
     // The window builds Home at once and every other screen when its tab is first shown.
     void screens_are_built_when_first_shown() {
         QList<Screen> built;
-        MainWindow window([&built](MainWindow*, Screen which) -> QWidget* {
+        QHash<Screen, QWidget*> built_under;
+        MainWindow window([&built, &built_under](MainWindow*, Screen which, QWidget* parent) -> QWidget* {
             built.append(which);
-            return new ProbeScreen(which);
+            built_under.insert(which, parent);
+            return new ProbeScreen(which, parent);
         });
         QCOMPARE(built, QList<Screen>{Screen::Home});
         window.show();
@@ -238,6 +240,12 @@ private Q_SLOTS:
         auto* injectables = static_cast<ProbeScreen*>(window.screen_if_built(Screen::Injectables));
         QVERIFY(injectables);
         QCOMPARE(injectables->refreshes, 1);
+        // Each screen is built under the widget that shows it, so it is styled once,
+        // not again when its tab takes it in.
+        for (Screen which : {Screen::Home, Screen::Injectables}) {
+            QVERIFY(built_under.value(which));
+            QCOMPARE(built_under.value(which), window.screen_if_built(which)->parentWidget());
+        }
         QCOMPARE(window.workspace(2)->tabs()->currentWidget(), injectables);
         QVERIFY(injectables->isVisible());
 
