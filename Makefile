@@ -49,9 +49,11 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every benchmark but bench_profile, which repeats one scenario for a profiler.
+# The start rows use the X server of DISPLAY when it can be reached.
+BENCHES = $(filter-out profile,$(patsubst bench/bench_%.cpp,%,$(wildcard bench/bench_*.cpp)))
 bench: build
-	./$(BUILD)/bench/bench_household
-	./$(BUILD)/bench/bench_screens
+	@for b in $(BENCHES); do echo "== bench_$$b"; ./$(BUILD)/bench/bench_$$b || exit 1; done
 
 # The Debian package of an installed build (database in the per-user data
 # folder): $(PACKAGE_BUILD)/tressvane_<version>_amd64.deb

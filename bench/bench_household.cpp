@@ -162,18 +162,27 @@ double floor_once(Bare& bare, const Floor& floor) {
 }
 
 // Operation and floor in alternation, so both meet the same load on a shared
-// machine; the ratio is the median of the per-pair ratios.
-Paired measure_pair(int runs, const Timed& op, const Floor& floor) {
+// machine; the ratio is the median of the per-pair ratios. `before`, when
+// given, runs untimed ahead of every operation and every floor alike.
+Paired measure_pair(int runs, const Timed& op, const Floor& floor, const std::function<void()>& before = {}) {
     Bare bare(db::db_file());
+    const auto prepare = [&] {
+        if (before)
+            before();
+    };
     for (int i = 0; i < std::min(runs, 3); ++i) {
+        prepare();
         op();
+        prepare();
         floor_once(bare, floor);
     }
     QList<double> op_times;
     QList<double> floor_times;
     QList<double> ratios;
     for (int i = 0; i < runs; ++i) {
+        prepare();
         const double a = op();
+        prepare();
         const double b = floor_once(bare, floor);
         op_times.append(a);
         floor_times.append(b);
@@ -226,12 +235,61 @@ void mark_and_undo_bare(Bare& bare, qint64 mark, const QString& today, const db:
     bare.run(QStringLiteral("COMMIT"));
 }
 
+// Most of the day's due slots marked taken as the Home cards do, with what
+// marking changed kept aside so undo() puts the file back as it was.
+struct TakenDay {
+    int due = 0;
+    int taken = 0;
+    db::Records schedules;
+    db::Records vials;
+
+    void undo() const {
+        db::Connection conn;
+        db::Transaction tx(conn);
+        conn.exec(QStringLiteral("DELETE FROM dose_logs WHERE notes = 'bench taken'"));
+        for (const db::Record& s : schedules)
+            conn.exec(QStringLiteral("UPDATE schedules SET next_dose_date = ?, injection_site_index = ? WHERE id = ?"),
+                      {s.value(QStringLiteral("next_dose_date")), s.value(QStringLiteral("injection_site_index")),
+                       s.value(QStringLiteral("id"))});
+        for (const db::Record& v : vials)
+            conn.exec(QStringLiteral("UPDATE fridge_vials SET remaining_mg = ?, is_archived = ?, archived_date = ? "
+                                     "WHERE id = ?"),
+                      {v.value(QStringLiteral("remaining_mg")), v.value(QStringLiteral("is_archived")),
+                       v.value(QStringLiteral("archived_date")), v.value(QStringLiteral("id"))});
+        tx.commit();
+    }
+};
+
+// Every due slot but one in five, and never `keep_due` (the dose-action row's schedule).
+TakenDay take_most_of_the_day(const QString& today, qint64 keep_due) {
+    TakenDay out;
+    {
+        db::Connection conn;
+        out.schedules = conn.select(QStringLiteral("SELECT id, next_dose_date, injection_site_index FROM schedules"));
+        out.vials =
+            conn.select(QStringLiteral("SELECT id, remaining_mg, is_archived, archived_date FROM fridge_vials"));
+    }
+    int index = 0;
+    for (const db::Record& item : db::get_home_board_items_for_date(today)) {
+        if (item.value(QStringLiteral("home_status")).toString() != QStringLiteral("due"))
+            continue;
+        ++out.due;
+        const qint64 id = item.value(QStringLiteral("id")).toLongLong();
+        if (id == keep_due || index++ % 5 == 4)
+            continue;
+        db::mark_schedule_taken(id, today, QStringLiteral("bench taken"),
+                                item.value(QStringLiteral("dose_time")).toString());
+        ++out.taken;
+    }
+    return out;
+}
+
 // A ratio goal of 0 means none; otherwise the row says whether it was met.
 void row(const char* name, const Paired& p, double goal = 0) {
     std::printf("  %-38s %8.3f  [%7.3f – %7.3f]   %8.3f  [%7.3f – %7.3f]   %5.2fx [%4.2f – %4.2f]", name, p.op.median,
                 p.op.p10, p.op.p90, p.floor.median, p.floor.p10, p.floor.p90, p.ratio.median, p.ratio.p10, p.ratio.p90);
     if (goal > 0)
-        std::printf("   goal ≤ %.1fx: %s", goal, p.ratio.median <= goal ? "met" : "NOT MET");
+        std::printf("   goal ≤ %.1fx: %s", goal, p.ratio.median <= goal ? "MET" : "NOT MET");
     std::printf("\n");
 }
 
@@ -247,13 +305,12 @@ void suite(const char* title, const bench::Household& house, int runs, bool with
     std::printf("  %-38s %8s  %-21s   %8s  %-21s   %s\n", "operation", "median", "spread", "floor", "spread",
                 "ratio [p10 – p90]");
 
-    row("get_home_board_items_for_date(today)",
-        measure_pair(runs, timed([&] { g_sink = g_sink + db::get_home_board_items_for_date(today).size(); }),
-                     [&](Bare& bare) {
-                         bare.run(db::_BOARD_CANDIDATES_SQL, {today, db::_weekday_code(today), today});
-                         bare.run(db::_COMPLETED_LOGS_SQL, {today});
-                     }),
-        with_goals ? 1.5 : 0);
+    const Timed board_read = timed([&] { g_sink = g_sink + db::get_home_board_items_for_date(today).size(); });
+    const Floor board_floor = [&](Bare& bare) {
+        bare.run(db::_BOARD_CANDIDATES_SQL, {today, db::_weekday_code(today), today});
+        bare.run(db::_BOARD_TAKEN_SQL, {today});
+    };
+    row("get_home_board_items_for_date(today)", measure_pair(runs, board_read, board_floor), with_goals ? 1.5 : 0);
 
     const db::Record schedule = [&] {
         db::Connection conn;
@@ -291,6 +348,27 @@ void suite(const char* title, const bench::Household& house, int runs, bool with
                                [&](Bare& bare) { bare.run(db::_DOSE_HISTORY_SQL, {1000}); }));
     }
 
+    if (with_goals) {
+        // The evening board: most of the day's slots are ticked, so the read
+        // carries many taken rows beside the due ones.
+        const TakenDay taken = take_most_of_the_day(today, mark);
+        char name[64];
+        std::snprintf(name, sizeof name, "board read, %d of %d due slots taken", taken.taken, taken.due);
+        row(name, measure_pair(runs, board_read, board_floor), 1.5);
+        // Another connection (a second window, the backup) wrote a row just
+        // before: whatever the store keeps between reads is stale now.
+        Bare other(db::db_file());
+        qint64 writes = 0;
+        const auto write_elsewhere = [&] {
+            other.run(QStringLiteral("INSERT INTO app_settings (key, value) VALUES ('bench_other_write', ?) "
+                                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
+                      {++writes});
+        };
+        row("... after another connection's write", measure_pair(runs, board_read, board_floor, write_elsewhere), 1.5);
+        other.run(QStringLiteral("DELETE FROM app_settings WHERE key = 'bench_other_write'"));
+        taken.undo();
+    }
+
     // Where an operation's time goes beyond its floor.
     std::printf("  pieces:\n");
     piece("kept connection: take it, first statement", measure(runs, [] {
@@ -313,9 +391,9 @@ void suite(const char* title, const bench::Household& house, int runs, bool with
           }));
     piece("due candidates as records",
           measure(runs, [&] { g_sink = g_sink + db::_board_candidates(conn, today).size(); }));
-    piece("completed logs, bare", measure(runs, [&] { bare.run(db::_COMPLETED_LOGS_SQL, {today}); }));
+    piece("completed logs, bare", measure(runs, [&] { bare.run(db::_BOARD_TAKEN_SQL, {today}); }));
     piece("completed logs as records",
-          measure(runs, [&] { g_sink = g_sink + conn.select(db::_COMPLETED_LOGS_SQL, {today}).size(); }));
+          measure(runs, [&] { g_sink = g_sink + conn.select(db::_BOARD_TAKEN_SQL, {today}).size(); }));
     piece("1000 history rows, bare", measure(runs, [&] { bare.run(db::_DOSE_HISTORY_SQL, {1000}); }));
     piece("1000 history rows as records",
           measure(runs, [&] { g_sink = g_sink + conn.select(db::_DOSE_HISTORY_SQL, {1000}).size(); }));
@@ -327,16 +405,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(5, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
     QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
+    const QString folder = bench::household_folder(dir);
+    if (folder.isEmpty())
         return 1;
-    }
-    // TVX_BENCH_KEEP=1 keeps the household file for a look with the sqlite3 shell.
-    if (qEnvironmentVariableIsSet("TVX_BENCH_KEEP")) {
-        dir.setAutoRemove(false);
-        std::printf("Household file: %s/household.db\n", qPrintable(dir.path()));
-    }
-    qputenv("TVX_TEST_DB", QDir(dir.path()).filePath(QStringLiteral("household.db")).toUtf8());
+    qputenv("TVX_TEST_DB", QDir(folder).filePath(QStringLiteral("household.db")).toUtf8());
 
     try {
         QElapsedTimer timer;

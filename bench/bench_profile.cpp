@@ -115,9 +115,7 @@ int main(int argc, char** argv) {
                 bench::take_or_undo(mark, i % 2 == 0);
                 step([&] { board->refresh(); });
             } else {
-                step([&] {
-                    board->set_mode(i % 2 == 0 ? QStringLiteral("tomorrow") : QStringLiteral("today"));
-                });
+                step([&] { board->set_mode(i % 2 == 0 ? QStringLiteral("tomorrow") : QStringLiteral("today")); });
             }
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

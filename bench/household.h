@@ -8,10 +8,28 @@
 #include "clock.h"
 #include "database/database.h"
 
+#include <QTemporaryDir>
+
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 namespace bench {
+
+// The folder a benchmark writes its household files to, or an empty string
+// when there is none. TVX_BENCH_KEEP=1 keeps it afterwards, for a look with
+// the sqlite3 shell or to rerun one step by hand.
+inline QString household_folder(QTemporaryDir& dir) {
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return {};
+    }
+    if (qEnvironmentVariableIsSet("TVX_BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::printf("Household files in %s\n", qPrintable(dir.path()));
+    }
+    return dir.path();
+}
 
 struct Household {
     int schedules = 0;

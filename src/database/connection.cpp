@@ -88,6 +88,8 @@ Query Connection::exec(const QString& sql, const Binds& binds) {
         throw_forced_failure();
     Statement* statement = detail::prepare(m_handle, sql);
     sqlite3_stmt* stmt = statement->stmt;
+    if (m_handle->stamp_kept && !sqlite3_stmt_readonly(stmt))
+        m_handle->stamp_kept = false;
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != binds.size()) {
         put_back(statement);
@@ -140,7 +142,7 @@ int Connection::change(const QString& sql, const Binds& binds) {
 
 namespace {
 
-detail::Stamp current_stamp(Connection& conn, bool with_data) {
+detail::Stamp read_stamp(Connection& conn, bool with_data) {
     detail::Stamp stamp;
     stamp.schema = conn.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
     if (with_data) {
@@ -155,8 +157,24 @@ detail::Stamp current_stamp(Connection& conn, bool with_data) {
 } // namespace
 
 StoreVersion Connection::version() {
-    const detail::Stamp stamp = current_stamp(*this, true);
+    const detail::Stamp stamp = read_stamp(*this, true);
     return {m_handle->opening, stamp.schema, stamp.data, stamp.changes};
+}
+
+detail::Stamp Connection::current_stamp(bool with_data) {
+    detail::Handle* h = m_handle;
+    if (h->stamp_scopes == 0)
+        return read_stamp(*this, with_data);
+    if (!h->stamp_kept) {
+        h->kept_stamp = read_stamp(*this, true);
+        h->stamp_kept = true;
+    }
+    detail::Stamp stamp = h->kept_stamp;
+    // Our own changes are counted without a statement, so always as they are.
+    stamp.changes = qint64(sqlite3_total_changes64(h->db));
+    if (!with_data)
+        stamp.data = stamp.changes = -1;
+    return stamp;
 }
 
 StoreVersion store_version() {
@@ -168,16 +186,26 @@ bool Connection::step_due(const QString& key, bool with_data) {
     const auto found = m_handle->steps.constFind(key);
     if (found == m_handle->steps.cend())
         return true;
-    const detail::Stamp now = current_stamp(*this, with_data);
+    const detail::Stamp now = current_stamp(with_data);
     return found->schema != now.schema || (with_data && (found->data != now.data || found->changes != now.changes));
 }
 
 void Connection::step_done(const QString& key, bool with_data) {
-    m_handle->steps.insert(key, current_stamp(*this, with_data));
+    m_handle->steps.insert(key, current_stamp(with_data));
 }
 
 void Connection::forget_steps() {
     m_handle->steps.clear();
+    m_handle->stamp_kept = false;
+}
+
+SharedStamp::SharedStamp(Connection& conn) : m_handle(conn.m_handle) {
+    ++m_handle->stamp_scopes;
+}
+
+SharedStamp::~SharedStamp() {
+    if (--m_handle->stamp_scopes == 0)
+        m_handle->stamp_kept = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -98,6 +99,7 @@ void set_busy_timeout_ms(int milliseconds);
 namespace detail {
 struct Handle;
 struct Statement;
+struct Stamp;
 } // namespace detail
 
 // One run of a prepared statement. The first step has already run when the
@@ -121,6 +123,9 @@ public:
 
     Records records();     // every remaining row
     Record first_record(); // the current row (after next()), or an empty record
+    // Every remaining row's values, exactly (type and bytes), as one string:
+    // equal digests of one statement mean the same rows in the same order.
+    QByteArray digest();
 
 private:
     friend class Connection;
@@ -188,6 +193,7 @@ public:
 
 private:
     friend class Transaction;
+    friend class SharedStamp;
     template <class Step> static bool finished(Step& step) {
         if constexpr (std::is_same_v<decltype(step()), bool>) {
             return step();
@@ -198,7 +204,24 @@ private:
     }
     bool step_due(const QString& key, bool with_data);
     void step_done(const QString& key, bool with_data);
+    detail::Stamp current_stamp(bool with_data);
     detail::Handle* m_handle = nullptr;
+};
+
+// The ensure checks of one operation, run one after another, ask the file's
+// version once instead of each asking again: the kept version holds until a
+// statement of ours that may write (a step's own change asks again). Another
+// program's commit in the meantime counts as coming after the checks, as it
+// would a moment later anyway; the next operation sees it.
+class SharedStamp {
+public:
+    explicit SharedStamp(Connection& conn);
+    SharedStamp(const SharedStamp&) = delete;
+    SharedStamp& operator=(const SharedStamp&) = delete;
+    ~SharedStamp();
+
+private:
+    detail::Handle* m_handle;
 };
 
 // A write transaction: BEGIN IMMEDIATE at construction, so a read-then-write

@@ -61,6 +61,11 @@ struct Handle {
     quint64 opening = 0; // which opening of a file this is, counted over the process
     QHash<QString, Statement*> statements;
     QHash<QString, Stamp> steps;
+    // Inside a SharedStamp scope: the file's schema and data versions, asked
+    // once and kept until a statement of ours may have moved them.
+    int stamp_scopes = 0;
+    bool stamp_kept = false;
+    Stamp kept_stamp;
 };
 
 // The driver's text for a failed call; a lock held past the busy timeout gets

@@ -5,6 +5,7 @@
 #include "database/schema.h"
 #include "database/vials.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -32,7 +33,7 @@ QStringList resolved_slots(const QVariant& log_slot, const QString& schedule_tim
     return parse_schedule_dose_times(slot.isEmpty() ? schedule_times : slot);
 }
 
-const QString COMPLETED_SELECT = QStringLiteral(
+const QString COMPLETED_COLUMNS = QStringLiteral(
     "SELECT l.*, p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
     "f.label AS vial_label, f.original_strength_mg AS original_strength_mg, f.remaining_mg AS remaining_mg, "
     "f.bac_ml AS bac_ml, f.acetic_ml AS acetic_ml, "
@@ -43,16 +44,18 @@ const QString COMPLETED_SELECT = QStringLiteral(
     "s.schedule_days AS weekdays, s.schedule_days AS schedule_days, s.fasting_required AS fasting_required, "
     "s.next_dose_date AS next_dose_date, s.frequency_days AS frequency_days, "
     "s.cycle_start_date AS cycle_start_date, s.cycle_on_weeks AS cycle_on_weeks, "
-    "s.washout_weeks AS washout_weeks "
-    "FROM dose_logs l "
-    "LEFT JOIN people p ON p.id = l.person_id "
-    "LEFT JOIN peptides pe ON pe.id = l.peptide_id "
-    "LEFT JOIN fridge_vials f ON f.id = l.fridge_vial_id "
-    "LEFT JOIN supplies r ON r.id = l.room_temp_item_id "
-    "LEFT JOIN schedules s ON s.id = l.schedule_id "
-    "WHERE l.dose_date = ? AND l.schedule_id IS NOT NULL AND l.schedule_id != '' "
-    "ORDER BY p.name, CASE WHEN COALESCE(l.schedule_dose_time, '') = '' THEN 0 ELSE 1 END, "
-    "l.schedule_dose_time, l.created_at, pe.name, l.id");
+    "s.washout_weeks AS washout_weeks ");
+const QString COMPLETED_FROM =
+    QStringLiteral("FROM dose_logs l "
+                   "LEFT JOIN people p ON p.id = l.person_id "
+                   "LEFT JOIN peptides pe ON pe.id = l.peptide_id "
+                   "LEFT JOIN fridge_vials f ON f.id = l.fridge_vial_id "
+                   "LEFT JOIN supplies r ON r.id = l.room_temp_item_id "
+                   "LEFT JOIN schedules s ON s.id = l.schedule_id "
+                   "WHERE l.dose_date = ? AND l.schedule_id IS NOT NULL AND l.schedule_id != '' "
+                   "ORDER BY p.name, CASE WHEN COALESCE(l.schedule_dose_time, '') = '' THEN 0 ELSE 1 END, "
+                   "l.schedule_dose_time, l.created_at, pe.name, l.id");
+const QString COMPLETED_SELECT = COMPLETED_COLUMNS + COMPLETED_FROM;
 
 const QString HISTORY_COLUMNS = QStringLiteral(
     "SELECT l.*, p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
@@ -110,7 +113,12 @@ QString dose_unit_or_mcg(const QVariant& unit) {
     return text.isEmpty() ? QStringLiteral("mcg") : text;
 }
 
-const QString _COMPLETED_LOGS_SQL = COMPLETED_SELECT;
+// A taken item's own fields come with its row, as a due item's do: the later
+// `id` (the schedule) wins over the log's, and dose_times is filled in below.
+const QString _BOARD_TAKEN_SQL =
+    COMPLETED_COLUMNS +
+    QStringLiteral(", 'taken' AS home_status, l.id AS log_id, l.schedule_id AS id, NULL AS dose_times ") +
+    COMPLETED_FROM;
 const QString _DOSE_HISTORY_SQL = HISTORY_SELECT;
 
 void _ensure_home_checklist_columns(Connection& conn) {
@@ -357,32 +365,60 @@ Records get_completed_schedule_logs_for_date(const QString& date) {
 
 Records get_home_board_items_for_date(const QString& date) {
     Connection conn;
-    _apply_titration_updates_if_needed(conn, valid_or_today(date));
-    _ensure_home_checklist_columns(conn);
-    _ensure_room_temp_schema(conn);
+    {
+        SharedStamp checks(conn);
+        _apply_titration_updates_if_needed(conn, valid_or_today(date));
+        _ensure_home_checklist_columns(conn);
+        _ensure_room_temp_schema(conn);
+    }
     const QDate day = _parse_iso_date(date);
 
     Records due;
     Records paused;
-    for (Record& schedule : _board_candidates(conn, date))
-        (_is_in_washout(schedule, day) ? paused : due).append(std::move(schedule));
-    Records taken = completed_logs(conn, date);
+    Records taken;
+    {
+        // Due and taken rows from one version of the file (and one lock taken, not two).
+        ReadTransaction read(conn);
+        for (Record& schedule : _board_candidates(conn, date))
+            (_is_in_washout(schedule, day) ? paused : due).append(std::move(schedule));
+        taken = conn.select(_BOARD_TAKEN_SQL, {date});
+    }
+
+    // A board has a handful of distinct times, each met on many rows.
+    QHash<QString, QString> normal_forms;
+    auto normal = [&](const QString& time) -> const QString& {
+        auto found = normal_forms.find(time);
+        if (found == normal_forms.end())
+            found = normal_forms.insert(time, normalized_time(time));
+        return *found;
+    };
+    QHash<QString, QStringList> time_lists;
+    auto pieces = [&](const QVariant& times) -> QStringList {
+        const QString text = _text_of(times);
+        auto found = time_lists.find(text);
+        if (found == time_lists.end())
+            found = time_lists.insert(text, parse_schedule_dose_times(text));
+        return *found;
+    };
+    Record::Field id_field(QStringLiteral("id"));
+    Record::Field schedule_field(QStringLiteral("schedule_id"));
+    Record::Field resolved_field(QStringLiteral("resolved_dose_time"));
+    Record::Field time_field(QStringLiteral("dose_time"));
+    Record::Field times_field(QStringLiteral("dose_times"));
+    Record::Field status_field(QStringLiteral("home_status"));
 
     // Which slots are taken: each piece of a log's resolved time as written,
     // normalised and lower-cased, keyed by schedule.
-    QSet<QString> taken_keys;
+    using SlotKey = std::pair<qint64, QString>;
+    QSet<SlotKey> taken_keys;
     QSet<qint64> taken_schedules;
-    auto key = [](qint64 schedule_id, const QString& piece) {
-        return QString::number(schedule_id) + QLatin1Char('\x1f') + piece;
-    };
     for (const Record& log : taken) {
-        const qint64 schedule_id = log.value(QStringLiteral("schedule_id")).toLongLong();
+        const qint64 schedule_id = schedule_field.of(log).toLongLong();
         taken_schedules.insert(schedule_id);
-        for (const QString& piece :
-             parse_schedule_dose_times(_text_of(log.value(QStringLiteral("resolved_dose_time"))))) {
-            taken_keys.insert(key(schedule_id, piece));
-            taken_keys.insert(key(schedule_id, normalized_time(piece)));
-            taken_keys.insert(key(schedule_id, piece.toLower()));
+        for (const QString& piece : pieces(resolved_field.of(log))) {
+            taken_keys.insert({schedule_id, piece});
+            taken_keys.insert({schedule_id, normal(piece)});
+            taken_keys.insert({schedule_id, piece.toLower()});
         }
     }
 
@@ -391,24 +427,23 @@ Records get_home_board_items_for_date(const QString& date) {
     // Each source row is moved into its last item rather than copied: copying
     // a record of forty fields is most of what building the items costs.
     for (Record& schedule : due) {
-        const qint64 schedule_id = schedule.value(QStringLiteral("id")).toLongLong();
-        const QStringList times = parse_schedule_dose_times(_text_of(schedule.value(QStringLiteral("dose_time"))));
-        if (times.size() <= 1 && taken_schedules.contains(schedule_id))
-            continue;
+        const qint64 schedule_id = id_field.of(schedule).toLongLong();
+        const QVariant written = time_field.of(schedule);
+        const QStringList times = pieces(written);
         const bool some_taken = taken_schedules.contains(schedule_id);
+        if (times.size() <= 1 && some_taken)
+            continue;
         QStringList open_times;
         for (const QString& time : times) {
             if (times.size() > 1 && some_taken) {
                 const QString trimmed = time.trimmed();
-                if (taken_keys.contains(key(schedule_id, normalized_time(time))) ||
-                    taken_keys.contains(key(schedule_id, trimmed)) ||
-                    taken_keys.contains(key(schedule_id, trimmed.toLower())))
+                if (taken_keys.contains({schedule_id, normal(time)}) || taken_keys.contains({schedule_id, trimmed}) ||
+                    taken_keys.contains({schedule_id, trimmed.toLower()}))
                     continue;
             }
             open_times.append(time);
         }
         // The row came with home_status "due", a null log_id and dose_times.
-        const QVariant written = schedule.value(QStringLiteral("dose_time"));
         if (open_times.size() == 1 && written.typeId() == QMetaType::QString &&
             written.toString() == open_times.first()) {
             items.append(std::move(schedule));
@@ -417,27 +452,23 @@ Records get_home_board_items_for_date(const QString& date) {
         for (qsizetype i = 0; i < open_times.size(); ++i) {
             const QString& time = open_times.at(i);
             Record item = i + 1 == open_times.size() ? std::move(schedule) : schedule;
-            item.insert(QStringLiteral("dose_time"), time);
-            item.insert(QStringLiteral("dose_times"), time);
+            time_field.set(item, time);
+            times_field.set(item, time);
             items.append(std::move(item));
         }
     }
+    // The row came with home_status "taken", log_id and the schedule as id.
     for (Record& log : taken) {
-        Record item = std::move(log);
-        const QString time = normalized_time(_text_of(item.value(QStringLiteral("resolved_dose_time"))));
-        item.insert(QStringLiteral("home_status"), QStringLiteral("taken"));
-        item.insert(QStringLiteral("log_id"), item.value(QStringLiteral("id")));
-        item.insert(QStringLiteral("id"), item.value(QStringLiteral("schedule_id")));
-        item.insert(QStringLiteral("dose_time"), time);
-        item.insert(QStringLiteral("dose_times"), time);
-        items.append(std::move(item));
+        const QString time = normal(_text_of(resolved_field.of(log)));
+        time_field.set(log, time);
+        times_field.set(log, time);
+        items.append(std::move(log));
     }
-    for (Record& schedule : paused) {
-        Record item = std::move(schedule);
-        const QString times = _text_of(item.value(QStringLiteral("dose_time")));
-        item.insert(QStringLiteral("home_status"), QStringLiteral("washout"));
-        item.insert(QStringLiteral("dose_time"), times);
-        item.insert(QStringLiteral("dose_times"), times);
+    for (Record& item : paused) {
+        const QString times = _text_of(time_field.of(item));
+        status_field.set(item, QStringLiteral("washout"));
+        time_field.set(item, times);
+        times_field.set(item, times);
         items.append(std::move(item));
     }
     return items;

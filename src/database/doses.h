@@ -67,8 +67,9 @@ Records get_completed_schedule_logs_for_date(const QString& date);
 Records get_home_board_items_for_date(const QString& date);
 
 // The statements behind the board and history reads (the benchmark runs them
-// bare as its floor). Completed logs bind the date; history binds the limit.
-extern const QString _COMPLETED_LOGS_SQL;
+// bare as its floor). The taken items bind the date; history binds the limit.
+// The completed logs with the fields of a taken board item.
+extern const QString _BOARD_TAKEN_SQL;
 extern const QString _DOSE_HISTORY_SQL;
 
 void _ensure_home_checklist_columns();

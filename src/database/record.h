@@ -52,14 +52,11 @@ public:
     QStringList keys() const { return m_keys; }
     QVariantList values() const { return m_values; }
 
-    bool operator==(const Record& other) const {
-        return m_keys == other.m_keys && m_values == other.m_values;
-    }
+    bool operator==(const Record& other) const { return m_keys == other.m_keys && m_values == other.m_values; }
     bool operator!=(const Record& other) const { return !(*this == other); }
 
     // Iteration in key order, as a map's: key(), value(), and *it for the value.
-    template <bool Changing>
-    class Iterator {
+    template <bool Changing> class Iterator {
     public:
         using iterator_category = std::bidirectional_iterator_tag;
         using difference_type = qsizetype;
@@ -126,6 +123,39 @@ public:
     }
     const_iterator constFind(const QString& key) const { return find(key); }
 
+    // One key looked up once for many rows: rows of one statement share their
+    // key list, so the key's position found on one row serves the next while
+    // the list is the same (checked on every row; another list looks again).
+    class Field {
+    public:
+        explicit Field(const QString& key) : m_key(key) {}
+        // The row's value, or null when the row lacks the key.
+        QVariant of(const Record& row) {
+            const qsizetype at = position(row);
+            return at >= 0 ? row.m_values.at(at) : QVariant();
+        }
+        // Sets the row's value, adding the key when it is missing.
+        void set(Record& row, const QVariant& value) {
+            const qsizetype at = position(row);
+            if (at >= 0)
+                row.m_values[at] = value;
+            else
+                row.insert(m_key, value);
+        }
+
+    private:
+        qsizetype position(const Record& row) {
+            if (row.m_keys.constData() != m_keys.constData() || m_keys.size() != row.m_keys.size()) {
+                m_keys = row.m_keys; // held, so the list cannot be freed and another take its place
+                m_at = row.index_of(m_key);
+            }
+            return m_at;
+        }
+        QString m_key;
+        QStringList m_keys;
+        qsizetype m_at = -1;
+    };
+
 private:
     friend class Query;
     // The position of `key`, or -1.
@@ -133,8 +163,8 @@ private:
     // Where `key` is or would go.
     qsizetype lower_bound(const QString& key) const;
 
-    QStringList m_keys;     // sorted, each once
-    QVariantList m_values;  // one per key, in the same order
+    QStringList m_keys;    // sorted, each once
+    QVariantList m_values; // one per key, in the same order
 };
 
 using Records = QList<Record>;

@@ -31,7 +31,7 @@ qint64 truncated(double real) {
 qint64 _stored_whole_number(const QVariant& value, qint64 fallback, bool* ok) {
     if (ok)
         *ok = true;
-    if (formats::is_blank(value))
+    if (_is_blank_value(value))
         return fallback;
     bool good = false;
     if (value.typeId() == QMetaType::QString) {
@@ -77,6 +77,13 @@ Record _with_step_window(Record step, const _StepWindow& window, const QDate& da
 
 QString _text_of(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
+}
+
+bool _is_blank_value(const QVariant& value) {
+    const int type = value.typeId();
+    if (type == QMetaType::LongLong || type == QMetaType::Double)
+        return false;
+    return formats::is_blank(value);
 }
 
 QDate _parse_iso_date(const QVariant& value) {
@@ -141,13 +148,17 @@ bool _is_in_washout(const Record& schedule, const QDate& date) {
 }
 
 QDate _titration_start_date(const Record& schedule, bool strict) {
-    const QVariant cycle_start = schedule.value(QStringLiteral("cycle_start_date"));
+    return _titration_start_date(schedule.value(QStringLiteral("cycle_start_date")),
+                                 schedule.value(QStringLiteral("next_dose_date")), strict);
+}
+
+QDate _titration_start_date(const QVariant& cycle_start, const QVariant& next_dose, bool strict) {
     const QDate start = _parse_iso_date(cycle_start);
     if (start.isValid())
         return start;
     if (strict && !_text_of(cycle_start).isEmpty())
         return {};
-    return _parse_iso_date(schedule.value(QStringLiteral("next_dose_date")));
+    return _parse_iso_date(next_dose);
 }
 
 Record _titration_step_for_date(const Records& steps, const QDate& start, const QDate& date) {

@@ -37,6 +37,7 @@ bool _is_in_washout(const Record& schedule, const QDate& date);
 // cycle_start_date when valid, else next_dose_date when valid, else invalid.
 // With `strict`, a cycle start that is given but invalid means no start at all.
 QDate _titration_start_date(const Record& schedule, bool strict = false);
+QDate _titration_start_date(const QVariant& cycle_start, const QVariant& next_dose, bool strict = false);
 // The step (a titration_steps row) in force on the date, with step_date,
 // step_end_date and days_until; empty before the first step starts.
 Record _titration_step_for_date(const Records& steps, const QDate& start, const QDate& date);
@@ -46,6 +47,9 @@ QDate _next_dose_date_after(const Record& schedule, const QDate& base);
 
 // A value as text; null gives an empty text.
 QString _text_of(const QVariant& value);
+// formats::is_blank, answered without printing the value when SQLite handed
+// back a number (a number never prints as blank).
+bool _is_blank_value(const QVariant& value);
 
 // A stored or passed whole number; empty gives the fallback. `ok` is false only
 // for text that is no number at all; a real is cut within the exact range.

@@ -24,7 +24,7 @@ QString text_of(const QVariant& value) {
 double real_number(const QVariant& value, double fallback, bool* ok = nullptr) {
     if (ok)
         *ok = true;
-    if (formats::is_blank(value))
+    if (_is_blank_value(value))
         return fallback;
     bool good = false;
     const double real =
@@ -122,14 +122,23 @@ struct TitrationChange {
 // One pass over the steps of the active schedules (one schedule after another,
 // each in step order), reading values straight from the statement: this runs
 // before every board and schedule read.
+// What the pass reads: every value it looks at, of the steps of the active
+// schedules (or of one).
+QString titration_rows_sql(std::optional<qint64> schedule_id) {
+    return QStringLiteral("SELECT s.id, s.cycle_start_date, s.next_dose_date, s.dose_amount, s.dose_unit, "
+                          "t.weeks_from_start, t.week_end, t.dose_amount, t.dose_unit "
+                          "FROM titration_steps t JOIN schedules s ON s.id = t.schedule_id "
+                          "WHERE s.is_active = 1") +
+           (schedule_id ? QStringLiteral(" AND s.id = ?") : QString());
+}
+
+Binds titration_binds(std::optional<qint64> schedule_id) {
+    return schedule_id ? Binds{qlonglong(*schedule_id)} : Binds{};
+}
+
 QList<TitrationChange> plan_titration(Connection& conn, const QDate& as_of, std::optional<qint64> schedule_id) {
-    const QString sql = QStringLiteral("SELECT s.id, s.cycle_start_date, s.next_dose_date, s.dose_amount, s.dose_unit, "
-                                       "t.weeks_from_start, t.week_end, t.dose_amount, t.dose_unit "
-                                       "FROM titration_steps t JOIN schedules s ON s.id = t.schedule_id "
-                                       "WHERE s.is_active = 1") +
-                        (schedule_id ? QStringLiteral(" AND s.id = ?") : QString()) +
-                        QStringLiteral(" ORDER BY s.id, t.weeks_from_start, t.id");
-    const Binds binds = schedule_id ? Binds{qlonglong(*schedule_id)} : Binds{};
+    const QString sql = titration_rows_sql(schedule_id) + QStringLiteral(" ORDER BY s.id, t.weeks_from_start, t.id");
+    const Binds binds = titration_binds(schedule_id);
     Query query = [&] {
         try {
             return conn.exec(sql, binds);
@@ -164,8 +173,7 @@ QList<TitrationChange> plan_titration(Connection& conn, const QDate& as_of, std:
             passed = false;
             stored_amount = query.value(3);
             stored_unit = text_of(query.value(4));
-            start = _titration_start_date({{QStringLiteral("cycle_start_date"), query.value(1)},
-                                           {QStringLiteral("next_dose_date"), query.value(2)}});
+            start = _titration_start_date(query.value(1), query.value(2));
         }
         if (passed || !start.isValid() || !as_of.isValid())
             continue;
@@ -269,15 +277,50 @@ int _apply_titration_updates(Connection& conn, const QDate& as_of, std::optional
 
 int _apply_titration_updates_if_needed(Connection& conn, const QDate& as_of, std::optional<qint64> schedule_id) {
     // Nothing to do while the rows are as the last pass for this date left them.
+    // Another program's write moves the file's version whatever it wrote; the
+    // pass then reads its rows once more, but plans again only when they
+    // differ from the last rows that needed nothing on this date (the plan
+    // depends on those rows and the date alone).
+    thread_local QHash<QString, QByteArray> settled_rows;
+    const QString key =
+        QStringLiteral("titration %1 %2").arg(as_of.toString(Qt::ISODate)).arg(schedule_id.value_or(-1));
+    auto rows_now = [&] {
+        try {
+            return conn.exec(titration_rows_sql(schedule_id), titration_binds(schedule_id)).digest();
+        } catch (const StoreError&) {
+            // Planned below, which brings back a missing column first.
+            return QByteArray();
+        }
+    };
+    auto settled = [&](const QByteArray& rows) {
+        const auto found = settled_rows.constFind(key);
+        return !rows.isEmpty() && found != settled_rows.cend() && *found == rows;
+    };
     int changed = 0;
-    conn.data_once(QStringLiteral("titration %1 %2").arg(as_of.toString(Qt::ISODate)).arg(schedule_id.value_or(-1)),
-                   [&] {
-                       if (plan_titration(conn, as_of, schedule_id).isEmpty())
-                           return;
-                       Transaction tx(conn);
-                       changed = _apply_titration_updates(conn, as_of, schedule_id);
-                       tx.commit();
-                   });
+    conn.data_once(key, [&] {
+        if (settled(rows_now()))
+            return;
+        bool planned = false;
+        {
+            // Rows remembered as settled must be the ones the plan read.
+            ReadTransaction read(conn);
+            const QByteArray rows = rows_now();
+            if (!rows.isEmpty()) {
+                if (plan_titration(conn, as_of, schedule_id).isEmpty()) {
+                    if (settled_rows.size() >= 64)
+                        settled_rows.clear();
+                    settled_rows.insert(key, rows);
+                    return;
+                }
+                planned = true;
+            }
+        }
+        if (!planned && plan_titration(conn, as_of, schedule_id).isEmpty())
+            return;
+        Transaction tx(conn);
+        changed = _apply_titration_updates(conn, as_of, schedule_id);
+        tx.commit();
+    });
     return changed;
 }
 

@@ -394,13 +394,18 @@ void link_room_temp_injectables(Connection& conn) {
     // letter case; archived room-temperature rows keep whatever they had. Names are
     // compared here rather than with SQL's lower(), which folds ASCII letters only.
     // A file whose injectable table predates the archive flag counts every
-    // injectable as active; its ensure step adds the flag later.
-    const bool has_archive_flag =
-        column_exists(conn, QStringLiteral("injectable_medications"), QStringLiteral("is_archived"));
-    const Records injectables =
-        conn.select(has_archive_flag ? QStringLiteral("SELECT id, name FROM injectable_medications "
-                                                      "WHERE COALESCE(is_archived, 0) = 0 ORDER BY id")
-                                     : QStringLiteral("SELECT id, name FROM injectable_medications ORDER BY id"));
+    // injectable as active; its ensure step adds the flag later. With no
+    // injectable at all there is nothing to link to, which costs less to ask
+    // than where the archive flag stands.
+    Records injectables;
+    if (conn.scalar(QStringLiteral("SELECT 1 FROM injectable_medications LIMIT 1")).isValid()) {
+        const bool has_archive_flag =
+            column_exists(conn, QStringLiteral("injectable_medications"), QStringLiteral("is_archived"));
+        injectables =
+            conn.select(has_archive_flag ? QStringLiteral("SELECT id, name FROM injectable_medications "
+                                                          "WHERE COALESCE(is_archived, 0) = 0 ORDER BY id")
+                                         : QStringLiteral("SELECT id, name FROM injectable_medications ORDER BY id"));
+    }
     QMap<QString, QVariant> injectable_by_name;
     for (const Record& m : injectables) {
         const QString key = m.value(QStringLiteral("name")).toString().toCaseFolded();

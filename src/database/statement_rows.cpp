@@ -319,6 +319,41 @@ Record Query::first_record() {
     return row;
 }
 
+QByteArray Query::digest() {
+    if (!next())
+        return {};
+    sqlite3_stmt* stmt = m_statement->stmt;
+    const int count = sqlite3_column_count(stmt);
+    // Built in a std::string: its appends are inline, QByteArray's are not.
+    std::string out;
+    out.reserve(4096);
+    auto append_raw = [&out](const auto& value) { out.append(reinterpret_cast<const char*>(&value), sizeof(value)); };
+    do {
+        for (int column = 0; column < count; ++column) {
+            const int type = sqlite3_column_type(stmt, column);
+            out.push_back(char(type));
+            switch (type) {
+            case SQLITE_INTEGER:
+                append_raw(sqlite3_column_int64(stmt, column));
+                break;
+            case SQLITE_FLOAT:
+                append_raw(sqlite3_column_double(stmt, column));
+                break;
+            case SQLITE_NULL:
+                break;
+            default: {
+                const void* bytes =
+                    type == SQLITE_BLOB ? sqlite3_column_blob(stmt, column) : sqlite3_column_text(stmt, column);
+                const int size = sqlite3_column_bytes(stmt, column);
+                append_raw(size);
+                out.append(static_cast<const char*>(bytes), size_t(size));
+            }
+            }
+        }
+    } while (next());
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
 Records Query::records() {
     Records rows;
     if (!next())
@@ -331,14 +366,17 @@ Records Query::records() {
     do {
         Record row;
         row.m_keys = m_statement->keys;
-        row.m_values.reserve(order.size());
+        // Sized once and filled in place: appending value by value goes
+        // through QList's general insertion, a good part of a row's cost.
+        row.m_values.resize(order.size());
+        QVariant* values = row.m_values.data();
         for (qsizetype k = 0; k < order.size(); ++k) {
             const int column = order.at(k);
             const int type = sqlite3_column_type(stmt, column);
             if (type == SQLITE_TEXT)
-                row.m_values.emplace_back(recent[size_t(k)].take(stmt, column));
+                values[k] = QVariant(recent[size_t(k)].take(stmt, column));
             else
-                row.m_values.emplace_back(column_value(stmt, column, type));
+                values[k] = column_value(stmt, column, type);
         }
         rows.append(std::move(row));
     } while (next());

@@ -538,6 +538,49 @@ private Q_SLOTS:
         QCOMPARE(schedule_row(other).value(QStringLiteral("dose_amount")).toDouble(), 100.0);
     }
 
+    // The board read after another program wrote: a write that leaves the
+    // titration rows as they were needs no new plan, one that moves them is
+    // planned again (what the pass keeps between reads never hides a change),
+    // and a column dropped elsewhere comes back.
+    void board_read_after_another_connections_write_data() {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("a setting") << s("INSERT INTO app_settings (key, value) VALUES ('elsewhere', '1')") << 500.0;
+        QTest::newRow("the step in force")
+            << s("UPDATE titration_steps SET dose_amount = 750 WHERE weeks_from_start = 3") << 750.0;
+        QTest::newRow("the schedule's dose by hand") << s("UPDATE schedules SET dose_amount = 90") << 500.0;
+        QTest::newRow("the cycle start") << s("UPDATE schedules SET cycle_start_date = '2026-01-10'") << 250.0;
+        QTest::newRow("the steps removed") << s("DELETE FROM titration_steps") << 500.0;
+        QTest::newRow("a column dropped") << s("ALTER TABLE dose_logs DROP COLUMN room_temp_item_id") << 500.0;
+    }
+    void board_read_after_another_connections_write() {
+        QFETCH(QString, write);
+        QFETCH(double, amount);
+        pin(s("2026-01-15"));
+        const qint64 id = make_schedule({{QStringLiteral("dose_amount"), 100},
+                                         {QStringLiteral("cycle_start_date"), s("2026-01-01")},
+                                         {QStringLiteral("next_dose_date"), s("2026-01-01")}});
+        replace_titration_steps(id, three_steps());
+        auto board_amount = [&] {
+            const Records items = get_home_board_items_for_date(s("2026-01-15"));
+            return items.size() == 1 ? items.first().value(QStringLiteral("dose_amount")).toDouble() : -1.0;
+        };
+        QCOMPARE(board_amount(), 500.0);
+        QCOMPARE(board_amount(), 500.0); // read again with nothing moved
+        {
+            Connection other(db_file());
+            other.exec(write);
+        }
+        QCOMPARE(board_amount(), amount);
+        QCOMPARE(schedule_row(id).value(QStringLiteral("dose_amount")).toDouble(), amount);
+        QVERIFY(tvx_test::scalar(QStringLiteral("SELECT 1 FROM pragma_table_info('dose_logs') WHERE name = "
+                                                "'room_temp_item_id'"))
+                    .isValid());
+        // The same rows read once more are settled.
+        QCOMPARE(board_amount(), amount);
+        QCOMPARE(apply_titration_updates(s("2026-01-15"), id), 0);
+    }
+
     // The board's one read of every schedule's steps agrees with the per-schedule read.
     void titration_steps_by_schedule_match_each_read() {
         const qint64 id = make_schedule();

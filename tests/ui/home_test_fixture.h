@@ -121,7 +121,10 @@ inline void settle() {
     QCoreApplication::processEvents();
 }
 
+// The shown widgets under `root`; on a board, with every card built first.
 template <typename T> QList<T*> live(QObject* root) {
+    if (auto* board = qobject_cast<HomeWidget*>(root))
+        board->ensure_all_built();
     QList<T*> found;
     for (T* child : root->findChildren<T*>()) {
         bool hidden = false;

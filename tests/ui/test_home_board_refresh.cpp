@@ -228,8 +228,9 @@ private Q_SLOTS:
         QCOMPARE(fill(rebuilt), 15);
     }
 
-    // At the program's start the first cards of each column come at once and
-    // the rest as the event loop runs; the finished board is the same board.
+    // At the program's start the cards in view come with the first frame and
+    // those near it as the event loop runs, the rest as the user scrolls; the
+    // board with every card built is the same board.
     void first_screen_first_board_ends_up_complete() {
         const qint64 ana = person(QStringLiteral("Ana"));
         const qint64 bo = person(QStringLiteral("Bo"));
@@ -238,10 +239,11 @@ private Q_SLOTS:
         for (int i = 0; i < 14; ++i)
             schedule(i % 3 == 0 ? bo : ana, peptide(QStringLiteral("P%1").arg(i)), 1 + i, QStringLiteral("mg"),
                      times.at(i % times.size()));
-        // Each column's widgets in layout order: cards by schedule and slot, other rows by their text.
+        // Each column's widgets in layout order: cards by schedule and slot, other
+        // rows by their text (the board as it stands: nothing built to look).
         auto layout_order = [](HomeWidget& board) {
             QStringList order;
-            for (PersonColumn* column : live<PersonColumn>(&board)) {
+            for (PersonColumn* column : board.findChildren<PersonColumn*>()) {
                 order.append(QStringLiteral("column ") + column->accessibleName());
                 for (int i = 0; i < column->layout()->count(); ++i) {
                     QWidget* widget = column->layout()->itemAt(i)->widget();
@@ -252,44 +254,63 @@ private Q_SLOTS:
                                               card->item().value(QStringLiteral("dose_time")).toString()));
                     else if (auto* label = qobject_cast<QLabel*>(widget))
                         order.append(label->text());
+                    else if (qobject_cast<CardPlaceholder*>(widget))
+                        order.append(QStringLiteral("placeholder"));
                 }
             }
             return order;
         };
-        HomeWidget all;
+        HomeWidget all({}, nullptr, HomeWidget::FirstBuild::AllCards);
         QCOMPARE(all.cards_still_to_build(), 0);
         const QStringList expected = layout_order(all);
         QCOMPARE(expected.filter(QStringLiteral("card ")).size(), 14);
+        QVERIFY(!expected.contains(QStringLiteral("placeholder")));
 
-        HomeWidget quick({}, nullptr, HomeWidget::FirstBuild::FirstScreenFirst);
-        // Each of the two columns starts with its first card; the other twelve wait.
-        QStringList first_cards;
+        QWidget window;
+        window.resize(1180, 760);
+        auto* quick = new HomeWidget({}, &window, HomeWidget::FirstBuild::FirstScreenFirst);
+        quick->resize(window.size());
+        // Nothing is built before the board is shown: every card holds its place.
+        QCOMPARE(layout_order(*quick).filter(QStringLiteral("card ")).size(), 0);
+        QCOMPARE(layout_order(*quick).filter(QStringLiteral("placeholder")).size(), 14);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The first frame has the top cards of both columns, in the board's order.
+        const QStringList first_cards = layout_order(*quick).filter(QStringLiteral("card "));
+        QVERIFY(first_cards.size() >= 2);
+        QVERIFY(first_cards.size() < 14);
+        // Each column's first card among them, and all of them in the board's order.
         bool column_has_one = false;
         for (const QString& line : expected) {
             if (line.startsWith(QStringLiteral("column ")))
                 column_has_one = false;
             else if (line.startsWith(QStringLiteral("card ")) && !column_has_one)
-                first_cards << line;
+                QVERIFY2(first_cards.contains(line), qPrintable(line));
             column_has_one = column_has_one || line.startsWith(QStringLiteral("card "));
         }
-        QCOMPARE(first_cards.size(), 2);
-        QCOMPARE(layout_order(quick).filter(QStringLiteral("card ")), first_cards);
-        QCOMPARE(quick.cards_still_to_build(), 12);
-        QTRY_COMPARE(quick.cards_still_to_build(), 0);
-        QCOMPARE(layout_order(quick), expected);
-        // Later refreshes build every card at once.
+        qsizetype at = -1;
+        for (const QString& card : first_cards) {
+            const qsizetype found = expected.indexOf(card);
+            QVERIFY(found > at);
+            at = found;
+        }
+        QTRY_COMPARE(quick->cards_still_to_build(), 0);
+        quick->ensure_all_built();
+        QCOMPARE(layout_order(*quick), expected);
+        // Later refreshes build what they change.
         tvx_test::exec(QStringLiteral("UPDATE schedules SET dose_amount = dose_amount + 1"));
-        quick.refresh();
-        QCOMPARE(quick.cards_still_to_build(), 0);
-        QCOMPARE(cards(quick).size(), 14);
+        quick->refresh();
+        QTRY_COMPARE(quick->cards_still_to_build(), 0);
+        QCOMPARE(cards(*quick).size(), 14);
         // A dose taken: the column keeps its other cards, and its order is a fresh board's.
-        const Record first = cards(quick, QStringLiteral("morning")).value(0)->item();
+        const Record first = cards(*quick, QStringLiteral("morning")).value(0)->item();
         db::mark_schedule_taken(first.value(QStringLiteral("id")).toLongLong(), tvx::today_iso(), QString(),
                                 first.value(QStringLiteral("dose_time")).toString());
-        quick.refresh();
+        quick->refresh();
         settle();
+        quick->ensure_all_built();
         HomeWidget fresh;
-        QCOMPARE(layout_order(quick), layout_order(fresh));
+        QCOMPARE(layout_order(*quick), layout_order(fresh));
     }
 
     // A card that grows (a dose undone: the short taken row becomes a due card

@@ -87,6 +87,31 @@ void expect_painted_as_labels(QWidget* painted, QWidget* labels, int width, int 
     QVERIFY(drawn == reference);
 }
 
+// The painted line of `owner` whose text starts with `prefix`, looked for
+// through its layouts and nested layouts.
+PaintedLine* painted_line(QLayout* layout, const QString& prefix) {
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (auto* line = dynamic_cast<PaintedLine*>(item); line && line->text().startsWith(prefix))
+            return line;
+        if (PaintedLine* inner = painted_line(item->layout(), prefix))
+            return inner;
+    }
+    return nullptr;
+}
+
+// The card, or the value box in it, painting a line that starts with `prefix`.
+std::pair<QWidget*, PaintedLine*> painted_line(DoseCard* card, const QString& prefix) {
+    QList<QWidget*> owners{card};
+    for (MiniInfo* box : card->findChildren<MiniInfo*>())
+        owners << box;
+    for (QWidget* owner : owners) {
+        if (PaintedLine* line = painted_line(owner->layout(), prefix))
+            return {owner, line};
+    }
+    return {nullptr, nullptr};
+}
+
 // The program's theme for one test.
 struct Theme {
     QString before = qApp->styleSheet();
@@ -264,7 +289,7 @@ private Q_SLOTS:
             {QStringLiteral("💉 Units to draw: 5"), {QStringLiteral("UnitsToDraw"), QStringLiteral("units"), false}},
         };
         struct PaintedCard : QFrame {
-            PaintedLines painted{this, nullptr};
+            PaintedLines painted{this};
             void paintEvent(QPaintEvent* event) override {
                 QFrame::paintEvent(event);
                 QPainter painter(this);
@@ -290,6 +315,63 @@ private Q_SLOTS:
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         expect_painted_as_labels(card, frame, width);
+    }
+
+    // A style rule scoped to a card (by its object name, its class or a
+    // look) reaches the lines it paints as it reaches a real label in it.
+    void card_rules_reach_painted_lines_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("object_name");
+        QTest::addColumn<QString>("look");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("card's object name")
+            << "QFrame#DoseCard QLabel#MutedText { font-size: 24px; }" << QStringLiteral("📅 Due:") << "MutedText"
+            << "" << false;
+        QTest::newRow("card's class") << "ui--DoseCard QLabel#MutedText { font-size: 20px; font-weight: bold; }"
+                                      << QStringLiteral("📅 Due:") << "MutedText"
+                                      << "" << false;
+        QTest::newRow("look in a card") << "QFrame#DoseCard QLabel[look=\"note\"] { font-size: 22px; }"
+                                        << QStringLiteral("📝 ") << "MutedText"
+                                        << "note" << false;
+        QTest::newRow("value box") << "QFrame#DoseCard QFrame#MiniInfo QLabel#CardTitle { font-size: 30px; }"
+                                   << "3.2 mg"
+                                   << "CardTitle"
+                                   << "" << true;
+    }
+    void card_rules_reach_painted_lines() {
+        QFETCH(QString, rule);
+        QFETCH(QString, prefix);
+        QFETCH(QString, object_name);
+        QFETCH(QString, look);
+        QFETCH(bool, centred);
+        const Theme theme;
+        const Record item = with_vial(5.0, 3.2, 2.0, {{QStringLiteral("notes"), QStringLiteral("Rotate sides")}});
+        QWidget plain_host;
+        auto* plain_card = new DoseCard(item, nullptr, QStringLiteral("2026-03-10"), &plain_host);
+        QWidget host;
+        host.setStyleSheet(rule);
+        auto* card = new DoseCard(item, nullptr, QStringLiteral("2026-03-10"), &host);
+        for (QWidget* w : {&plain_host, &host})
+            w->ensurePolished();
+        const auto [owner, line] = painted_line(card, prefix);
+        const PaintedLine* plain_line = painted_line(plain_card, prefix).second;
+        QVERIFY(line && plain_line);
+        // The label the line stands for, where the line is painted.
+        auto* label = new QLabel(line->text(), owner);
+        label->setObjectName(object_name);
+        if (!look.isEmpty())
+            label->setProperty("look", look);
+        label->setWordWrap(true);
+        if (centred)
+            label->setAlignment(Qt::AlignCenter);
+        label->ensurePolished();
+        QCOMPARE(line->sizeHint(), label->sizeHint().expandedTo(label->minimumSizeHint()));
+        QCOMPARE(line->minimumSize(), label->minimumSizeHint());
+        for (const int width : {80, 200, 420})
+            QCOMPARE(line->heightForWidth(width), label->heightForWidth(width));
+        // And the rule did reach them.
+        QVERIFY(line->sizeHint().height() > plain_line->sizeHint().height());
     }
 
     void vial_bar_and_boxes_data() {

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -135,77 +134,6 @@ private slots:
         }
     }
 
-    // Text drawn from the kept layouts is pixel for pixel what QPainter draws:
-    // wrapped or not, in every alignment, at widths around the text's own, in
-    // rectangles too short for it (drawing stops at the bottom), and for texts
-    // left to Qt (spaces at the ends, tabs, mnemonics).
-    void draw_text_matches_qpainter_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("flags");
-        const int wrap = Qt::TextWordWrap;
-        const int ltr = Qt::TextForceLeftToRight;
-        QTest::newRow("emoji, left") << QStringLiteral("📅 Due: 12/21/26")
-                                     << int(Qt::AlignLeft | Qt::AlignVCenter | ltr);
-        QTest::newRow("long, wrapped") << QStringLiteral("⏳ Lasts about 5 days at current schedules (until 12/26/26)")
-                                       << int(Qt::AlignLeft | Qt::AlignVCenter | wrap | ltr);
-        QTest::newRow("centred, wrapped")
-            << QStringLiteral("11.5 mg remaining of 15 mg, mixed Monday 💧") << int(Qt::AlignCenter | wrap | ltr);
-        QTest::newRow("right and bottom") << QStringLiteral("🎉 All doses done for the day! Staff of life")
-                                          << int(Qt::AlignRight | Qt::AlignBottom | wrap | ltr);
-        QTest::newRow("direction from the text (Qt's own)") << QStringLiteral("Centred 💧") << int(Qt::AlignCenter);
-        QTest::newRow("lines of their own")
-            << QStringLiteral("Two\nlines here 🧊\r and more") << int(Qt::AlignLeft | Qt::AlignTop | wrap | ltr);
-        QTest::newRow("one line asked for")
-            << QStringLiteral("Two\nlines 🧊") << int(Qt::AlignLeft | Qt::TextSingleLine | ltr);
-        QTest::newRow("unclipped") << QStringLiteral("ff ff ff ff ff ff ff ff ff f")
-                                   << int(Qt::AlignHCenter | Qt::AlignBottom | wrap | ltr | Qt::TextDontClip);
-        QTest::newRow("trailing spaces (Qt's own)") << QStringLiteral("⏳ Washout   ") << int(Qt::AlignRight | wrap);
-        QTest::newRow("tab (Qt's own)") << QStringLiteral("Dose\t2 mg") << int(Qt::AlignLeft);
-        QTest::newRow("mnemonic (Qt's own)")
-            << QStringLiteral("&Log Dose 💉") << int(Qt::AlignCenter | Qt::TextShowMnemonic);
-    }
-
-    void draw_text_matches_qpainter() {
-        QFETCH(QString, text);
-        QFETCH(int, flags);
-        QList<QFont> fonts;
-        for (const qreal points : {9.5, 11.25, 17.0}) {
-            QFont font = qApp->font();
-            font.setPointSizeF(points);
-            fonts << font;
-            font.setBold(true);
-            font.setItalic(true);
-            fonts << font;
-        }
-        QFont pixels = qApp->font();
-        pixels.setPixelSize(13);
-        fonts << pixels;
-        const auto render = [&](const QFont& font, const QRect& rect, bool kept) {
-            QImage image(480, 240, QImage::Format_ARGB32_Premultiplied);
-            image.fill(QColor(16, 21, 48));
-            QPainter painter(&image);
-            painter.setFont(font);
-            painter.setPen(QColor(200, 220, 255));
-            painter.setClipRect(rect);
-            if (kept)
-                draw_text(painter, rect, flags, text);
-            else
-                painter.drawText(rect, flags, text);
-            return image;
-        };
-        for (const QFont& font : fonts) {
-            const int natural = QFontMetrics(font).boundingRect(QRect(0, 0, 1 << 24, 2000), flags, text).width();
-            for (const int width : {40, natural - 1, natural, natural + 1, 460}) {
-                for (const int height : {12, 40, 200}) {
-                    const QRect rect(9, 7, width, height);
-                    if (render(font, rect, true) != render(font, rect, false))
-                        QFAIL(qPrintable(
-                            QStringLiteral("differs at %1 x %2 in %3").arg(width).arg(height).arg(font.toString())));
-                }
-            }
-        }
-    }
-
     // The cache is keyed by what the size depends on, so changes made after the
     // first measurement are seen without telling the label.
     void label_follows_changes() {
@@ -240,6 +168,46 @@ private slots:
             pair.plain->ensurePolished();
             pair.measured->ensurePolished();
             expect_same_sizes(pair.plain, pair.measured);
+        }
+    }
+
+    // A text set twice between two size questions may land in the buffer the
+    // first one freed; the label must still answer for the text it shows.
+    void label_follows_text_in_a_reused_buffer_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("wide, then narrow")
+            << QStringLiteral("mmmmmmmm") << QStringLiteral("ii") << QStringLiteral("iiiiiiii");
+        QTest::newRow("narrow, then wide")
+            << QStringLiteral("iiiiiiii") << QStringLiteral("mm") << QStringLiteral("mmmmmmmm");
+        QTest::newRow("emoji, then words") << QStringLiteral("💉💉💉💉") << QStringLiteral("x") << QStringLiteral("a bc");
+    }
+    void label_follows_text_in_a_reused_buffer() {
+        QFETCH(QString, first);
+        QFETCH(QString, between);
+        QFETCH(QString, last);
+        const Pair pair = label_pair(QString(), QStringLiteral("MutedText"), false, Qt::AlignLeft | Qt::AlignVCenter);
+        // Texts of their own on the heap, so that each setText() frees the one before.
+        const auto fresh = [](const QString& text) { return QString(text.constData(), text.size()); };
+        for (int round = 0; round < 200; ++round) {
+            for (QLabel* label : {pair.plain, pair.measured}) {
+                label->setText(fresh(first));
+                (void)label->sizeHint();
+                (void)label->minimumSizeHint();
+                (void)label->heightForWidth(300);
+                label->setText(fresh(between));
+                label->setText(fresh(last));
+            }
+            if (pair.measured->sizeHint() != pair.plain->sizeHint() ||
+                pair.measured->minimumSizeHint() != pair.plain->minimumSizeHint())
+                QFAIL(qPrintable(QStringLiteral("round %1: TextLabel %2x%3, QLabel %4x%5 for '%6'")
+                                     .arg(round)
+                                     .arg(pair.measured->sizeHint().width())
+                                     .arg(pair.measured->sizeHint().height())
+                                     .arg(pair.plain->sizeHint().width())
+                                     .arg(pair.plain->sizeHint().height())
+                                     .arg(last)));
         }
     }
 

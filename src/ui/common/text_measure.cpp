@@ -3,15 +3,12 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHash>
-#include <QPainter>
-#include <QTextLayout>
-#include <QtMath>
 #include <QStyle>
 #include <QStyleOptionButton>
 
 #include <algorithm>
 #include <array>
-#include <memory>
+#include <utility>
 
 namespace ui {
 
@@ -74,168 +71,19 @@ MeasureKey text_key(char what, const QWidget* widget, int flags, const QString& 
     return key;
 }
 
-// --- Text laid out once --------------------------------------------------------
-//
-// QFontMetrics::boundingRect() and QPainter::drawText() lay their text out anew
-// on every call. The layouts here are made the way they make theirs (one
-// QTextLayout, lines on whole pixels one leading apart) and kept, so a text
-// measured for a layout is drawn from the same shaped glyphs.
-
-struct LaidText {
-    QTextLayout layout;
-    QList<qreal> bottoms; // the text's height down to each line's bottom
-    QList<qreal> widths;  // the widest line down to each line
-};
-
-struct LayoutKey {
-    QFont font;
-    int dpi = 0;
-    QString text;
-    int flags = 0;
-    int line_width = 0;
-
-    bool operator==(const LayoutKey& other) const {
-        return dpi == other.dpi && flags == other.flags && line_width == other.line_width && text == other.text &&
-               font == other.font;
-    }
-};
-
-size_t qHash(const LayoutKey& key, size_t seed = 0) {
-    return qHashMulti(seed, key.text, key.font, key.dpi, key.flags, key.line_width);
-}
-
-// A household's texts at a width or two; past that the cache starts over.
-constexpr qsizetype LAYOUT_CACHE_LIMIT = 4000;
-// The line width QPainter gives text it does not wrap.
-constexpr int UNBOUNDED = 0x01000000;
-
-// Whether the text and flags are ones laid out here; the rest (tabs, length
-// variants, mnemonics, spaces at either end, justification, right to left)
-// go to Qt as they are.
-bool laid_out_here(int flags, const QString& text) {
-    constexpr int handled = (Qt::AlignHorizontal_Mask & ~Qt::AlignJustify) | Qt::AlignVertical_Mask |
-                            Qt::TextSingleLine | Qt::TextDontClip | Qt::TextWordWrap | Qt::TextForceLeftToRight |
-                            Qt::TextShowMnemonic | Qt::TextHideMnemonic | Qt::TextLongestVariant | Qt::TextDontPrint;
-    if (text.isEmpty() || (flags & ~handled) || text.front().isSpace() || text.back().isSpace())
-        return false;
-    const bool mnemonics = flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\t') || c == QChar(ushort(0x9c)) || (mnemonics && c == QLatin1Char('&')))
-            return false;
-    }
-    return true;
-}
-
-std::shared_ptr<const LaidText> laid_text(const QFont& font, int dpi, int flags, const QString& text,
-                                          int line_width) {
-    static QHash<LayoutKey, std::shared_ptr<const LaidText>> cache;
-    LayoutKey key{font, dpi, text, flags & Qt::TextSingleLine, line_width};
-    const auto found = cache.constFind(key);
-    if (found != cache.constEnd())
-        return *found;
-
-    auto laid = std::make_shared<LaidText>();
-    QString shown = text;
-    for (QChar& c : shown) {
-        if (c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
-        else if (c == QLatin1Char('\n'))
-            c = (flags & Qt::TextSingleLine) ? QChar(QLatin1Char(' ')) : QChar(QChar::LineSeparator);
-    }
-    laid->layout.setText(shown);
-    laid->layout.setFont(font);
-    laid->layout.setCacheEnabled(true);
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft);
-    laid->layout.setTextOption(option);
-    const qreal leading = QFontMetricsF(font).leading();
-    qreal height = -leading;
-    qreal width = 0;
-    laid->layout.beginLayout();
-    for (QTextLine line = laid->layout.createLine(); line.isValid(); line = laid->layout.createLine()) {
-        line.setLineWidth(line_width);
-        height = qCeil(height + leading);
-        line.setPosition(QPointF(0, height));
-        height += line.ascent() + line.descent();
-        width = std::max(width, line.naturalTextWidth());
-        laid->bottoms.append(height);
-        laid->widths.append(width);
-    }
-    laid->layout.endLayout();
-    if (cache.size() >= LAYOUT_CACHE_LIMIT)
-        cache.clear();
-    cache.insert(key, laid);
-    return laid;
-}
-
-// The layout for `rect`: a wrapping width wider than the text's natural width
-// breaks no line, so the unbounded layout serves it.
-std::shared_ptr<const LaidText> laid_text_for(const QFont& font, int dpi, int flags, const QString& text,
-                                              const QRect& rect) {
-    auto natural = laid_text(font, dpi, flags, text, UNBOUNDED);
-    if (!(flags & Qt::TextWordWrap))
-        return natural;
-    const int width = std::max(0, rect.width());
-    if (natural->widths.isEmpty() || width > qCeil(natural->widths.constLast()))
-        return natural;
-    return laid_text(font, dpi, flags, text, width);
-}
-
-// Where the text stands in `rect` and how many lines show: drawing stops
-// laying out lines once the text reaches the rectangle's bottom.
-struct Placed {
-    QRectF bounds;
-    qsizetype lines = 0;
-};
-
-Placed place(const LaidText& laid, const QRectF& rect, int flags, bool drawing) {
-    qsizetype lines = laid.bottoms.size();
-    if (lines == 0)
-        return {QRectF(rect.topLeft(), QSizeF(0, 0)), 0};
-    if (drawing && !(flags & Qt::TextDontClip)) {
-        for (qsizetype i = 0; i < laid.bottoms.size(); ++i) {
-            if (laid.bottoms[i] >= rect.height()) {
-                lines = i + 1;
-                break;
-            }
-        }
-    }
-    const qreal height = laid.bottoms[lines - 1];
-    const qreal width = laid.widths[lines - 1];
-    qreal x = 0;
-    qreal y = 0;
-    if (flags & Qt::AlignBottom)
-        y = rect.height() - height;
-    else if (flags & Qt::AlignVCenter)
-        y = (rect.height() - height) / 2;
-    if (flags & Qt::AlignRight)
-        x = rect.width() - width;
-    else if (flags & Qt::AlignHCenter)
-        x = (rect.width() - width) / 2;
-    return {QRectF(rect.x() + x, rect.y() + y, width, height), lines};
-}
-
-// The flags with their leading/trailing alignment made left or right, as
-// QPainter does for left-to-right text.
-int left_to_right_flags(int flags) {
-    return int(QStyle::visualAlignment(Qt::LeftToRight, Qt::Alignment(flags))) | (flags & ~Qt::AlignHorizontal_Mask);
-}
-
-// QFontMetrics::boundingRect(rect, flags, text) for the widget's font.
-QRect text_bounds(const QWidget* widget, const QRect& rect, int flags, const QString& text) {
-    flags = left_to_right_flags(flags);
-    if (!laid_out_here(flags, text))
-        return widget->fontMetrics().boundingRect(rect, flags, text);
-    const auto laid = laid_text_for(widget->font(), widget->logicalDpiY(), flags, text, rect);
-    return place(*laid, rect, flags, false).bounds.toAlignedRect();
-}
-
 // --- Text measured once per font ----------------------------------------------
 //
 // Laid out on one unbounded line per paragraph a text gives its natural size;
 // any wrapping width wider than that breaks no line, so the answer is the same
 // and needs no new layout. Only narrower widths are measured again.
+
+// The line width QPainter gives text it does not wrap.
+constexpr int UNBOUNDED = 0x01000000;
+
+// QFontMetrics::boundingRect(rect, flags, text) for the widget's font.
+QRect text_bounds(const QWidget* widget, const QRect& rect, int flags, const QString& text) {
+    return widget->fontMetrics().boundingRect(rect, flags, text);
+}
 
 QSize text_size_for_width(const QWidget* widget, int width, int flags, const QString& text) {
     // Centring moves the rectangle by half pixels, and forced justification
@@ -254,7 +102,7 @@ QSize text_size_for_width(const QWidget* widget, int width, int flags, const QSt
 }
 
 // What QLabel works out for a plain-text label at `width` (-1: the width it
-// would like), from the kept layouts.
+// would like), with each text measured once.
 QSize label_size_for_width(const QLabel* label, int width, const QString& text) {
     if (label->minimumWidth() > 0)
         width = qMax(width, label->minimumWidth());
@@ -305,40 +153,6 @@ int cached_text_advance(const QWidget* widget, const QString& text) {
         .width();
 }
 
-void draw_text(QPainter& painter, const QRect& rect, int flags, const QString& text) {
-    const bool left_to_right = (flags & Qt::TextForceLeftToRight) || painter.layoutDirection() == Qt::LeftToRight;
-    const int tf = left_to_right_flags(flags);
-    if (!left_to_right || !laid_out_here(tf, text) || !painter.device()) {
-        painter.drawText(rect, flags, text);
-        return;
-    }
-    const auto laid = laid_text_for(painter.font(), painter.device()->logicalDpiY(), tf, text, rect);
-    const QRectF area(rect);
-    const Placed placed = place(*laid, area, tf, true);
-    const bool clip = !(tf & Qt::TextDontClip) && !area.contains(placed.bounds);
-    if (clip) {
-        painter.save();
-        painter.setClipRect(area, Qt::IntersectClip);
-    }
-    for (qsizetype i = 0; i < placed.lines; ++i) {
-        const QTextLine line = laid->layout.lineAt(int(i));
-        qreal x = 0;
-        if (tf & Qt::AlignRight)
-            x = area.width() - line.horizontalAdvance();
-        else if (tf & Qt::AlignHCenter)
-            x = (area.width() - line.horizontalAdvance()) / 2;
-        line.draw(&painter, QPointF(area.x() + x, placed.bounds.y()));
-    }
-    if (clip)
-        painter.restore();
-}
-
-void draw_item_text(QPainter& painter, const QRect& rect, int flags, const QPalette& palette,
-                    QPalette::ColorRole role, const QString& text) {
-    painter.setPen(QPen(palette.brush(role), painter.pen().widthF()));
-    draw_text(painter, rect, flags, text);
-}
-
 // --- TextLabel ------------------------------------------------------------------
 
 namespace {
@@ -387,18 +201,29 @@ int TextLabel::cache_misses() {
 
 TextLabel::SizeNumbers TextLabel::size_numbers() const {
     const QMargins m = contentsMargins();
-    return {static_cast<int>(alignment()), static_cast<int>(textFormat()), wordWrap() ? 1 : 0, margin(), indent(),
-            frameWidth(), m.left(), m.top(), m.right(), m.bottom(), maximumWidth(),
-            static_cast<int>(textInteractionFlags()), minimumWidth(), minimumHeight(), logicalDpiY(),
+    return {static_cast<int>(alignment()),
+            static_cast<int>(textFormat()),
+            wordWrap() ? 1 : 0,
+            margin(),
+            indent(),
+            frameWidth(),
+            m.left(),
+            m.top(),
+            m.right(),
+            m.bottom(),
+            maximumWidth(),
+            static_cast<int>(textInteractionFlags()),
+            minimumWidth(),
+            minimumHeight(),
+            logicalDpiY(),
             static_cast<int>(layoutDirection())};
 }
 
 void TextLabel::check_memo() const {
-    const QString shown = text();
-    const State now{shown.constData(), shown.size(), size_numbers()};
+    State now{text(), true, size_numbers()};
     if (now == m_state)
         return;
-    m_state = now;
+    m_state = std::move(now);
     m_memo_hint = QSize();
     m_memo_minimum = QSize();
     m_memo_heights.fill({-1, -1});
@@ -444,10 +269,13 @@ QSize TextLabel::measured_minimum(const QString& text) const {
 }
 
 int TextLabel::measured_height(const QString& text, int width) const {
-    return cached_size(label_key('h', this, width, text), [&] {
-               return QSize(0, plain_text_label(this, text) ? label_size_for_width(this, width, text).height()
-                                                            : QLabel::heightForWidth(width));
-           }).height();
+    return cached_size(label_key('h', this, width, text),
+                       [&] {
+                           return QSize(0, plain_text_label(this, text)
+                                               ? label_size_for_width(this, width, text).height()
+                                               : QLabel::heightForWidth(width));
+                       })
+        .height();
 }
 
 bool TextLabel::measures_plain(const QString& text) const {
@@ -496,25 +324,6 @@ int TextLabel::heightForWidth(int width) const {
     m_memo_heights[m_memo_next] = {width, height};
     m_memo_next = (m_memo_next + 1) % static_cast<int>(m_memo_heights.size());
     return height;
-}
-
-void TextLabel::paintEvent(QPaintEvent* event) {
-    // As QLabel paints plain text with no indent to work out, drawn from the
-    // layout its measuring made (anything else QLabel paints itself).
-    const QString shown = text();
-    if (!isEnabled() || indent() > 0 || frameWidth() != 0 || !measures_plain(shown) || shown.isRightToLeft()) {
-        QLabel::paintEvent(event);
-        return;
-    }
-    QPainter painter(this);
-    drawFrame(&painter);
-    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    int flags = int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) | Qt::TextForceLeftToRight;
-    if (wordWrap())
-        flags |= Qt::TextWordWrap;
-    QStyleOption option;
-    option.initFrom(this);
-    draw_item_text(painter, area, flags, option.palette, foregroundRole(), shown);
 }
 
 // --- TextButton -----------------------------------------------------------------

@@ -4,8 +4,6 @@
 #include <QPushButton>
 #include <QString>
 
-class QPainter;
-
 #include <array>
 #include <optional>
 #include <utility>
@@ -24,14 +22,6 @@ namespace ui {
 QSize cached_text_size(const QWidget* widget, int flags, const QString& text);
 // The width of a text as QFontMetrics::horizontalAdvance() gives it, cached the same way.
 int cached_text_advance(const QWidget* widget, const QString& text);
-
-// Draws text as QPainter::drawText(rect, flags, text) does, from the layout
-// kept when the text was measured (pixel for pixel the same).
-void draw_text(QPainter& painter, const QRect& rect, int flags, const QString& text);
-// The same in the palette's colour for `role`, as the style draws an enabled
-// widget's item text.
-void draw_item_text(QPainter& painter, const QRect& rect, int flags, const QPalette& palette,
-                    QPalette::ColorRole role, const QString& text);
 
 // A label whose sizes come from one cache shared by every label: a layout
 // asks again and again while it settles, and a rebuilt card asks the same
@@ -65,16 +55,17 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The label's own last answers, in front of the shared cache (layouts ask
     // a label the same question many times a pass). Kept while the text and
     // the numbers its size depends on stay; a change of font, style, margins
-    // or screen forgets them.
+    // or screen forgets them. The text is kept as a copy: a shared copy costs
+    // nothing and compares at once, and a new text in a reused buffer still
+    // tells itself apart.
     struct State {
-        const QChar* text = nullptr;
-        qsizetype text_size = -1;
+        QString text;
+        bool valid = false;
         SizeNumbers numbers{};
         bool operator==(const State&) const = default;
     };

@@ -18,57 +18,130 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMultiHash>
+#include <QSet>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace ui {
 
-const QList<HomeSection> HOME_SECTIONS = {
-    {QStringLiteral("morning"), QStringLiteral("🌅 Morning")},
-    {QStringLiteral("midday"), QStringLiteral("☀️ Mid-Day")},
-    {QStringLiteral("night"), QStringLiteral("🌙 Night")},
-    {QStringLiteral("no_schedule"), QStringLiteral("📋 No Schedule")},
-};
-
 using namespace home_parts;
+
+// --- CardHeights -----------------------------------------------------------------
+
+namespace {
+
+// What the kinds of card are guessed by before one of them is measured.
+constexpr int GUESS_DUE = 480;
+constexpr int GUESS_TAKEN = 48;
+constexpr int GUESS_WASHOUT = 160;
+constexpr int GUESS_ROW = 44;
+
+bool is_id(const QString& key) {
+    return key == QLatin1String("id") || key == QLatin1String("log_id") || key == QLatin1String("schedule_id");
+}
+
+size_t hash_record(const db::Record& record, size_t seed) {
+    for (auto it = record.cbegin(); it != record.cend(); ++it) {
+        if (is_id(it.key()))
+            continue;
+        const QVariant& value = it.value();
+        seed = qHashMulti(seed, it.key(), value.typeId());
+        if (value.typeId() == QMetaType::Double)
+            seed = qHash(value.toDouble(), seed);
+        else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+            seed = qHash(value.toLongLong(), seed);
+        else if (!value.isNull())
+            seed = qHash(value.toString(), seed);
+    }
+    return seed;
+}
+
+QString kind_key(const QString& status, bool compact, int width) {
+    return (compact ? QStringLiteral("row ") : status) + QLatin1Char(' ') + QString::number(width);
+}
+
+} // namespace
+
+size_t CardHeights::looks_of(const HomeCardInput& input, bool compact) {
+    size_t seed = qHashMulti(0, compact, input.steps_read, input.forecast);
+    seed = hash_record(input.item, seed);
+    // Of its schedule a card shows only the injection sites.
+    for (const char* field : {"injection_sites", "injection_site_index"})
+        seed = qHash(input.schedule.value(QLatin1String(field)).toString(), seed);
+    for (const db::Record& step : input.steps)
+        seed = hash_record(step, seed);
+    return seed;
+}
+
+std::optional<int> CardHeights::known(size_t looks, int width) const {
+    const auto found = m_heights.constFind({looks, width});
+    if (found == m_heights.cend())
+        return std::nullopt;
+    return *found;
+}
+
+int CardHeights::guess(const QString& status, bool compact, int width) const {
+    if (const auto last = m_last.constFind(kind_key(status, compact, width)); last != m_last.cend())
+        return *last;
+    if (compact)
+        return GUESS_ROW;
+    if (status == QStringLiteral("taken"))
+        return GUESS_TAKEN;
+    return status == QStringLiteral("washout") ? GUESS_WASHOUT : GUESS_DUE;
+}
+
+void CardHeights::learn(size_t looks, const QString& status, bool compact, int width, int height) {
+    m_heights.insert({looks, width}, height);
+    m_last.insert(kind_key(status, compact, width), height);
+}
+
+std::optional<int> CardHeights::minimum_width(size_t looks) const {
+    const auto found = m_minimum_widths.constFind(looks);
+    if (found == m_minimum_widths.cend())
+        return std::nullopt;
+    return *found;
+}
+
+int CardHeights::guess_minimum_width(const QString& status, bool compact) const {
+    return m_last_minimum_width.value(kind_key(status, compact, 0), 0);
+}
+
+void CardHeights::learn_minimum_width(size_t looks, const QString& status, bool compact, int width) {
+    m_minimum_widths.insert(looks, width);
+    m_last_minimum_width.insert(kind_key(status, compact, 0), width);
+}
+
+// --- CardPlaceholder -------------------------------------------------------------
+
+CardPlaceholder::CardPlaceholder(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("CardPlaceholder"));
+    setFocusPolicy(Qt::NoFocus);
+    // Never shown, yet laid out at its height: nothing to paint, nothing for a
+    // screen reader or the focus chain, and its place is where the card will be.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
+    hide();
+}
+
+void CardPlaceholder::set_size(int height, int minimum_width, bool guessed) {
+    m_guessed = guessed;
+    if (minimumHeight() != height || maximumHeight() != height)
+        setFixedHeight(height);
+    if (minimumWidth() != minimum_width)
+        setMinimumWidth(minimum_width);
+}
 
 // --- PersonColumn ----------------------------------------------------------------
 
-QList<int> PersonColumn::ordered_section_indices(const db::Records& items, const QString& section_key) {
-    struct Entry {
-        int sort;
-        bool taken;
-        QString name;
-        int index;
-    };
-    QList<Entry> entries;
-    for (int index = 0; index < items.size(); ++index) {
-        const db::Record& item = items.at(index);
-        if (rules::dose_time_section(item) != section_key)
-            continue;
-        entries.append({rules::dose_time_sort_value(item), text_of(item, "home_status") == QStringLiteral("taken"),
-                        text_of(item, "peptide_name").toCaseFolded(), index});
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.sort != b.sort)
-            return a.sort < b.sort;
-        if (a.taken != b.taken)
-            return !a.taken;
-        return a.name < b.name;
-    });
-    QList<int> ordered;
-    for (const Entry& entry : entries)
-        ordered.append(entry.index);
-    return ordered;
-}
-
 db::Records PersonColumn::ordered_section_items(const db::Records& items, const QString& section_key) {
     db::Records ordered;
-    for (const int index : ordered_section_indices(items, section_key))
+    for (const int index : HomeBoardModel::ordered_section_indices(items, section_key))
         ordered.append(items.at(index));
     return ordered;
 }
@@ -99,19 +172,25 @@ bool show_stock(QWidget* card, const db::Record& item) {
     return false;
 }
 
+void drop(QWidget* widget) {
+    if (widget) {
+        widget->hide();
+        widget->deleteLater();
+    }
+}
+
 } // namespace
 
-PersonColumn::PersonColumn(const QString& name, const QList<HomeCardInput>& cards, HomeBoard* board,
-                           const QString& viewed_day, bool compact, QWidget* parent, int build_now)
-    : QFrame(parent), m_board(board), m_viewed_day(viewed_day), m_compact(compact) {
+PersonColumn::PersonColumn(const QString& name, HomeBoard* board, const QString& viewed_day, bool compact,
+                           CardHeights* heights, QWidget* parent)
+    : QFrame(parent), m_board(board), m_viewed_day(viewed_day), m_compact(compact), m_heights(heights) {
     setObjectName(QStringLiteral("PersonColumn"));
     setAccessibleName(name);
     auto* layout = new ColumnLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(10);
-    layout->addWidget(make_label(QStringLiteral("👤 ") + name, QStringLiteral("SectionTitle"), true, this));
+    m_title = make_label(QStringLiteral("👤 ") + name, QStringLiteral("SectionTitle"), true, this);
     m_summary = make_label(QString(), QStringLiteral("MutedText"), true, this);
-    layout->addWidget(m_summary);
     for (const HomeSection& section : HOME_SECTIONS) {
         QLabel* header = make_label(section.title, QStringLiteral("CardTitle"), false, this);
         header->setProperty("section_key", section.key);
@@ -119,44 +198,13 @@ PersonColumn::PersonColumn(const QString& name, const QList<HomeCardInput>& card
         m_headers.append(header);
         m_empty.append(nullptr);
     }
-    fill(cards, build_now);
 }
 
-bool PersonColumn::update_cards(const QList<HomeCardInput>& cards) {
-    if (!m_pending.isEmpty())
-        return false;
-    fill(cards, -1);
-    return true;
-}
-
-void PersonColumn::fill(const QList<HomeCardInput>& cards, int build_now) {
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    // Out of the layout, not deleted: the name, the headers and the cards that stay go back in.
-    QWidget* title = layout->count() > 0 ? layout->itemAt(0)->widget() : nullptr;
-    while (QLayoutItem* item = layout->takeAt(0))
-        delete item;
-    if (title)
-        layout->addWidget(title);
-    layout->addWidget(m_summary);
-
-    // The cards shown so far, found by schedule and slot.
-    QList<ShownCard> old = std::move(m_cards);
-    m_cards.clear();
-    QMultiHash<QString, int> old_by_slot;
-    auto slot_of = [](const db::Record& item) {
-        return text_of(item, "id") + QLatin1Char('|') + text_of(item, "dose_time") + QLatin1Char('|') +
-               text_of(item, "home_status");
-    };
-    for (int i = 0; i < old.size(); ++i)
-        old_by_slot.insert(slot_of(old.at(i).input.item), i);
-
-    db::Records items;
-    for (const HomeCardInput& card : cards)
-        items.append(card.item);
+void PersonColumn::apply(const QList<HomeBoardRow>& rows, const rules::BoardRowChanges& changes) {
     int due = 0;
     int taken = 0;
-    for (const db::Record& item : std::as_const(items)) {
-        const QString status = text_of(item, "home_status");
+    for (const HomeBoardRow& row : rows) {
+        const QString status = text_of(row.input.item, "home_status");
         if (status == QStringLiteral("taken"))
             ++taken;
         else if (status != QStringLiteral("washout"))
@@ -164,18 +212,59 @@ void PersonColumn::fill(const QList<HomeCardInput>& cards, int build_now) {
     }
     set_text_if_changed(m_summary, QStringLiteral("%1 due  •  %2 taken").arg(due).arg(taken));
 
-    int built = 0;
-    // Cards left for later wait for the next section's header to go before.
-    QList<int> waiting_for_header;
+    QList<Slot> old = std::move(m_slots);
+    m_slots.clear();
+    QSet<int> changed;
+    for (const auto& [was, now] : changes.changed)
+        changed.insert(now);
+    for (int now = 0; now < rows.size(); ++now) {
+        Slot slot{rows.at(now), nullptr, nullptr, std::nullopt};
+        const int from = changes.from_old.value(now, -1);
+        if (from >= 0 && from < old.size()) {
+            Slot& was = old[from];
+            if (!changed.contains(now) || (was.card && only_stock_differs(was.row.input, slot.row.input) &&
+                                           show_stock(was.card, slot.row.input.item))) {
+                slot.card = std::exchange(was.card, nullptr);
+                slot.placeholder = std::exchange(was.placeholder, nullptr);
+                if (!changed.contains(now))
+                    slot.looks = was.looks;
+            } else if (was.card) {
+                // Built, so in view or near it: built anew at once.
+                slot.card = make_card(slot.row);
+            } else {
+                slot.placeholder = std::exchange(was.placeholder, nullptr);
+            }
+        }
+        if (!slot.card && !slot.placeholder)
+            slot.placeholder = new CardPlaceholder(this);
+        if (slot.placeholder)
+            size_placeholder(slot);
+        m_slots.append(std::move(slot));
+    }
+    for (const Slot& gone : std::as_const(old)) {
+        drop(gone.card);
+        drop(gone.placeholder);
+    }
+    lay_out();
+}
+
+void PersonColumn::lay_out() {
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    // Out of the layout, not deleted: the name, the headers and the cards that stay go back in.
+    while (QLayoutItem* item = layout->takeAt(0))
+        delete item;
+    layout->addWidget(m_title);
+    layout->addWidget(m_summary);
+    int next = 0;
     for (int index = 0; index < HOME_SECTIONS.size(); ++index) {
         const HomeSection& section = HOME_SECTIONS.at(index);
-        QLabel* header = m_headers.at(index);
-        layout->addWidget(header);
-        for (const int waiting : std::as_const(waiting_for_header))
-            m_pending[waiting].before = header;
-        waiting_for_header.clear();
-        const QList<int> ordered = ordered_section_indices(items, section.key);
-        if (ordered.isEmpty()) {
+        layout->addWidget(m_headers.at(index));
+        const int first = next;
+        while (next < m_slots.size() && m_slots.at(next).row.section == section.key) {
+            const Slot& slot = m_slots.at(next++);
+            layout->addWidget(slot.card ? slot.card.data() : static_cast<QWidget*>(slot.placeholder.data()));
+        }
+        if (next == first) {
             if (!m_empty.at(index)) {
                 QLabel* empty = make_label(QStringLiteral("Nothing scheduled in this section."),
                                            QStringLiteral("MutedText"), true, this);
@@ -184,66 +273,162 @@ void PersonColumn::fill(const QList<HomeCardInput>& cards, int build_now) {
                 m_empty[index] = empty;
             }
             layout->addWidget(m_empty.at(index));
-            continue;
-        }
-        if (QLabel* empty = m_empty.at(index)) {
-            empty->hide();
-            empty->deleteLater();
+        } else if (QLabel* empty = m_empty.at(index)) {
+            drop(empty);
             m_empty[index] = nullptr;
-        }
-        for (const int position : ordered) {
-            const HomeCardInput& input = cards.at(position);
-            const db::Record& item = input.item;
-            QWidget* card = nullptr;
-            const QString slot = slot_of(item);
-            for (auto found = old_by_slot.find(slot); found != old_by_slot.end() && found.key() == slot; ++found) {
-                ShownCard& candidate = old[found.value()];
-                if (candidate.widget && (candidate.input == input || (only_stock_differs(candidate.input, input) &&
-                                                                      show_stock(candidate.widget, input.item)))) {
-                    card = candidate.widget;
-                    candidate.widget = nullptr;
-                    break;
-                }
-            }
-            if (!card && build_now >= 0 && built >= build_now) {
-                m_pending.append({input, section.key, nullptr});
-                waiting_for_header.append(static_cast<int>(m_pending.size()) - 1);
-                continue;
-            }
-            if (!card) {
-                card = make_card(item, section.key);
-                ++built;
-            }
-            layout->addWidget(card);
-            m_cards.append({input, card});
         }
     }
     layout->addStretch(1);
-    for (const ShownCard& gone : std::as_const(old)) {
-        if (gone.widget) {
-            gone.widget->hide();
-            gone.widget->deleteLater();
-        }
-    }
 }
 
-QWidget* PersonColumn::make_card(const db::Record& item, const QString& section_key) {
-    QWidget* widget = m_compact ? static_cast<QWidget*>(new CompactDoseRow(item, m_board, m_viewed_day, this))
-                                : static_cast<QWidget*>(new DoseCard(item, m_board, m_viewed_day, this));
-    widget->setProperty("section_key", section_key);
+QWidget* PersonColumn::make_card(const HomeBoardRow& row, bool shown) {
+    QWidget* widget = m_compact ? static_cast<QWidget*>(new CompactDoseRow(row.input.item, m_board, m_viewed_day, this))
+                                : static_cast<QWidget*>(new DoseCard(row.input.item, m_board, m_viewed_day, this));
+    widget->setProperty("section_key", row.section);
+    // Shown at once, so that the layout counts it in the pass that places it.
+    if (shown && isVisible())
+        widget->show();
     return widget;
 }
 
-void PersonColumn::build_pending() {
-    // The rest in one pass: each pass that adds cards lays the whole board out again.
+int PersonColumn::card_width() const {
+    const QMargins margins = layout()->contentsMargins();
+    return std::max(0, width() - margins.left() - margins.right());
+}
+
+int PersonColumn::height_of(QWidget* card) const {
+    card->ensurePolished();
+    const int width = card_width();
+    const int height = card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
+    return std::max(height, card->minimumSizeHint().height());
+}
+
+void PersonColumn::size_placeholder(Slot& slot) {
+    const int width = card_width();
+    if (!slot.looks)
+        slot.looks = CardHeights::looks_of(slot.row.input, m_compact);
+    const QString status = text_of(slot.row.input.item, "home_status");
+    const std::optional<int> height = m_heights->known(*slot.looks, width);
+    const std::optional<int> narrowest = m_heights->minimum_width(*slot.looks);
+    slot.placeholder->set_size(height ? *height : m_heights->guess(status, m_compact, width),
+                               narrowest ? *narrowest : m_heights->guess_minimum_width(status, m_compact),
+                               !height || !narrowest);
+}
+
+void PersonColumn::learn(const Slot& slot, QWidget* card) {
+    const QString status = text_of(slot.row.input.item, "home_status");
+    m_heights->learn(*slot.looks, status, m_compact, card_width(), height_of(card));
+    m_heights->learn_minimum_width(*slot.looks, status, m_compact,
+                                   std::max(card->minimumSizeHint().width(), card->minimumWidth()));
+}
+
+void PersonColumn::follow_width() {
+    if (card_width() == m_width)
+        return;
+    m_width = card_width();
+    for (Slot& slot : m_slots) {
+        if (slot.placeholder)
+            size_placeholder(slot);
+    }
+}
+
+QRect PersonColumn::place_of(const Slot& slot) const {
+    const QWidget* widget = slot.card ? slot.card.data() : static_cast<const QWidget*>(slot.placeholder.data());
+    return widget ? widget->geometry() : QRect();
+}
+
+int PersonColumn::build(Slot& slot) {
+    CardPlaceholder* placeholder = slot.placeholder;
     auto* column = static_cast<QVBoxLayout*>(layout());
-    while (!m_pending.isEmpty()) {
-        const Pending next = m_pending.takeFirst();
-        const int before = next.before ? column->indexOf(next.before) : -1;
-        // Before the next section's header, or before the closing stretch.
-        QWidget* card = make_card(next.input.item, next.section_key);
-        column->insertWidget(before >= 0 ? before : column->count() - 1, card);
-        m_cards.append({next.input, card});
+    QWidget* card = make_card(slot.row);
+    if (!slot.looks)
+        slot.looks = CardHeights::looks_of(slot.row.input, m_compact);
+    learn(slot, card);
+    const int grew = height_of(card) - placeholder->height();
+    column->insertWidget(column->indexOf(placeholder), card);
+    column->removeWidget(placeholder);
+    delete placeholder;
+    slot.card = card;
+    return grew;
+}
+
+PersonColumn::Pass PersonColumn::build_between(int top, int bottom, int anchor, const QDeadlineTimer& deadline) {
+    follow_width();
+    layout()->activate();
+    Pass pass;
+    for (Slot& slot : m_slots) {
+        if (!slot.placeholder)
+            continue;
+        const QRect place = place_of(slot);
+        if (place.bottom() < top || place.top() >= bottom)
+            continue;
+        if (deadline.hasExpired()) {
+            pass.finished = false;
+            break;
+        }
+        const bool above = place.bottom() < anchor;
+        const int grew = build(slot);
+        if (above)
+            pass.grew_above += grew;
+        ++pass.built;
+    }
+    return pass;
+}
+
+PersonColumn::Pass PersonColumn::measure_guesses(int anchor, const QDeadlineTimer& deadline) {
+    follow_width();
+    layout()->activate();
+    Pass pass;
+    for (Slot& slot : m_slots) {
+        if (!slot.placeholder || !slot.placeholder->guessed())
+            continue;
+        const QRect place = place_of(slot);
+        const QSize before(slot.placeholder->minimumWidth(), slot.placeholder->height());
+        if (!slot.looks)
+            slot.looks = CardHeights::looks_of(slot.row.input, m_compact);
+        if (!m_heights->known(*slot.looks, card_width()) || !m_heights->minimum_width(*slot.looks)) {
+            if (deadline.hasExpired()) {
+                pass.finished = false;
+                break;
+            }
+            // Built to be measured only: its sizes are all that stays.
+            const std::unique_ptr<QWidget> card(make_card(slot.row, false));
+            learn(slot, card.get());
+        }
+        size_placeholder(slot);
+        pass.built += QSize(slot.placeholder->minimumWidth(), slot.placeholder->height()) != before ? 1 : 0;
+        if (place.bottom() < anchor)
+            pass.grew_above += slot.placeholder->height() - before.height();
+    }
+    return pass;
+}
+
+int PersonColumn::unbuilt_between(int top, int bottom) const {
+    int count = 0;
+    for (const Slot& slot : m_slots) {
+        if (!slot.placeholder)
+            continue;
+        const QRect place = place_of(slot);
+        if (place.bottom() >= top && place.top() < bottom)
+            ++count;
+    }
+    return count;
+}
+
+int PersonColumn::unbuilt() const {
+    return static_cast<int>(
+        std::count_if(m_slots.cbegin(), m_slots.cend(), [](const Slot& slot) { return !slot.placeholder.isNull(); }));
+}
+
+bool PersonColumn::has_guesses() const {
+    return std::any_of(m_slots.cbegin(), m_slots.cend(),
+                       [](const Slot& slot) { return slot.placeholder && slot.placeholder->guessed(); });
+}
+
+void PersonColumn::build_all() {
+    for (Slot& slot : m_slots) {
+        if (slot.placeholder)
+            build(slot);
     }
 }
 

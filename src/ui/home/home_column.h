@@ -1,11 +1,17 @@
 #pragma once
 
 #include "database/connection.h"
+#include "ui/home/home_board_model.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
 
 #include <QFrame>
 #include <QList>
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -14,72 +20,113 @@ namespace ui {
 
 class HomeBoard;
 
-// What a Home card shows comes from these: its board item, its schedule as
-// the board read it, its titration steps, and its run-out line (which depends
-// on every schedule drawing from its vial). Equal inputs, equal cards.
-struct HomeCardInput {
-    db::Record item;
-    db::Record schedule;
-    db::Records steps;
-    bool steps_read = false;
-    QString forecast;
-    bool operator==(const HomeCardInput&) const = default;
+// The heights cards take at a width, learnt from the cards built so far, so
+// that a card not built yet holds its place at the height it will have. Cards
+// of equal looks (equal inputs but for which schedule or log they are) share
+// one height; a card of looks never built yet is guessed from the last card of
+// its kind until one is measured.
+class CardHeights {
+public:
+    // What a card's height depends on: its input without the ids.
+    static size_t looks_of(const HomeCardInput& input, bool compact);
+    std::optional<int> known(size_t looks, int width) const;
+    // A guess for a card of this status not measured at this width.
+    int guess(const QString& status, bool compact, int width) const;
+    void learn(size_t looks, const QString& status, bool compact, int width, int height);
+    // The narrowest a card of these looks can be (what its column cannot go below).
+    std::optional<int> minimum_width(size_t looks) const;
+    int guess_minimum_width(const QString& status, bool compact) const;
+    void learn_minimum_width(size_t looks, const QString& status, bool compact, int width);
+
+private:
+    QHash<QPair<size_t, int>, int> m_heights;
+    QHash<QString, int> m_last; // by kind and width
+    QHash<size_t, int> m_minimum_widths;
+    QHash<QString, int> m_last_minimum_width; // by kind
 };
 
-// A time-of-day section of a person's column.
-struct HomeSection {
-    QString key;
-    QString title;
-};
-// Morning, Mid-Day, Night, No Schedule, in display order.
-extern const QList<HomeSection> HOME_SECTIONS;
+// A card's place in its column while the card itself is not built: as tall as
+// the card will be, blank, never a focus stop.
+class CardPlaceholder : public QWidget {
+    Q_OBJECT
+public:
+    explicit CardPlaceholder(QWidget* parent);
+    void set_size(int height, int minimum_width, bool guessed);
+    bool guessed() const { return m_guessed; }
 
-// One person's column: name, counts and the four time-of-day sections.
+private:
+    bool m_guessed = true;
+};
+
+// One person's column: name, counts and the four time-of-day sections. Its
+// cards are built when their place comes near the view; until then each row
+// holds a placeholder of the card's height.
 class PersonColumn : public QFrame {
     Q_OBJECT
 public:
-    // Builds the first `build_now` cards (all when negative) and the rest in
-    // the event loop's next pass.
-    PersonColumn(const QString& name, const QList<HomeCardInput>& cards, HomeBoard* board, const QString& viewed_day,
-                 bool compact, QWidget* parent = nullptr, int build_now = -1);
+    // Empty until apply() gives it its rows.
+    PersonColumn(const QString& name, HomeBoard* board, const QString& viewed_day, bool compact, CardHeights* heights,
+                 QWidget* parent = nullptr);
 
-    // Shows these cards instead, keeping every card built from the same
-    // input; false (and nothing changed) while cards of the first build are
-    // still to come.
-    bool update_cards(const QList<HomeCardInput>& cards);
+    // Shows these rows as the model tells what changed against the rows shown
+    // so far: kept cards stay (a card whose stock only changed shows it in
+    // place), changed built cards are built anew, other rows hold placeholders.
+    void apply(const QList<HomeBoardRow>& rows, const rules::BoardRowChanges& changes);
 
     // Items of one section in display order.
     static db::Records ordered_section_items(const db::Records& items, const QString& section_key);
-    // The same as positions in `items`.
-    static QList<int> ordered_section_indices(const db::Records& items, const QString& section_key);
 
-    int cards_still_to_build() const { return static_cast<int>(m_pending.size()); }
-    // Builds the cards left for later.
-    void build_pending();
+    // How the view above `anchor` (column coordinates) grew while cards were
+    // built or measured, for the board to keep what the user sees still.
+    struct Pass {
+        int built = 0; // cards built, or placeholders given their measured height
+
+        int grew_above = 0;
+        bool finished = true; // false: stopped at the deadline with work left
+    };
+    // Builds the cards whose places overlap [top, bottom) of the column.
+    Pass build_between(int top, int bottom, int anchor, const QDeadlineTimer& deadline);
+    // Measures a card of each looks whose height is still guessed (building
+    // and dropping it) and sets every such placeholder to the height found.
+    Pass measure_guesses(int anchor, const QDeadlineTimer& deadline);
+    int unbuilt_between(int top, int bottom) const;
+    int unbuilt() const;
+    bool has_guesses() const;
+    // Builds every card.
+    void build_all();
+    // The width the column gives its cards; placeholders follow a change of it.
+    int card_width() const;
+    void follow_width();
 
 private:
-    struct ShownCard {
-        HomeCardInput input;
-        QPointer<QWidget> widget;
-    };
-    struct Pending {
-        HomeCardInput input;
-        QString section_key;
-        // What the card goes before: the next section's header (or the end).
-        QPointer<QWidget> before;
+    struct Slot {
+        HomeBoardRow row;
+        QPointer<QWidget> card;
+        QPointer<CardPlaceholder> placeholder;
+        std::optional<size_t> looks; // worked out once per input
     };
 
-    void fill(const QList<HomeCardInput>& cards, int build_now);
-    QWidget* make_card(const db::Record& item, const QString& section_key);
+    void lay_out();
+    QWidget* make_card(const HomeBoardRow& row, bool shown = true);
+    // The placeholder's height for the row at the column's width (measured or guessed).
+    void size_placeholder(Slot& slot);
+    // Replaces the slot's placeholder by its card; returns how much taller the place became.
+    int build(Slot& slot);
+    int height_of(QWidget* card) const;
+    // Learns what a built card of the slot's looks takes, at the column's width.
+    void learn(const Slot& slot, QWidget* card);
+    QRect place_of(const Slot& slot) const;
 
     HomeBoard* m_board = nullptr;
     QString m_viewed_day;
     bool m_compact = false;
+    CardHeights* m_heights = nullptr;
+    int m_width = -1;
+    QWidget* m_title = nullptr;
     QLabel* m_summary = nullptr;
     QList<QLabel*> m_headers;
     QList<QPointer<QLabel>> m_empty;
-    QList<ShownCard> m_cards;
-    QList<Pending> m_pending;
+    QList<Slot> m_slots;
 };
 
 // One line of the At a Glance view.

@@ -32,8 +32,7 @@ using namespace home_parts;
 
 // --- MiniInfo --------------------------------------------------------------------
 
-MiniInfo::MiniInfo(const QString& label, const QString& value, QWidget* parent, QWidget* looks_host)
-    : QFrame(parent), m_lines(this, looks_host) {
+MiniInfo::MiniInfo(const QString& label, const QString& value, QWidget* parent) : QFrame(parent), m_lines(this) {
     setObjectName(QStringLiteral("MiniInfo"));
     auto* layout = new RememberingVBox(this);
     layout->setContentsMargins(10, 8, 10, 8);
@@ -75,7 +74,7 @@ void MiniInfo::changeEvent(QEvent* event) {
 // --- DoseCard --------------------------------------------------------------------
 
 DoseCard::DoseCard(const db::Record& item, HomeBoard* board, const QString& viewed_day, QWidget* parent)
-    : QFrame(parent), m_item(item), m_board(board), m_lines(this, board), m_viewed_day(viewed_day) {
+    : QFrame(parent), m_item(item), m_board(board), m_lines(this), m_viewed_day(viewed_day) {
     const QString state = status();
     if (state == QStringLiteral("taken"))
         build_taken();
@@ -302,10 +301,10 @@ void DoseCard::add_vial_section(QVBoxLayout* layout) {
     }
     auto* boxes = new QHBoxLayout;
     boxes->setSpacing(8);
-    m_remaining = new MiniInfo(QStringLiteral("Remaining"), QString(), this, m_board);
+    m_remaining = new MiniInfo(QStringLiteral("Remaining"), QString(), this);
     boxes->addWidget(m_remaining);
     boxes->addWidget(new MiniInfo(QStringLiteral("Original"),
-                                  formats::fmt_num(m_stock.strength) + QLatin1Char(' ') + m_stock.unit, this, m_board));
+                                  formats::fmt_num(m_stock.strength) + QLatin1Char(' ') + m_stock.unit, this));
     layout->addLayout(boxes);
 
     m_bar = new QProgressBar(this);

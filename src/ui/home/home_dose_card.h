@@ -39,7 +39,7 @@ QString vial_percent_text(double percent);
 class MiniInfo : public QFrame {
     Q_OBJECT
 public:
-    MiniInfo(const QString& label, const QString& value, QWidget* parent = nullptr, QWidget* looks_host = nullptr);
+    MiniInfo(const QString& label, const QString& value, QWidget* parent = nullptr);
 
     QString value() const;
     QString label() const;

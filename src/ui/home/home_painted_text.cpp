@@ -7,51 +7,58 @@
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
 namespace {
 
-// One hidden label per look under the host, asked for sizes in place of a
-// label per line (so the answers are a label's own, from the shared cache).
-class LookLabels : public QWidget {
-public:
-    explicit LookLabels(QWidget* host) : QWidget(host) {
-        setObjectName(NAME);
-        hide();
-    }
-    static inline const QString NAME = QStringLiteral("PaintedTextLooks");
-    QHash<QString, TextLabel*> labels;
-};
+// The look labels by where they stand and what they look like. A look's
+// label goes with the owner it was made under; the next owner in the same
+// place that asks makes another.
+QHash<QString, QPointer<TextLabel>>& look_labels() {
+    static QHash<QString, QPointer<TextLabel>> labels;
+    return labels;
+}
 
-TextLabel* look_label(QWidget* host, const TextLook& look) {
-    auto* holder = dynamic_cast<LookLabels*>(host->findChild<QWidget*>(LookLabels::NAME, Qt::FindDirectChildrenOnly));
-    if (!holder)
-        holder = new LookLabels(host);
-    const QString key = look.object_name + QLatin1Char('|') + look.look + QLatin1Char('|') +
-                        QString::number(look.wrap) + QLatin1Char('|') + QString::number(int(look.alignment));
-    TextLabel*& label = holder->labels[key];
-    if (label)
-        return label;
-    label = new TextLabel(QString(), holder);
-    if (!look.object_name.isEmpty())
-        label->setObjectName(look.object_name);
-    if (!look.look.isEmpty())
-        label->setProperty("look", look.look);
-    label->setWordWrap(look.wrap);
-    label->setAlignment(look.alignment);
-    label->ensurePolished();
-    return label;
+// What a style rule can match on a widget: its class, object name, own
+// properties (not Qt's internal ones) and style sheet.
+void add_place(QString& context, const QWidget* widget) {
+    context += QLatin1String(widget->metaObject()->className()) + QLatin1Char('#') + widget->objectName();
+    for (const QByteArray& name : widget->dynamicPropertyNames()) {
+        if (!name.startsWith("_q_"))
+            context += QLatin1Char('[') + QLatin1String(name) + QLatin1Char('=') +
+                       widget->property(name.constData()).toString() + QLatin1Char(']');
+    }
+    if (!widget->styleSheet().isEmpty())
+        context += QLatin1Char('{') + widget->styleSheet() + QLatin1Char('}');
+    context += QLatin1Char('/');
+}
+
+// The line width QPainter gives text it does not break.
+constexpr int UNBROKEN = 0x01000000;
+
+// Counts the times look labels were filed anew, so that a line knows to ask again.
+int& looks_generation() {
+    static int generation = 0;
+    return generation;
+}
+
+QString look_key(const TextLook& look) {
+    return look.object_name + QLatin1Char('|') + look.look + QLatin1Char('|') + QString::number(look.wrap) +
+           QLatin1Char('|') + QString::number(int(look.alignment));
 }
 
 } // namespace
 
-PaintedLine::PaintedLine(QWidget* owner, QWidget* looks_host, const QString& text, const TextLook& look)
-    : m_owner(owner), m_looks_host(looks_host ? looks_host : owner->window()), m_text(text), m_look(look) {}
+PaintedLine::PaintedLine(PaintedLines* lines, const QString& text, const TextLook& look)
+    : m_lines(lines), m_text(text), m_look(look) {}
 
 void PaintedLine::set_text(const QString& text) {
     m_text = text;
@@ -59,14 +66,17 @@ void PaintedLine::set_text(const QString& text) {
 }
 
 void PaintedLine::forget() {
+    m_shaped.reset();
     m_hint = QSize();
     m_minimum = QSize();
     m_heights.fill({-1, -1});
 }
 
 TextLabel* PaintedLine::look() const {
-    if (!m_label)
-        m_label = look_label(m_looks_host ? m_looks_host.data() : m_owner->window(), m_look);
+    if (!m_label || m_label_generation != looks_generation()) {
+        m_label = m_lines->look_label(m_look);
+        m_label_generation = looks_generation();
+    }
     return m_label;
 }
 
@@ -124,29 +134,140 @@ int PaintedLine::heightForWidth(int width) const {
     return height;
 }
 
+const PaintedLine::Shaped& PaintedLine::shaped(const QFont& font, const QPaintDevice* device) const {
+    if (m_shaped && m_shaped->font == font && m_shaped->device == device)
+        return *m_shaped;
+    m_shaped = Shaped{font, device, nullptr};
+    // Only plain text QPainter lays out as it stands: no line breaks or tabs,
+    // no spaces at the ends to align by, left to right.
+    const bool plain = !m_text.isEmpty() && !m_text.isRightToLeft() && !m_text.front().isSpace() &&
+                       !m_text.back().isSpace() && std::none_of(m_text.cbegin(), m_text.cend(), [](QChar c) {
+                           return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
+                                  c == QChar::LineSeparator || c == QChar(ushort(0x9c));
+                       });
+    if (!plain)
+        return *m_shaped;
+    auto layout = std::make_unique<QTextLayout>(m_text, font, const_cast<QPaintDevice*>(device));
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    bool one_line = line.isValid();
+    if (one_line) {
+        line.setLineWidth(UNBROKEN);
+        line.setPosition(QPointF(0, 0));
+        one_line = !layout->createLine().isValid();
+    }
+    layout->endLayout();
+    if (one_line)
+        m_shaped->layout = std::move(layout);
+    return *m_shaped;
+}
+
 void PaintedLine::paint(QPainter& painter) const {
-    // As QLabel paints plain text (the style's item text in the label's
-    // colour), clipped to where its label would be; only the label's font and
-    // colours are needed here, not its text. An enabled line is drawn from the
-    // layout its measuring made.
-    QLabel* look = this->look();
+    // As QLabel paints plain text: the style's item text in its label's font
+    // and colours, inside that label's margins and clipped to where it would
+    // be. The colours are those of the owner's state (a hidden label is never
+    // in an inactive window).
+    const QLabel* look = this->look();
+    const QWidget* owner = m_lines->owner();
+    const QRect area = m_rect.marginsRemoved(look->contentsMargins())
+                           .adjusted(look->margin(), look->margin(), -look->margin(), -look->margin());
+    QPalette palette = look->palette();
+    palette.setCurrentColorGroup(owner->palette().currentColorGroup());
     painter.save();
     painter.setClipRect(m_rect, Qt::IntersectClip);
     painter.setFont(look->font());
-    int flags = int(QStyle::visualAlignment(Qt::LeftToRight, m_look.alignment)) | Qt::TextForceLeftToRight;
-    if (m_look.wrap)
-        flags |= Qt::TextWordWrap;
-    if (m_owner->isEnabled() && !m_text.isEmpty()) {
-        draw_item_text(painter, m_rect, flags, look->palette(), look->foregroundRole(), m_text);
+    const QTextLayout* shaped_line = shaped(look->font(), painter.device()).layout.get();
+    const QTextLine line = shaped_line ? shaped_line->lineAt(0) : QTextLine();
+    if (owner->isEnabled() && line.isValid() && (!m_look.wrap || line.naturalTextWidth() <= area.width())) {
+        // Where QPainter puts a line it does not break, from the shaped text.
+        const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, m_look.alignment);
+        const qreal height = line.ascent() + line.descent();
+        qreal x = area.x();
+        if (align & Qt::AlignRight)
+            x += area.width() - line.horizontalAdvance();
+        else if (align & Qt::AlignHCenter)
+            x += (area.width() - line.horizontalAdvance()) / 2;
+        qreal y = area.y();
+        if (align & Qt::AlignBottom)
+            y += area.height() - height;
+        else if (align & Qt::AlignVCenter)
+            y += (area.height() - height) / 2;
+        painter.setPen(QPen(palette.brush(look->foregroundRole()), painter.pen().widthF()));
+        line.draw(&painter, QPointF(x, y));
     } else {
-        m_owner->style()->drawItemText(&painter, m_rect, flags, look->palette(), m_owner->isEnabled(), m_text,
-                                       look->foregroundRole());
+        const Qt::LayoutDirection direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        int flags = int(QStyle::visualAlignment(direction, m_look.alignment)) |
+                    (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+        if (m_look.wrap)
+            flags |= Qt::TextWordWrap;
+        look->style()->drawItemText(&painter, area, flags, palette, owner->isEnabled(), m_text, look->foregroundRole());
     }
     painter.restore();
 }
 
+const QString& PaintedLines::context() {
+    if (m_context.isEmpty()) {
+        // A disabled owner meets :disabled rules.
+        m_context = m_owner->isEnabled() ? QStringLiteral("/") : QStringLiteral(":disabled/");
+        for (const QWidget* widget = m_owner; widget; widget = widget->parentWidget())
+            add_place(m_context, widget);
+    }
+    return m_context;
+}
+
+TextLabel* PaintedLines::look_label(const TextLook& look) {
+    const QString key = context() + look_key(look);
+    if (TextLabel* known = look_labels().value(key))
+        return known;
+    auto* label = new TextLabel(QString(), m_owner);
+    label->hide();
+    if (!look.object_name.isEmpty())
+        label->setObjectName(look.object_name);
+    if (!look.look.isEmpty())
+        label->setProperty("look", look.look);
+    label->setWordWrap(look.wrap);
+    label->setAlignment(look.alignment);
+    label->ensurePolished();
+    look_labels().insert(key, label);
+    m_hosted.append(key);
+    return label;
+}
+
+void PaintedLines::place_changed() {
+    // Qt restyles the labels kept here for the owner's new place: they are
+    // filed under it, unless an owner already there keeps its own.
+    QHash<QString, QPointer<TextLabel>>& labels = look_labels();
+    const QString before = m_context;
+    m_context.clear();
+    ++looks_generation();
+    if (m_hosted.isEmpty())
+        return;
+    const QString now = context();
+    QList<QString> hosted;
+    for (const QString& key : std::as_const(m_hosted)) {
+        const auto found = labels.find(key);
+        TextLabel* label = found != labels.end() ? found->data() : nullptr;
+        if (!label || label->parentWidget() != m_owner)
+            continue;
+        labels.erase(found);
+        const QString moved = now + key.mid(before.size());
+        QPointer<TextLabel>& slot = labels[moved];
+        if (slot && slot != label) {
+            label->deleteLater();
+            continue;
+        }
+        slot = label;
+        hosted.append(moved);
+    }
+    m_hosted = hosted;
+}
+
 PaintedLine* PaintedLines::add(QBoxLayout* layout, const QString& text, const TextLook& look, int stretch) {
-    auto* line = new PaintedLine(m_owner, m_looks_host, text, look);
+    auto* line = new PaintedLine(this, text, look);
     layout->addItem(line);
     if (stretch != 0)
         layout->setStretch(layout->count() - 1, stretch);
@@ -170,8 +291,11 @@ void PaintedLines::paint_on_owner() const {
 }
 
 void PaintedLines::owner_changed(const QEvent* event) {
-    if (event->type() != QEvent::StyleChange && event->type() != QEvent::FontChange)
+    // A new parent, name or style can bring other rules.
+    if (event->type() != QEvent::StyleChange && event->type() != QEvent::FontChange &&
+        event->type() != QEvent::ParentChange && event->type() != QEvent::EnabledChange)
         return;
+    place_changed();
     forget();
     if (m_owner->layout())
         m_owner->layout()->invalidate();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QLayoutItem>
 #include <QList>
 #include <QPointer>
@@ -9,11 +10,15 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <utility>
 
 class QBoxLayout;
 class QEvent;
 class QLabel;
+class QPaintDevice;
+class QTextLayout;
 class QPainter;
 class QWidget;
 
@@ -37,11 +42,11 @@ struct TextLook {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
+class PaintedLines;
+
 class PaintedLine : public QLayoutItem {
 public:
-    // `looks_host`: the widget under which the look's label is kept (it must
-    // meet the same style sheets as the card).
-    PaintedLine(QWidget* owner, QWidget* looks_host, const QString& text, const TextLook& look);
+    PaintedLine(PaintedLines* lines, const QString& text, const TextLook& look);
 
     const QString& text() const { return m_text; }
     void set_text(const QString& text);
@@ -62,27 +67,38 @@ public:
     void invalidate() override {}
 
 private:
-    // The look's label, and that label holding this line's text while it
-    // answers (for text it cannot measure without holding it).
+    // A label of the line's look where the line is painted, and that label
+    // holding this line's text while it answers (for text it cannot measure
+    // without holding it).
     TextLabel* look() const;
     QLabel* label() const;
 
-    QWidget* m_owner;
-    QPointer<QWidget> m_looks_host;
+    PaintedLines* m_lines;
     QString m_text;
     TextLook m_look;
     QRect m_rect;
     mutable QPointer<TextLabel> m_label;
+    mutable int m_label_generation = -1;
     mutable QSize m_hint;
     mutable QSize m_minimum;
     mutable std::array<std::pair<int, int>, 3> m_heights{{{-1, -1}, {-1, -1}, {-1, -1}}};
     mutable int m_next = 0;
+    // The line shaped once for painting on one line (shaping colour emoji
+    // decodes their bitmaps, and a card repaints on every hover), in the font
+    // and for the device it was shaped for.
+    struct Shaped {
+        QFont font;
+        const QPaintDevice* device = nullptr;
+        std::unique_ptr<QTextLayout> layout; // one line when set
+    };
+    mutable std::optional<Shaped> m_shaped;
+    const Shaped& shaped(const QFont& font, const QPaintDevice* device) const;
 };
 
 // The lines of one widget: added to its layouts, painted by its paintEvent.
 class PaintedLines {
 public:
-    PaintedLines(QWidget* owner, QWidget* looks_host) : m_owner(owner), m_looks_host(looks_host) {}
+    explicit PaintedLines(QWidget* owner) : m_owner(owner) {}
 
     // Appends a line to `layout` (which owns it) with the stretch factor given.
     PaintedLine* add(QBoxLayout* layout, const QString& text, const TextLook& look, int stretch = 0);
@@ -96,10 +112,23 @@ public:
     // What the lines say, for assistive technology (painted text has no widget).
     QString description() const { return texts().join(QLatin1Char('\n')); }
 
+    QWidget* owner() const { return m_owner; }
+    // A hidden label of `look` that meets every style rule a real label on
+    // the owner would. Owners in the same place (the same classes, names,
+    // properties and style sheets up to the window) share one, kept under
+    // whichever of them asked first.
+    TextLabel* look_label(const TextLook& look);
+
 private:
+    // Where the owner stands, as far as style rules can tell (empty until asked).
+    const QString& context();
+    // The owner moved or was restyled: its lines look up their labels again.
+    void place_changed();
+
     QWidget* m_owner;
-    QWidget* m_looks_host;
     QList<PaintedLine*> m_lines;
+    QString m_context;
+    QList<QString> m_hosted;
 };
 
 } // namespace ui

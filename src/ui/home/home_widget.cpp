@@ -14,6 +14,8 @@
 #include "ui/common/read_failure.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -29,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -37,11 +41,11 @@ using namespace home_parts;
 namespace {
 
 constexpr int REFRESH_INTERVAL_MS = 120000;
-// Cards of a column on the first screen below the header, the progress panel
-// and the alerts at the window's opening size (a due card is ~500 px tall).
-constexpr int FIRST_SCREEN_CARDS = 1;
-// When the cards below the first screen are built at the latest.
-constexpr int PENDING_CARDS_AT_LATEST_MS = 400;
+// How long one slice of building the cards near the view may take: the
+// event loop runs between slices.
+constexpr int BUILD_SLICE_MS = 6;
+// And how often: once a frame, so that no frame waits for more than one slice.
+constexpr int BUILD_EVERY_MS = 16;
 
 // The Home board's own looks; the dose cards live inside it and use it too.
 const QString HOME_STYLE = themed(R"(
@@ -99,8 +103,7 @@ QProgressBar::chunk { background-color: {taken}; border-radius: 7px; }
 // --- HomeWidget ------------------------------------------------------------------
 
 HomeWidget::HomeWidget(std::function<void()> open_setup_wizard, QWidget* parent, FirstBuild first_build)
-    : HomeBoard(parent), m_open_setup_wizard(std::move(open_setup_wizard)),
-      m_cards_at_once(first_build == FirstBuild::FirstScreenFirst ? FIRST_SCREEN_CARDS : -1) {
+    : HomeBoard(parent), m_open_setup_wizard(std::move(open_setup_wizard)), m_first_build(first_build) {
     setObjectName(QStringLiteral("HomeWidget"));
     setStyleSheet(HOME_STYLE);
 
@@ -206,6 +209,13 @@ HomeWidget::HomeWidget(std::function<void()> open_setup_wizard, QWidget* parent,
     connect(m_timer, &QTimer::timeout, this, &HomeWidget::refresh);
     m_timer->start();
 
+    m_build_timer = new QTimer(this);
+    m_build_timer->setSingleShot(true);
+    m_build_timer->setInterval(BUILD_EVERY_MS);
+    connect(m_build_timer, &QTimer::timeout, this, [this] { build_near_view(); });
+    // Cards come as their places scroll into view.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { build_near_view(); });
+
     refresh();
 }
 
@@ -249,6 +259,9 @@ void HomeWidget::refresh() {
     // A read that fails leaves the board as it was and says so in one line; the
     // next refresh reads everything again.
     read_or_keep(this, m_memo, [this] { read_and_show(); });
+    // The first slice in the next pass, the others a frame apart.
+    if (std::exchange(m_build_after_refresh, false))
+        m_build_timer->start(0);
 }
 
 void HomeWidget::read_and_show() {
@@ -262,32 +275,14 @@ void HomeWidget::read_and_show() {
     }
 
     // Everything is read before anything shown changes.
-    const db::Records schedules = db::get_schedules(false);
-    const db::Records fridge_vials = db::get_fridge_vials();
-    const QStringList alerts = read_alert_lines(fridge_vials, schedules);
     const QString day = target_date();
-    db::Records items = db::get_home_board_items_for_date(day);
-    const db::Records people = db::get_people();
+    HomeBoardRead read = HomeBoardModel::read(day, m_compact);
+    const QStringList alerts = read_alert_lines(read.fridge_vials, read.schedules);
     const QString greeting = greeting_text();
-    const bool welcome = schedules.isEmpty() && !people.isEmpty();
-    // The cards' titration lines need every schedule's steps: read them once.
-    std::optional<QHash<qint64, db::Records>> steps;
-    if (!welcome && !m_compact) {
-        const bool any_due = std::any_of(items.cbegin(), items.cend(), [](const db::Record& item) {
-            return text_of(item, "home_status") != QStringLiteral("taken") &&
-                   text_of(item, "home_status") != QStringLiteral("washout");
-        });
-        if (any_due)
-            steps = db::get_titration_steps_by_schedule();
-    }
 
     ScrollKeeper keep(m_scroll);
     bool replaced = show_alert_lines(alerts);
-    set_schedules(schedules);
-    set_fridge_vials(fridge_vials);
-    if (steps)
-        set_titration_steps(std::move(*steps));
-    show_taken_slots_as_scheduled(items);
+    const HomeBoardModel::Update update = m_model.take(std::move(read), m_compact);
 
     if (m_shown_mode != m_mode) {
         m_shown_mode = m_mode;
@@ -305,9 +300,7 @@ void HomeWidget::read_and_show() {
     }
 
     const QString label = day_label();
-    QStringList names;
-    for (const db::Record& person : people)
-        names.append(text_of(person, "name"));
+    const QStringList& names = m_model.people();
     set_text_if_changed(m_title, QStringLiteral("☀️ %1's Doses").arg(label));
     place_header_buttons();
     set_text_if_changed(
@@ -315,100 +308,146 @@ void HomeWidget::read_and_show() {
         QStringLiteral("%1 checklist for %2. Check Taken to log and keep it visible until tomorrow.")
             .arg(label, names.isEmpty() ? QStringLiteral("everyone") : names.join(QStringLiteral(" and "))));
 
-    show_progress(items, label, greeting);
+    show_progress(m_model.items(), label, greeting);
 
     // Another day, view or set of people: every column anew.
-    const BoardShape shape{day, m_compact, welcome, names, vial_stock_units()};
-    if (!(shape == m_shape)) {
-        m_shape = shape;
+    if (update.new_shape) {
         replaced = true;
         ui::clear_layout(m_board_row);
         m_columns.clear();
-        if (welcome) {
+        if (update.welcome) {
             build_welcome_panel();
             return;
         }
+        for (const HomeBoardModel::Column& shown : update.columns) {
+            auto* column = new PersonColumn(shown.person, this, day, m_compact, &m_heights);
+            m_board_row->addWidget(column, 1, Qt::AlignTop);
+            // Shown at once: its width and its cards' places are needed in this pass.
+            if (isVisible())
+                column->show();
+            m_columns.append(column);
+        }
     }
-    if (welcome)
+    if (update.welcome)
         return;
 
-    // Otherwise only the columns whose cards would differ.
-    for (int index = 0; index < names.size(); ++index) {
-        const QString& name = names.at(index);
-        QList<HomeCardInput> cards;
-        for (const db::Record& item : std::as_const(items)) {
-            if (text_of(item, "person_name") == name)
-                cards.append(card_input(item));
-        }
-        if (index < m_columns.size() && m_columns.at(index).widget && m_columns.at(index).cards == cards)
+    // Each column applies what changed in its own rows.
+    for (int index = 0; index < update.columns.size() && index < m_columns.size(); ++index) {
+        const HomeBoardModel::Column& shown = update.columns.at(index);
+        if ((shown.changes.unchanged() && !update.new_shape) || !m_columns.at(index))
             continue;
         replaced = true;
-        // The same column with other cards: only the cards that differ are built.
-        if (index < m_columns.size()) {
-            if (auto* shown = qobject_cast<PersonColumn*>(m_columns.at(index).widget.data());
-                shown && shown->update_cards(cards)) {
-                m_columns[index].cards = std::move(cards);
-                continue;
-            }
-        }
-        auto* column = new PersonColumn(name, cards, this, day, m_compact, nullptr, m_cards_at_once);
-        if (index < m_columns.size()) {
-            QWidget* old = m_columns.at(index).widget;
-            const int position = old ? m_board_row->indexOf(old) : -1;
-            if (old) {
-                m_board_row->removeWidget(old);
-                old->hide();
-                old->deleteLater();
-            }
-            m_board_row->insertWidget(position < 0 ? index : position, column, 1, Qt::AlignTop);
-            m_columns[index] = {column, std::move(cards)};
-        } else {
-            m_board_row->addWidget(column, 1, Qt::AlignTop);
-            m_columns.append({column, std::move(cards)});
-        }
+        m_columns.at(index)->apply(shown.rows, shown.changes);
     }
-    if (!replaced)
+    if (!replaced) {
         keep.nothing_replaced();
-    // Cards left for after the first frame come then, or soon in any case
-    // (a board that is not shown paints no frame).
-    if (m_cards_at_once >= 0 && cards_still_to_build() > 0)
-        QTimer::singleShot(PENDING_CARDS_AT_LATEST_MS, this, &HomeWidget::build_pending_cards);
-    m_cards_at_once = -1;
-}
-
-void HomeWidget::build_pending_cards() {
-    for (const ShownColumn& column : std::as_const(m_columns)) {
-        if (auto* built = qobject_cast<PersonColumn*>(column.widget.data()))
-            built->build_pending();
+        return;
     }
+    if (!builds_lazily()) {
+        ensure_all_built();
+        return;
+    }
+    // What is in view before the next frame; the rest once the position is back.
+    build_near_view(true);
+    m_build_after_refresh = true;
 }
 
-void HomeWidget::paintEvent(QPaintEvent* event) {
-    HomeBoard::paintEvent(event);
-    // The first screen is on screen: the cards below it come in the next pass.
-    if (cards_still_to_build() > 0)
-        QTimer::singleShot(0, this, &HomeWidget::build_pending_cards);
+bool HomeWidget::builds_lazily() const {
+    return m_shown_once || m_first_build == FirstBuild::FirstScreenFirst;
+}
+
+void HomeWidget::build_near_view(bool in_view_only) {
+    if (m_building || !isVisible())
+        return;
+    m_building = true;
+    // Laid out now, so that each card's place is where the user will see it.
+    m_board_row->activate();
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int view = std::max(1, m_scroll->viewport()->height());
+    const int top = bar->value();
+    int grew = 0;
+    bool more = false;
+    // What is in view comes before the next frame; what is near it (a screen
+    // above and below) and the measuring of guessed heights come in slices.
+    const QDeadlineTimer slice(BUILD_SLICE_MS);
+    for (const bool in_view : {true, false}) {
+        if (!in_view && in_view_only) {
+            more = true;
+            break;
+        }
+        for (const QPointer<PersonColumn>& column : std::as_const(m_columns)) {
+            if (!column)
+                continue;
+            const int offset = column->y();
+            const PersonColumn::Pass pass =
+                in_view
+                    ? column->build_between(top - offset, top + view - offset, top - offset, QDeadlineTimer::Forever)
+                    : column->build_between(top - view - offset, top + 2 * view - offset, top - offset, slice);
+            grew += pass.grew_above;
+            // Built cards move the places below them: another look next time.
+            more = more || !pass.finished || (!in_view && pass.built > 0);
+        }
+    }
+    for (const QPointer<PersonColumn>& column : std::as_const(m_columns)) {
+        if (in_view_only)
+            break;
+        if (!column || slice.hasExpired()) {
+            more = more || (column && column->has_guesses());
+            continue;
+        }
+        const PersonColumn::Pass pass = column->measure_guesses(top - column->y(), slice);
+        grew += pass.grew_above;
+        more = more || !pass.finished || pass.built > 0;
+    }
+    keep_still(grew);
+    m_building = false;
+    if (more)
+        m_build_timer->start(BUILD_EVERY_MS);
+}
+
+void HomeWidget::keep_still(int grew_above) {
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    // A thumb the user holds follows the mouse.
+    if (grew_above == 0 || bar->isSliderDown())
+        return;
+    const int value = bar->value();
+    // The new heights into the scroll range before the view moves by them.
+    m_board_row->invalidate();
+    m_board_row->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &request);
+    bar->setValue(value + grew_above);
+    // And kept there while the range settles.
+    const ScrollKeeper keep(m_scroll);
+}
+
+bool HomeWidget::heights_settled() const {
+    return std::none_of(m_columns.cbegin(), m_columns.cend(),
+                        [](const QPointer<PersonColumn>& column) { return column && column->has_guesses(); });
+}
+
+void HomeWidget::ensure_all_built() {
+    for (const QPointer<PersonColumn>& column : std::as_const(m_columns)) {
+        if (column)
+            column->build_all();
+    }
 }
 
 int HomeWidget::cards_still_to_build() const {
+    if (!builds_lazily()) {
+        int count = 0;
+        for (const QPointer<PersonColumn>& column : m_columns)
+            count += column ? column->unbuilt() : 0;
+        return count;
+    }
+    const int view = std::max(1, m_scroll->viewport()->height());
+    const int top = m_scroll->verticalScrollBar()->value();
     int count = 0;
-    for (const ShownColumn& column : m_columns) {
-        if (auto* built = qobject_cast<PersonColumn*>(column.widget.data()))
-            count += built->cards_still_to_build();
+    for (const QPointer<PersonColumn>& column : m_columns) {
+        if (column)
+            count += column->unbuilt_between(top - view - column->y(), top + 2 * view - column->y());
     }
     return count;
-}
-
-void HomeWidget::show_taken_slots_as_scheduled(db::Records& items) const {
-    for (db::Record& item : items) {
-        if (text_of(item, "home_status") != QStringLiteral("taken"))
-            continue;
-        const db::Record* schedule = schedule_record(item.value(QStringLiteral("id")).toLongLong());
-        const QString slot =
-            slot_as_scheduled(text_of(item, "dose_time"), schedule ? text_of(*schedule, "dose_time") : QString());
-        item.insert(QStringLiteral("dose_time"), slot);
-        item.insert(QStringLiteral("dose_times"), slot);
-    }
 }
 
 void HomeWidget::build_welcome_panel() {
@@ -480,6 +519,9 @@ void HomeWidget::log_any_dose() {
 void HomeWidget::resizeEvent(QResizeEvent* event) {
     HomeBoard::resizeEvent(event);
     place_header_buttons();
+    // Another width, other card heights; another height, other cards in view.
+    if (m_shown_once)
+        m_build_timer->start(BUILD_EVERY_MS);
 }
 
 void HomeWidget::place_header_buttons() {
@@ -500,21 +542,10 @@ void HomeWidget::place_header_buttons() {
 
 void HomeWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    m_shown_once = true;
     refresh();
-}
-
-HomeCardInput HomeWidget::card_input(const db::Record& item) const {
-    HomeCardInput input;
-    input.item = item;
-    const qint64 id = item.value(QStringLiteral("id")).toLongLong();
-    if (const db::Record* schedule = schedule_record(id))
-        input.schedule = *schedule;
-    if (const db::Records* steps = titration_steps(id)) {
-        input.steps = *steps;
-        input.steps_read = true;
-    }
-    input.forecast = run_out_key(item);
-    return input;
+    // The first frame shows the cards in view; the rest come as the user scrolls.
+    build_near_view();
 }
 
 } // namespace ui

@@ -31,19 +31,26 @@ namespace ui {
 class HomeWidget : public HomeBoard {
     Q_OBJECT
 public:
-    // How the first refresh builds the cards: all before it returns, or those
-    // of the first screen at once and the rest in the event loop's next pass,
-    // after the first frame (the program's start, which should show its window quickly).
+    // Which cards a board builds: those in or near the visible part of the
+    // board (the rest hold placeholders of their height and are built as the
+    // user scrolls to them) once it is shown, and until then either every card
+    // (a board used before or without being shown shows everything) or none
+    // (the program's start: the first frame builds the first screen's).
     enum class FirstBuild { AllCards, FirstScreenFirst };
 
     explicit HomeWidget(std::function<void()> open_setup_wizard = {}, QWidget* parent = nullptr,
                         FirstBuild first_build = FirstBuild::AllCards);
     ~HomeWidget() override;
 
-    // Cards of the first refresh not built yet (FirstScreenFirst).
+    // Cards in or near the visible part of the board not built yet (they are
+    // on their way, in slices of the event loop).
     int cards_still_to_build() const;
+    // No card's place holds a guessed height any more (all measured).
+    bool heights_settled() const;
+    // Builds every card of the board now (for tests that look at all of them).
+    void ensure_all_built();
     // What a card for this item of the last read is built from.
-    HomeCardInput card_input(const db::Record& item) const;
+    HomeCardInput card_input(const db::Record& item) const { return m_model.card_input(item); }
 
     // "today", "yesterday" or "tomorrow".
     QString mode() const { return m_mode; }
@@ -82,7 +89,6 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The refresh itself: reads everything, then shows what changed; throws
@@ -95,36 +101,30 @@ private:
     // False when the panel already showed these lines (nothing touched).
     bool show_alert_lines(const QStringList& alerts);
     void place_header_buttons();
-    void show_taken_slots_as_scheduled(db::Records& items) const;
     QString day_label() const;
 
-    // What the board's columns were last built from: a refresh that reads the
-    // same leaves them standing, and one after a dose action rebuilds only the
-    // column it changed.
-    struct BoardShape {
-        QString day;
-        bool compact = false;
-        bool welcome = false;
-        QStringList people;
-        QHash<qint64, QString> vial_units;
-        bool operator==(const BoardShape&) const = default;
-    };
-    struct ShownColumn {
-        QPointer<QWidget> widget;
-        QList<HomeCardInput> cards;
-    };
+    // Builds the cards in view at once and those near it in slices of the
+    // event loop, then measures the cards whose height is still a guess.
+    void build_near_view(bool in_view_only = false);
+    // Moves the view by how much the content above it grew, so that what the
+    // user sees stays where it was.
+    void keep_still(int grew_above);
+    bool builds_lazily() const;
 
     std::function<void()> m_open_setup_wizard;
     QString m_notice_line;
-    BoardShape m_shape;
-    QList<ShownColumn> m_columns;
+    QList<QPointer<PersonColumn>> m_columns;
+    CardHeights m_heights;
     QString m_shown_mode;
     QString m_mode = QStringLiteral("today");
     // Keyed on the viewed day and the view besides the store and today.
     ReadMemo m_memo;
-    // Cards per column the next refresh builds at once (-1: all of them).
-    int m_cards_at_once = -1;
-    void build_pending_cards();
+    FirstBuild m_first_build = FirstBuild::AllCards;
+    bool m_shown_once = false;
+    bool m_building = false;
+    bool m_build_after_refresh = false;
+    // The next slice of cards to build.
+    QTimer* m_build_timer = nullptr;
     bool m_compact = false;
 
     QGridLayout* m_header = nullptr;
