@@ -24,6 +24,7 @@
 #include "ui/records/archived_vials_widget.h"
 #include "ui/records/auto_backup_runner.h"
 #include "ui/common/framed_layout.h"
+#include "ui/common/measured_tabs.h"
 #include "ui/common/read_failure.h"
 #include "ui/common/refresh_hold.h"
 
@@ -190,7 +191,7 @@ WorkspacePage::WorkspacePage(const QString& title, const QString& subtitle, cons
     ui::titled_frame(header, QStringLiteral("WorkspaceHeader"), title, subtitle, QMargins(18, 14, 18, 14), 4);
     layout->addWidget(header);
 
-    m_tabs = new QTabWidget(this);
+    m_tabs = new ui::TabWidget(this);
     m_tabs->setObjectName(QStringLiteral("WorkspaceTabs"));
     for (const auto& [screen, label] : tabs)
         m_tabs->addTab(screen, label);
@@ -293,7 +294,7 @@ void MainWindow::build_tabs() {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_tabs = new QTabWidget(central);
+    m_tabs = new ui::TabWidget(central);
     m_tabs->setObjectName(QStringLiteral("MainTabs"));
     layout->addWidget(m_tabs);
     setCentralWidget(central);

@@ -2,12 +2,15 @@
 #include "ui/common/button_row.h"
 #include "ui/common/column_layout.h"
 #include "ui/common/elided_label.h"
+#include "ui/common/measured_tabs.h"
 #include "ui/common/remembering_box.h"
 #include "ui/common/text_measure.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -208,6 +211,108 @@ private slots:
                                      .arg(pair.plain->sizeHint().width())
                                      .arg(pair.plain->sizeHint().height())
                                      .arg(last)));
+        }
+    }
+
+    // Heights at every width up to past the natural one, asked in a scrambled
+    // order: each width breaks the lines anew from the text shaped once.
+    void heights_match_qlabel_at_every_width_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("object_name");
+        QTest::newRow("emoji and words") << QStringLiteral("💉 BPC-157 — 250 mcg · ⏰ 8:00 AM · 📍 Left abdomen")
+                                         << QStringLiteral("MutedText");
+        QTest::newRow("family sequence and flags")
+            << QStringLiteral("👨‍👩‍👧 shared 🇺🇸 vial ❄️ frozen 🌡️ warm")
+            << QStringLiteral("SectionTitle");
+        QTest::newRow("no-break and soft hyphen")
+            << QStringLiteral("Tirzepatide\u00a02.5\u00a0mg re\u00adcon\u00adsti\u00adtu\u00adted today")
+            << QStringLiteral("MutedText");
+        QTest::newRow("runs of spaces") << QStringLiteral("Dose   taken    at    noon      ")
+                                        << QStringLiteral("CardTitle");
+        QTest::newRow("line breaks and blank lines")
+            << QStringLiteral("First line 🌙\n\nThird line that wraps a little\n") << QStringLiteral("MutedText");
+        QTest::newRow("accents and CJK") << QStringLiteral("Crème brûlée 日本語のテキスト Ångström")
+                                         << QStringLiteral("MutedText");
+        QTest::newRow("one long word") << QStringLiteral("Supercalifragilisticexpialidocious💊")
+                                       << QStringLiteral("Subtitle");
+    }
+    void heights_match_qlabel_at_every_width() {
+        QFETCH(QString, text);
+        QFETCH(QString, object_name);
+        const Pair pair = label_pair(text, object_name, true, Qt::AlignLeft | Qt::AlignTop);
+        QCOMPARE(pair.measured->sizeHint(), pair.plain->sizeHint());
+        QCOMPARE(pair.measured->minimumSizeHint(), pair.plain->minimumSizeHint());
+        const int widest = pair.plain->sizeHint().width() + 12;
+        QList<int> widths;
+        for (int width = 0; width <= widest; ++width)
+            widths.append(width);
+        // A fixed scramble: wide and narrow widths alternate.
+        for (qsizetype i = 0; i < widths.size(); ++i)
+            widths.swapItemsAt(i, (i * 7919) % widths.size());
+        for (const int width : std::as_const(widths)) {
+            const int expected = pair.plain->heightForWidth(width);
+            if (pair.measured->heightForWidth(width) != expected)
+                QFAIL(qPrintable(QStringLiteral("width %1: TextLabel %2, QLabel %3")
+                                     .arg(width)
+                                     .arg(pair.measured->heightForWidth(width))
+                                     .arg(expected)));
+        }
+    }
+
+    // A tab bar that measures each tab once lays its tabs out exactly as
+    // QTabBar does, through every change that moves or restyles a tab.
+    void tabs_match_qtabwidget_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("the program's theme") << QString();
+        QTest::newRow("a chosen tab in bold, wider")
+            << QStringLiteral("QTabBar::tab { padding: 6px 10px; } QTabBar::tab:selected { font-weight: bold; "
+                              "padding: 8px 18px; } QTabBar::tab:first { margin-left: 7px; } "
+                              "QTabBar::tab:next-selected { padding-right: 3px; }");
+    }
+    void tabs_match_qtabwidget() {
+        QFETCH(QString, sheet);
+        QWidget host;
+        host.setStyleSheet(sheet);
+        auto* layout = new QVBoxLayout(&host);
+        QTabWidget* plain = new QTabWidget;
+        QTabWidget* measured = new TabWidget;
+        for (QTabWidget* tabs : {plain, measured}) {
+            layout->addWidget(tabs);
+            for (const QString& title : {QStringLiteral("🧮 Calculator"), QStringLiteral("📅 Schedule"),
+                                         QStringLiteral("📊 Metrics"), QStringLiteral("⚙️ Settings / About")})
+                tabs->addTab(new QWidget, title);
+        }
+        host.resize(900, 400);
+        host.show();
+        QVERIFY(qobject_cast<MeasuredTabBar*>(measured->tabBar()));
+        const auto same = [&](const char* step) {
+            QCoreApplication::sendPostedEvents();
+            QVERIFY2(measured->tabBar()->sizeHint() == plain->tabBar()->sizeHint(), step);
+            QVERIFY2(measured->tabBar()->minimumSizeHint() == plain->tabBar()->minimumSizeHint(), step);
+            QVERIFY2(measured->sizeHint() == plain->sizeHint(), step);
+            QCOMPARE(measured->count(), plain->count());
+            for (int i = 0; i < plain->count(); ++i)
+                QVERIFY2(measured->tabBar()->tabRect(i) == plain->tabBar()->tabRect(i), step);
+        };
+        const QList<std::pair<const char*, std::function<void(QTabWidget*)>>> changes = {
+            {"as built", [](QTabWidget*) {}},
+            {"last chosen", [](QTabWidget* t) { t->setCurrentIndex(3); }},
+            {"middle chosen", [](QTabWidget* t) { t->setCurrentIndex(1); }},
+            {"title changed", [](QTabWidget* t) { t->setTabText(2, QStringLiteral("📊 Body Metrics and Goals")); }},
+            {"tab put in front", [](QTabWidget* t) { t->insertTab(0, new QWidget, QStringLiteral("🏠 Home")); }},
+            {"tab taken out", [](QTabWidget* t) { t->removeTab(2); }},
+            {"tab disabled", [](QTabWidget* t) { t->setTabEnabled(1, false); }},
+            {"bigger font", [](QTabWidget* t) { t->setStyleSheet(QStringLiteral("QTabBar { font-size: 19px; }")); }},
+            {"one tab left",
+             [](QTabWidget* t) {
+                 while (t->count() > 1)
+                     t->removeTab(0);
+             }},
+        };
+        for (const auto& [step, change] : changes) {
+            change(plain);
+            change(measured);
+            same(step);
         }
     }
 

@@ -1,10 +1,12 @@
 #include "ui/common/text_measure.h"
 
+#include <QCache>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHash>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -85,20 +87,107 @@ QRect text_bounds(const QWidget* widget, const QRect& rect, int flags, const QSt
     return widget->fontMetrics().boundingRect(rect, flags, text);
 }
 
+// A text shaped once in a font and broken into lines again for each width
+// asked. Shaping is what costs (colour emoji decode their bitmaps every
+// time); breaking lines reuses the glyphs. A layout cleared of its lines keeps
+// its shaped glyphs, so the layout stays open between widths.
+class ShapedText {
+public:
+    ShapedText(QString text, const QFont& font, bool single_line, bool anywhere) {
+        for (QChar& c : text) {
+            if (c == QLatin1Char('\n'))
+                c = single_line ? QChar(QLatin1Char(' ')) : QChar(QChar::LineSeparator);
+        }
+        m_layout.setText(text);
+        m_layout.setFont(font);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        option.setWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WordWrap);
+        m_layout.setTextOption(option);
+        m_layout.setCacheEnabled(true);
+        m_leading = QFontMetricsF(font).leading();
+        m_layout.beginLayout();
+    }
+    ShapedText(const ShapedText&) = delete;
+    ShapedText& operator=(const ShapedText&) = delete;
+
+    // QFontMetrics::boundingRect()'s size for a left- and top-aligned text in
+    // lines of this width: lines on whole pixels, the font's leading between
+    // them, as wide as the widest line.
+    QSize size(qreal line_width) {
+        m_layout.clearLayout();
+        qreal height = -m_leading;
+        qreal width = 0;
+        for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+            line.setLineWidth(line_width);
+            height = qCeil(height + m_leading);
+            height += line.ascent() + line.descent();
+            width = qMax(width, line.naturalTextWidth());
+        }
+        return QRectF(0, 0, width, height).toAlignedRect().size();
+    }
+
+    // Texts measured this way: what QFontMetrics lays out as it stands (no
+    // tabs, mnemonics, length variants or justification).
+    static bool handles(int flags, const QString& text) {
+        if (text.isEmpty() || (flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic | Qt::TextExpandTabs |
+                                        Qt::TextJustificationForced | Qt::AlignJustify | Qt::TextForceRightToLeft)))
+            return false;
+        for (const QChar c : text) {
+            if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QChar(0x9c))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    QTextLayout m_layout;
+    qreal m_leading = 0;
+};
+
+// The texts shaped lately: a layout pass asks about the same text at a few
+// widths within moments, then seldom again.
+constexpr int SHAPED_TEXTS_KEPT = 256;
+
+QCache<MeasureKey, ShapedText>& shaped_texts() {
+    static QCache<MeasureKey, ShapedText> cache(SHAPED_TEXTS_KEPT);
+    return cache;
+}
+
+// boundingRect(QRect(0, 0, width, 2000), flags, text).size() for the widget's
+// font, from the text shaped once.
+QSize shaped_size(const QWidget* widget, int width, int flags, const QString& text) {
+    if (!ShapedText::handles(flags, text))
+        return text_bounds(widget, QRect(0, 0, width, 2000), flags, text).size();
+    const bool single_line = flags & Qt::TextSingleLine;
+    const bool anywhere = flags & Qt::TextWrapAnywhere;
+    MeasureKey key{'l', widget->font(), text, {}};
+    key.numbers[0] = (single_line ? 1 : 0) | (anywhere ? 2 : 0);
+    key.numbers[1] = widget->logicalDpiY();
+    QCache<MeasureKey, ShapedText>& cache = shaped_texts();
+    ShapedText* shaped = cache.object(key);
+    if (!shaped) {
+        shaped = new ShapedText(text, widget->font(), single_line, anywhere);
+        cache.insert(key, shaped);
+    }
+    const bool wraps = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
+    return shaped->size(wraps ? qMax(0, width) : UNBOUNDED);
+}
+
 QSize text_size_for_width(const QWidget* widget, int width, int flags, const QString& text) {
     // Centring moves the rectangle by half pixels, and forced justification
     // stretches every line to the width: measured as asked.
     if (flags & (Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextJustificationForced))
         return text_bounds(widget, QRect(0, 0, width, 2000), flags, text).size();
-    const QSize natural = cached_size(text_key('n', widget, flags, text), [&] {
-        return text_bounds(widget, QRect(0, 0, UNBOUNDED, 2000), flags, text).size();
-    });
+    const QSize natural =
+        cached_size(text_key('n', widget, flags, text), [&] { return shaped_size(widget, UNBOUNDED, flags, text); });
     const bool wraps = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
     if (!wraps || width > natural.width())
         return natural;
     MeasureKey key = text_key('w', widget, flags, text);
     key.numbers[2] = width;
-    return cached_size(key, [&] { return text_bounds(widget, QRect(0, 0, width, 2000), flags, text).size(); });
+    return cached_size(key, [&] { return shaped_size(widget, width, flags, text); });
 }
 
 // What QLabel works out for a plain-text label at `width` (-1: the width it

@@ -2,6 +2,7 @@
 
 #include "styles.h"
 #include "ui/common/card_parts.h"
+#include "ui/common/measured_tabs.h"
 #include "ui/tools/calculator_reference.h"
 #include "ui/tools/calculator_saved.h"
 #include "ui/tools/calculator_tabs.h"
@@ -96,7 +97,7 @@ CalculatorWidget::CalculatorWidget(QWidget* parent) : QWidget(parent) {
                                                 "converter, and saved results."),
                                  QStringLiteral("Subtitle"), this));
 
-    m_tabs = new QTabWidget(this);
+    m_tabs = new TabWidget(this);
     m_tabs->setObjectName(QStringLiteral("CalcTabs"));
     m_tabs->setDocumentMode(true);
     m_tabs->tabBar()->setExpanding(false);
