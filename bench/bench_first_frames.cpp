@@ -17,6 +17,7 @@
 #include "screen_steps.h"
 
 #include "main_window.h"
+#include "ui/common/staged_build.h"
 #include "splash_screen.h"
 #include "startup.h"
 #include "ui/first_run/disclaimer_dialog.h"
@@ -141,7 +142,28 @@ int open_tab(int top, int sub) {
     for (int s = 0; s < SCREEN_COUNT; ++s)
         if (!built.at(s) && window->screen_if_built(static_cast<Screen>(s)))
             made = s;
-    std::printf("%.3f %d\n", ms, made);
+    // The cards below the first screenful are built while the program is
+    // idle: how long until all are in, and the longest the program did not
+    // answer input meanwhile (a slice and the layout and paint after it).
+    const QList<ui::StagedBuild*> staged = window->findChildren<ui::StagedBuild*>();
+    const auto building = [&staged] {
+        return std::any_of(staged.begin(), staged.end(), [](const ui::StagedBuild* s) { return s->pending(); });
+    };
+    double rest_ms = 0;
+    double longest_ms = 0;
+    if (building()) {
+        QElapsedTimer all;
+        all.start();
+        while (building() && all.elapsed() < 60000) {
+            QElapsedTimer one;
+            one.start();
+            QCoreApplication::processEvents();
+            longest_ms = std::max(longest_ms, double(one.nsecsElapsed()) / 1e6);
+        }
+        bench::run_to_settled_frame([] {});
+        rest_ms = ms + double(all.nsecsElapsed()) / 1e6;
+    }
+    std::printf("%.3f %d %.3f %.3f\n", ms, made, rest_ms, longest_ms);
     return 0;
 }
 
@@ -237,6 +259,41 @@ struct Tab {
     QString label;
 };
 
+// A tab's first openings: to the settled frame, and for a screen that builds
+// its cards a screenful at a time, until every card is in and the longest
+// the program was busy meanwhile.
+struct Opening {
+    std::vector<double> ms;
+    std::vector<double> rest_ms;
+    std::vector<double> longest_ms;
+    int made = -1;
+};
+
+Opening open_runs(const Tab& tab, const QString& file, int runs) {
+    Opening opening;
+    for (int i = 0; i < runs; ++i) {
+        const QStringList parts =
+            run_child({QStringLiteral("--open"), QString::number(tab.top), QString::number(tab.sub), file},
+                      QStringLiteral("offscreen"))
+                .split(QLatin1Char(' '));
+        opening.ms.push_back(parts.value(0).toDouble());
+        opening.made = parts.value(1).toInt();
+        if (parts.value(2).toDouble() > 0) {
+            opening.rest_ms.push_back(parts.value(2).toDouble());
+            opening.longest_ms.push_back(parts.value(3).toDouble());
+        }
+    }
+    return opening;
+}
+
+void report_opening(const QString& what, const Opening& opening, double goal_ms) {
+    report(what.toUtf8().constData(), opening.ms, goal_ms);
+    if (opening.rest_ms.empty())
+        return;
+    report("    every card built (while idle)", opening.rest_ms, 0);
+    report("    longest busy stretch meanwhile", opening.longest_ms, 16);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -284,32 +341,17 @@ int main(int argc, char** argv) {
                     runs);
         std::optional<Tab> schedule;
         for (const Tab& tab : tabs) {
-            std::vector<double> ms;
-            for (int i = 0; i < runs; ++i) {
-                const QStringList parts =
-                    run_child({QStringLiteral("--open"), QString::number(tab.top), QString::number(tab.sub), household},
-                              QStringLiteral("offscreen"))
-                        .split(QLatin1Char(' '));
-                ms.push_back(parts.value(0).toDouble());
-                if (parts.value(1).toInt() == static_cast<int>(Screen::Cycles))
-                    schedule = tab;
-            }
+            const Opening opening = open_runs(tab, household, runs);
+            if (opening.made == static_cast<int>(Screen::Cycles))
+                schedule = tab;
             const QString what = tab.top == 0   ? tab.label + QStringLiteral(" (window shown → first frame)")
                                  : tab.sub == 0 ? tab.label + QStringLiteral(" (opening the workspace)")
                                                 : tab.label;
-            report(what.toUtf8().constData(), ms, 50);
+            report_opening(what, opening, 50);
         }
         if (!schedule)
             throw db::StoreError(QStringLiteral("no tab opened the schedule board"));
-        std::vector<double> ms;
-        for (int i = 0; i < runs; ++i)
-            ms.push_back(run_child({QStringLiteral("--open"), QString::number(schedule->top),
-                                    QString::number(schedule->sub), at_600},
-                                   QStringLiteral("offscreen"))
-                             .split(QLatin1Char(' '))
-                             .value(0)
-                             .toDouble());
-        report((schedule->label + QStringLiteral(" at 600 schedules")).toUtf8().constData(), ms, 150);
+        report_opening(schedule->label + QStringLiteral(" at 600 schedules"), open_runs(*schedule, at_600, runs), 150);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         return 1;

@@ -2,8 +2,7 @@
 
 #include "database/database.h"
 #include "ui/common/prompts.h"
-
-#include <QTimer>
+#include "ui/first_run/setup_wizard.h"
 
 namespace {
 
@@ -15,14 +14,6 @@ const QString STAGE_KEY = QStringLiteral("getting_started_stage");
 GuidedSetupFlow::GuidedSetupFlow(GuidedSetupHost host, QWidget* window)
     : QObject(window), m_host(std::move(host)), m_window(window) {
     setObjectName(QStringLiteral("GuidedSetupFlow"));
-    m_workflow_timer = new QTimer(this);
-    m_workflow_timer->setObjectName(QStringLiteral("WorkflowStepTimer"));
-    m_workflow_timer->setSingleShot(true);
-    m_workflow_timer->setInterval(WORKFLOW_REOPEN_MS);
-    connect(m_workflow_timer, &QTimer::timeout, this, [this] {
-        if (m_host.open_guide)
-            m_host.open_guide(m_workflow_page);
-    });
 }
 
 bool GuidedSetupFlow::guided_flow_active() const {
@@ -49,9 +40,9 @@ void GuidedSetupFlow::show_workflow_step(int top, int sub, int guide_page) {
     if (m_host.navigate_to)
         m_host.navigate_to(top, sub);
     store({{STAGE_KEY, QString::number(guide_page)}});
-    // The guide reopens even when the stage could not be stored: it reads progress from the data.
-    m_workflow_page = guide_page;
-    m_workflow_timer->start();
+    // The guide follows even when the stage could not be stored: it reads progress from the data.
+    if (m_host.follow_guide)
+        m_host.follow_guide(guide_page);
 }
 
 void GuidedSetupFlow::after_inventory_added() {
@@ -69,7 +60,7 @@ void GuidedSetupFlow::after_vial_mixed() {
 void GuidedSetupFlow::advance(int last_stage, int top, int sub, int guide_page) {
     try {
         if (guided_flow_active() && guided_stage() <= last_stage)
-            show_workflow_step(top, sub, guide_page);
+            show_workflow_step(top, sub, ui::guide_page_after(ui::read_guide_progress(), guide_page));
     } catch (const std::exception& error) {
         report_failure(error);
     }

@@ -33,6 +33,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -232,7 +233,7 @@ MainWindow::MainWindow(ScreenFactory factory, QWidget* parent) : QMainWindow(par
 
     GuidedSetupHost guided;
     guided.navigate_to = [this](int top, int sub) { navigate_to(top, sub); };
-    guided.open_guide = [this](int start_page) { open_setup_wizard(false, start_page); };
+    guided.follow_guide = [this](int page) { follow_setup_wizard(page); };
     m_guided = new GuidedSetupFlow(std::move(guided), this);
 
     // Before the menu, which calls it.
@@ -495,7 +496,20 @@ void MainWindow::open_setup_wizard(bool automatic, int start_page) {
     };
     auto* guide = new ui::SetupWizard(std::move(host), this, automatic, start_page);
     m_setup_wizard = guide;
+    // Beside the window, so the buttons it names stay in sight.
+    if (const QScreen* screen = QWidget::screen()) {
+        const ui::GuidePlacement place = ui::place_beside(frameGeometry(), screen->availableGeometry(), guide->size());
+        if (place.window_position)
+            move(*place.window_position);
+        guide->resize(place.guide.size());
+        guide->move(place.guide.topLeft());
+    }
     guide->show();
+}
+
+void MainWindow::follow_setup_wizard(int page) {
+    if (auto* guide = qobject_cast<ui::SetupWizard*>(m_setup_wizard.data()); guide && guide->isVisible())
+        guide->show_page(page);
 }
 
 void MainWindow::open_feedback(const QString& feedback_type) {
@@ -517,10 +531,6 @@ void MainWindow::check_for_updates_on_startup() {
 }
 
 // ---- Guided setup flow ------------------------------------------------------
-
-QTimer* MainWindow::workflow_timer() const {
-    return m_guided->workflow_timer();
-}
 
 void MainWindow::begin_guided_setup(int stage) {
     m_guided->begin_guided_setup(stage);

@@ -94,8 +94,6 @@ public:
     QWidget* screen_at(int top, int sub = -1) const;
     WorkspacePage* workspace(int top) const;
     GuidedSetupFlow* guided_setup() const { return m_guided; }
-    // The guided flow's timer that reopens the guide.
-    QTimer* workflow_timer() const;
     tvx::UpdateController* update_controller() const { return m_updates; }
     ui::AutoBackupRunner* auto_backup_runner() const { return m_auto_backup; }
 
@@ -106,9 +104,10 @@ public Q_SLOTS:
     void navigate_to(int top, int sub = -1);
     void refresh_current_tab(int top);
 
-    // The getting-started guide (non-modal, one at a time); the guided flow
-    // reopens it through here.
+    // The getting-started guide (non-modal, one at a time), beside the window.
     virtual void open_setup_wizard(bool automatic = false, int start_page = 0);
+    // Turns the open guide to a page (the guided flow's step); opens nothing.
+    virtual void follow_setup_wizard(int page);
     // The guided setup flow's, for callers that know only the window.
     void begin_guided_setup(int stage = 1);
     void end_guided_setup();

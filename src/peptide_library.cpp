@@ -108,6 +108,17 @@ QString main_category(const QString& category) {
     return slash < 0 ? category : category.left(slash);
 }
 
+const QStringList BAC_WATER_NAMES = {QStringLiteral("bac water"), QStringLiteral("bacteriostatic water"),
+                                     QStringLiteral("bac bacteriostatic water")};
+
+bool is_bac_water(const QString& name) {
+    return BAC_WATER_NAMES.contains(name.trimmed().toLower());
+}
+
+bool is_mixing_supply(const LibraryEntry& entry) {
+    return main_category(entry.category) == QStringLiteral("Reconstitution Supply");
+}
+
 LibraryEntry library_item_for_name(const QString& name) {
     const auto found = PEPTIDE_LIBRARY_BY_NAME.constFind(library_key(name));
     if (found != PEPTIDE_LIBRARY_BY_NAME.constEnd())

@@ -37,6 +37,13 @@ extern const QStringList LIBRARY_CATEGORIES;
 QString library_key(const QString& name);
 // The text before the first " / " of a category.
 QString main_category(const QString& category);
+// Whether the entry is a liquid a dry vial is mixed with (bacteriostatic
+// water, acetic acid), not something injected on its own.
+bool is_mixing_supply(const LibraryEntry& entry);
+// Names under which bacteriostatic water is kept (trimmed, lower case), and
+// whether a name is one of them.
+extern const QStringList BAC_WATER_NAMES;
+bool is_bac_water(const QString& name);
 
 // The entry of that name (compared trimmed and lower-cased); for a name the
 // library does not hold, a dry-powder single "Uncategorized" entry carrying

@@ -169,9 +169,43 @@ QCheckBox::indicator:hover {
 QCheckBox::indicator:checked {
     background-color: {accent};
     border: 2px solid {accent};
+    image: url(:/theme/check.png);
+}
+QCheckBox::indicator:checked:disabled {
+    background-color: {accent_disabled};
+    border: 2px solid {accent_disabled};
+    image: url(:/theme/check_disabled.png);
 }
 QCheckBox::indicator:unchecked {
     background-color: {field};
+}
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {
+    width: 18px;
+    border: none;
+    background: transparent;
+}
+QAbstractSpinBox::up-arrow {
+    image: url(:/theme/arrow_up.png);
+    width: 10px;
+    height: 6px;
+}
+QAbstractSpinBox::down-arrow {
+    image: url(:/theme/arrow_down.png);
+    width: 10px;
+    height: 6px;
+}
+QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::up-arrow:off {
+    image: url(:/theme/arrow_up_disabled.png);
+}
+QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off {
+    image: url(:/theme/arrow_down_disabled.png);
+}
+QDateTimeEdit::drop-down {
+    subcontrol-origin: padding;
+    subcontrol-position: center right;
+    width: 22px;
+    border: none;
+    background: transparent;
 }
 )");
 
@@ -224,6 +258,14 @@ QComboBox::drop-down {
     width: 22px;
     border: none;
     background: transparent;
+}
+QComboBox::down-arrow {
+    image: url(:/theme/arrow_down.png);
+    width: 10px;
+    height: 6px;
+}
+QComboBox::down-arrow:disabled {
+    image: url(:/theme/arrow_down_disabled.png);
 }
 QComboBoxPrivateContainer {
     background-color: {card};

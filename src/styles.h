@@ -197,6 +197,9 @@ inline constexpr Colour SYRINGE_TICK_TEXT = named("syringe_tick_text");
 QString themed(QAnyStringView sheet);
 
 // The application-wide style sheet, installed on the application object at start.
+// The tick of a ticked check box and the arrows of spin boxes and drop-downs are
+// the pictures :/theme/<name>.png, drawn from this palette at build time
+// (tools/draw_theme_marks.cpp).
 extern const QString NEON_THEME;
 
 // Dark scroll bars for every screen and dialog, installed after NEON_THEME.

@@ -203,7 +203,7 @@ void run_get(const QUrl& url, const TransferLimits& limits, const QList<QPair<QB
         throw UpdateError(failure);
     // Only the transfer time-out aborts without a failure of ours.
     if (reply->error() == QNetworkReply::OperationCanceledError)
-        throw UpdateError(QStringLiteral("The update server did not answer in time."));
+        throw UpdateError(QStringLiteral("The update server did not answer in time."), true);
     if (total > 0 && received < total && status() >= 200 && status() <= 299)
         throw UpdateError(QStringLiteral("The download broke off before it was complete."));
     if (status() != 0 && (status() < 200 || status() > 299))
@@ -211,7 +211,7 @@ void run_get(const QUrl& url, const TransferLimits& limits, const QList<QPair<QB
                               .arg(status())
                               .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
     if (reply->error() != QNetworkReply::NoError)
-        throw UpdateError(reply->errorString());
+        throw UpdateError(reply->errorString(), status() == 0);
 }
 
 } // namespace

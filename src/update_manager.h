@@ -19,11 +19,16 @@ namespace tvx {
 // A failure the user is told about as it is (bad manifest, network, file system, verification).
 class UpdateError : public std::runtime_error {
 public:
-    explicit UpdateError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit UpdateError(const QString& message, bool unreachable = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_unreachable(unreachable) {}
     const QString& message() const { return m_message; }
+    // The server was never reached (no network, name not found, no answer in
+    // time); the message is then the network layer's own text.
+    bool unreachable() const { return m_unreachable; }
 
 private:
     QString m_message;
+    bool m_unreachable = false;
 };
 
 // What the manifest announces: values converted to text and trimmed, the digest lower-cased.

@@ -25,15 +25,20 @@ public Q_SLOTS:
         try {
             Q_EMIT finished(fetch_update_info(m_url));
         } catch (const UpdateError& error) {
-            Q_EMIT failed(error.message());
+            // The network layer's words ("Host … not found") mean little to a
+            // person; they go under the details of one plain sentence.
+            if (error.unreachable())
+                Q_EMIT failed(UNREACHABLE_TEXT, error.message());
+            else
+                Q_EMIT failed(error.message(), QString());
         } catch (const std::exception& error) {
-            Q_EMIT failed(QStringLiteral("Unable to check for updates: ") + QString::fromUtf8(error.what()));
+            Q_EMIT failed(QStringLiteral("Unable to check for updates: ") + QString::fromUtf8(error.what()), QString());
         }
     }
 
 Q_SIGNALS:
     void finished(const tvx::UpdateInfo& info);
-    void failed(const QString& message);
+    void failed(const QString& message, const QString& details);
 
 private:
     QString m_url;
@@ -153,6 +158,9 @@ void UpdateController::show_status_window() {
 
 void UpdateController::end_check() {
     if (m_status_window) {
+        // A message box without buttons refuses close(); hidden, it cannot
+        // linger under the answer while its deletion waits for the event loop.
+        m_status_window->hide();
         m_status_window->close();
         m_status_window->deleteLater();
         m_status_window = nullptr;
@@ -160,11 +168,13 @@ void UpdateController::end_check() {
     stop_thread(m_check_thread, m_check_worker, false);
 }
 
-void UpdateController::on_check_failed(const QString& message) {
+void UpdateController::on_check_failed(const QString& message, const QString& details) {
     const bool silent = m_silent;
     end_check();
-    if (!silent)
+    if (!silent && details.isEmpty())
         ui::prompts::warning(m_main_window, QStringLiteral("Update Check"), message);
+    else if (!silent)
+        ui::prompts::warning_with_details(m_main_window, QStringLiteral("Update Check"), message, details);
     Q_EMIT check_finished();
 }
 

@@ -15,6 +15,10 @@ class QWidget;
 
 namespace tvx {
 
+// What a manual check says when the server could not be reached at all.
+inline const QString UNREACHABLE_TEXT =
+    QStringLiteral("Tressvane could not reach the update server. Check the internet connection and try again.");
+
 // Runs the update check and the installer download on worker threads (at
 // most one of each) and shows their windows and answers over the main window.
 class UpdateController : public QObject {
@@ -46,7 +50,8 @@ Q_SIGNALS:
 
 private:
     void on_check_finished(const tvx::UpdateInfo& info);
-    void on_check_failed(const QString& message);
+    // `details`, when not empty, is the technical cause shown under the message's details.
+    void on_check_failed(const QString& message, const QString& details);
     void on_download_finished(const QString& path);
     void on_download_failed(const QString& message);
     void end_check();

@@ -4,6 +4,7 @@
 #include "database/schedules.h"
 #include "database/schema.h"
 #include "database/vials.h"
+#include "formats/times.h"
 
 #include <QHash>
 #include <QSet>
@@ -315,9 +316,12 @@ QString mark_schedule_taken(qint64 schedule_id, const QString& taken_date, const
     const QString site = _current_injection_site(conn, schedule_id);
     const double amount = _number_field(schedule, QStringLiteral("dose_amount"), 0.0);
     const QString unit = dose_unit_or_mcg(schedule.value(QStringLiteral("dose_unit")));
+    // The note is read on the History cards, so its time is written the way
+    // the schedule writes one ("8:00 AM"); the slot column keeps the 24-hour form.
     QString note = notes;
-    if (!slot.isEmpty())
-        note = note.isEmpty() ? slot : note + QStringLiteral(" — ") + slot;
+    const QString shown_slot = formats::written_time_text(slot);
+    if (!shown_slot.isEmpty())
+        note = note.isEmpty() ? shown_slot : note + QStringLiteral(" — ") + shown_slot;
     const std::optional<qint64> vial_id = optional_id(schedule.value(QStringLiteral("fridge_vial_id")));
     const std::optional<qint64> room_temp_id = optional_id(schedule.value(QStringLiteral("room_temp_item_id")));
 

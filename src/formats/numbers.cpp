@@ -107,20 +107,35 @@ QString fmt_num(const QVariant& value, int decimals) {
     return text;
 }
 
-QString counted(double count, const QString& noun) {
-    static const QStringList measures = {QStringLiteral("mg"), QStringLiteral("mcg"), QStringLiteral("ml"),
-                                         QStringLiteral("g"),  QStringLiteral("kg"),  QStringLiteral("iu"),
-                                         QStringLiteral("oz"), QStringLiteral("l"),   QStringLiteral("units")};
-    const QString number = fmt_num(count);
+QString amount_text(const QVariant& amount, const QString& unit, int decimals) {
+    const QString number = fmt_num(amount, decimals);
+    const QString written = unit.trimmed();
+    return written.isEmpty() ? number : number + QLatin1Char(' ') + written;
+}
+
+QString percent_text(double percent) {
+    const double shown = std::isfinite(percent) ? std::clamp(round_half_even(percent), 0.0, 100.0) : 0.0;
+    return QString::number(static_cast<int>(shown)) + QLatin1Char('%');
+}
+
+QString plural_noun(double count, const QString& noun) {
+    static const QStringList measures = {QStringLiteral("mg"),  QStringLiteral("mcg"), QStringLiteral("ml"),
+                                         QStringLiteral("g"),   QStringLiteral("kg"),  QStringLiteral("iu"),
+                                         QStringLiteral("oz"),  QStringLiteral("l"),   QStringLiteral("units"),
+                                         QStringLiteral("each")};
     const QString word = noun.trimmed();
     if (word.isEmpty() || count == 1.0 || measures.contains(word.toLower()) || word.endsWith(QLatin1Char('s')) ||
         !word.back().isLetter())
-        return (number + QLatin1Char(' ') + word).trimmed();
+        return word;
     static const QStringList sibilant = {QStringLiteral("x"), QStringLiteral("ch"), QStringLiteral("sh"),
                                          QStringLiteral("z")};
     const bool es = std::any_of(sibilant.cbegin(), sibilant.cend(),
                                 [&word](const QString& end) { return word.endsWith(end, Qt::CaseInsensitive); });
-    return number + QLatin1Char(' ') + word + (es ? QStringLiteral("es") : QStringLiteral("s"));
+    return word + (es ? QStringLiteral("es") : QStringLiteral("s"));
+}
+
+QString counted(double count, const QString& noun) {
+    return (fmt_num(count) + QLatin1Char(' ') + plural_noun(count, noun)).trimmed();
 }
 
 QString file_size_text(qint64 size) {

@@ -40,9 +40,19 @@ double round_half_even(double value, int decimals = 0);
 // a value that is not finite (typed "nan" or "inf") prints as a dash.
 QString fmt_num(const QVariant& value, int decimals = 2);
 
+// An amount in its unit, always with one blank between: "15 mg", "2 ml",
+// "0.25 mg" (fmt_num's digits); a blank unit gives the number alone.
+QString amount_text(const QVariant& amount, const QString& unit, int decimals = 2);
+
+// A share in whole percent, rounded half to even and kept within 0..100:
+// "63%". Home and the Fridge print every percentage through this.
+QString percent_text(double percent);
+
 // A count with its noun, plural unless the count is one: "1 vial", "2 vials",
-// "0 boxes". Units of measure ("mg", "ml", "units") stay as they are.
+// "0 boxes". Units of measure ("mg", "ml", "units") and "each" stay as they are.
 QString counted(double count, const QString& noun);
+// The noun alone as counted() writes it for that count: "day", "days".
+QString plural_noun(double count, const QString& noun);
 
 // "1023 bytes", "2.0 KB", "5.00 MB".
 QString file_size_text(qint64 bytes);

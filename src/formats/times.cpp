@@ -1,5 +1,7 @@
 #include "formats/times.h"
 
+#include <QStringList>
+
 namespace formats {
 
 namespace {
@@ -66,6 +68,13 @@ int cleaned_minutes(QStringView text, BareHour bare_hour) {
     return hour * 60 + minutes;
 }
 
+// "08:05": the board sorts and matches by this text, so no locale and no copies.
+QString clock_24h(int hour, int minute) {
+    const QChar out[5] = {QChar(u'0' + hour / 10), QChar(u'0' + hour % 10), QLatin1Char(':'), QChar(u'0' + minute / 10),
+                          QChar(u'0' + minute % 10)};
+    return QString(out, 5);
+}
+
 } // namespace
 
 QString cleaned_time_text(const QString& text) {
@@ -98,11 +107,31 @@ QString normalized_time(const QString& value) {
     const int minutes = cleaned_minutes(cleaned, BareHour::Refused);
     if (minutes < 0)
         return cleaned;
-    const int hour = minutes / 60;
-    const int minute = minutes % 60;
-    const QChar out[5] = {QChar(u'0' + hour / 10), QChar(u'0' + hour % 10), QLatin1Char(':'), QChar(u'0' + minute / 10),
-                          QChar(u'0' + minute % 10)};
-    return QString(out, 5);
+    return clock_24h(minutes / 60, minutes % 60);
+}
+
+QString time_24h_text(const QTime& time) {
+    return time.isValid() ? clock_24h(time.hour(), time.minute()) : QString();
+}
+
+QString time_of_day_text(const QTime& time) {
+    return time.isValid() ? time.toString(time_field_format()) : QString();
+}
+
+QString written_time_text(const QString& stored) {
+    QStringList pieces;
+    for (const QString& piece : stored.split(QLatin1Char(','))) {
+        const QString written = piece.trimmed();
+        if (written.isEmpty())
+            continue;
+        const std::optional<QTime> time = parse_time_of_day(written);
+        pieces.append(time ? time_of_day_text(*time) : written);
+    }
+    return pieces.join(QStringLiteral(", "));
+}
+
+QString time_field_format() {
+    return QStringLiteral("h:mm AP");
 }
 
 } // namespace formats

@@ -2,6 +2,7 @@
 
 #include "database/database.h"
 #include "formats/numbers.h"
+#include "formats/times.h"
 #include "rules/board_times.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ QList<DoseReminder> plan_dose_reminders(const db::Records& items, const QDate& d
         DoseReminder reminder;
         reminder.key = QStringLiteral("%1|%2|%3")
                            .arg(day.toString(Qt::ISODate), text(item, "id"),
-                                timed ? time.toString(QStringLiteral("HH:mm")) : written.toLower());
+                                timed ? formats::time_24h_text(time) : written.toLower());
         if (reminded.contains(reminder.key))
             continue;
         reminder.due = QDateTime(day, time);
@@ -69,10 +70,11 @@ QList<DoseReminder> plan_dose_reminders(const db::Records& items, const QDate& d
             continue;
         reminder.at = std::max(reminder.due.addSecs(-60LL * std::max(0, lead_minutes)), watch_from);
 
-        reminder.text = QStringLiteral("💉 %1: %2 %3 %4 — due %5")
-                            .arg(text(item, "person_name"), text(item, "peptide_name"),
-                                 formats::fmt_num(item.value(QStringLiteral("dose_amount"))), text(item, "dose_unit"),
-                                 written.isEmpty() ? QStringLiteral("today") : written);
+        reminder.text =
+            QStringLiteral("💉 %1: %2 %3 — due %4")
+                .arg(text(item, "person_name"), text(item, "peptide_name"),
+                     formats::amount_text(item.value(QStringLiteral("dose_amount")), text(item, "dose_unit")),
+                     written.isEmpty() ? QStringLiteral("today") : formats::written_time_text(written));
         plan.append(reminder);
     }
     std::stable_sort(plan.begin(), plan.end(),

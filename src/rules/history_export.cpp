@@ -1,6 +1,7 @@
 #include "rules/history_export.h"
 
 #include "formats/numbers.h"
+#include "formats/times.h"
 
 #include <QDir>
 #include <QLocale>
@@ -22,6 +23,14 @@ namespace {
 
 QString text_cell(const db::Record& log, const char* key) {
     return csv_text_cell(log.value(QLatin1String(key)).toString());
+}
+
+// A time of day for machines: 24-hour "08:00" whatever form it was logged in;
+// text of no known form ("Bedtime") as written.
+QString time_cell(const db::Record& log, const char* key) {
+    const QString written = log.value(QLatin1String(key)).toString().trimmed();
+    const std::optional<QTime> time = formats::parse_time_of_day(written);
+    return csv_text_cell(time ? formats::time_24h_text(*time) : written);
 }
 
 // A number of ours, as opposed to text (or "inf", which no spreadsheet reads as a number).
@@ -98,7 +107,7 @@ QString csv_number_cell(const QVariant& value) {
 QString history_csv_line(const db::Record& log) {
     const QStringList cells = {
         text_cell(log, "dose_date"),
-        text_cell(log, "dose_time"),
+        time_cell(log, "dose_time"),
         text_cell(log, "person_name"),
         text_cell(log, "peptide_name"),
         csv_number_cell(log.value(QStringLiteral("dose_amount"))),
@@ -107,7 +116,7 @@ QString history_csv_line(const db::Record& log) {
         csv_text_cell(history_stock_name(log)),
         text_cell(log, "injection_site_used"),
         text_cell(log, "notes"),
-        text_cell(log, "schedule_dose_time"),
+        time_cell(log, "schedule_dose_time"),
     };
     return cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
 }

@@ -37,7 +37,7 @@ bool is_active(const db::Record& schedule) {
 QString days_text(int days) {
     if (days <= 0)
         return QStringLiteral("less than a day");
-    return days == 1 ? QStringLiteral("about 1 day") : QStringLiteral("about %1 days").arg(days);
+    return QStringLiteral("about ") + formats::counted(days, QStringLiteral("day"));
 }
 
 } // namespace
@@ -186,7 +186,7 @@ std::optional<RunOutForecast> board_item_forecast(const db::Record& item, const 
 
 QString forecast_text(const RunOutForecast& forecast) {
     return QStringLiteral("⏳ Lasts %1 at current schedules (until %2)")
-        .arg(days_text(forecast.days_left), formats::pretty_date(forecast.until.toString(Qt::ISODate)));
+        .arg(days_text(forecast.days_left), formats::pretty_date(forecast.until));
 }
 
 SchedulesByStock schedules_by_stock(const db::Records& schedules) {
@@ -213,9 +213,8 @@ QStringList run_out_alert_lines(const db::Records& fridge_vials, const db::Recor
     QStringList lines;
     const auto add = [&lines](const QString& place, const QString& name, const std::optional<RunOutForecast>& f) {
         if (f && f->days_left <= ALERT_DAYS)
-            lines.append(
-                QStringLiteral("⏳ %1 — %2: runs out in %3 (until %4)")
-                    .arg(place, name, days_text(f->days_left), formats::pretty_date(f->until.toString(Qt::ISODate))));
+            lines.append(QStringLiteral("⏳ %1 — %2: runs out in %3 (until %4)")
+                             .arg(place, name, days_text(f->days_left), formats::pretty_date(f->until)));
     };
     // The schedules of each vial and item, sorted out once rather than once per vial.
     const SchedulesByStock sorted = schedules_by_stock(schedules);

@@ -3,6 +3,7 @@
 #include "database/database.h"
 #include "formats/dates.h"
 #include "formats/numbers.h"
+#include "formats/words.h"
 
 #include <QRegularExpression>
 
@@ -77,10 +78,9 @@ QString format_schedule_days(const QVariant& codes, const QVariant& interval_day
             present.append(code);
     }
     if (present.isEmpty()) {
-        const qint64 days = whole_number(interval_days).value_or(1);
-        if (days <= 1)
-            return QStringLiteral("Every day");
-        return QStringLiteral("Every %1 days").arg(days);
+        QString text = formats::every_days_text(whole_number(interval_days).value_or(1));
+        text[0] = text.at(0).toUpper();
+        return text;
     }
     QStringList labels;
     for (const WeekdayOption& day : WEEKDAY_OPTIONS) {
@@ -156,9 +156,7 @@ QString format_next_titration_text(std::optional<qint64> schedule_id) {
         timing = QStringLiteral("today");
     else
         timing = QStringLiteral("active now");
-    const QString dose =
-        (formats::fmt_num(step.value(QStringLiteral("dose_amount"))) + QLatin1Char(' ') + text_of(step, "dose_unit"))
-            .trimmed();
+    const QString dose = formats::amount_text(step.value(QStringLiteral("dose_amount")), text_of(step, "dose_unit"));
     return QStringLiteral("%1 (%2) • %3 → %4")
         .arg(formats::pretty_date(step.value(QStringLiteral("step_date"))), timing,
              format_week_range(step.value(QStringLiteral("weeks_from_start")), step.value(QStringLiteral("week_end"))),

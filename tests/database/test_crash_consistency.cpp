@@ -26,9 +26,9 @@ constexpr int RUNS = 12;
 // The note a log of the tag carries: mark_schedule_taken adds its slot.
 QString note_of(const QString& tag) {
     if (tag.startsWith(QLatin1Char('A')))
-        return tag + s(" — 08:00");
+        return tag + s(" — 8:00 AM");
     if (tag.startsWith(QLatin1Char('P')))
-        return tag + s(" — 20:00");
+        return tag + s(" — 8:00 PM");
     return tag;
 }
 

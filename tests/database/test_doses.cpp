@@ -124,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(log.value(QStringLiteral("schedule_id")).toLongLong(), f.schedule);
         QCOMPARE(log.value(QStringLiteral("fridge_vial_id")).toLongLong(), f.vial);
         QCOMPARE(log.value(QStringLiteral("schedule_dose_time")).toString(), s("08:00"));
-        QCOMPARE(log.value(QStringLiteral("notes")).toString(), s("Taken from Home tracker — 08:00"));
+        QCOMPARE(log.value(QStringLiteral("notes")).toString(), s("Taken from Home tracker — 8:00 AM"));
     }
 
     void draw_from_vial_data() {

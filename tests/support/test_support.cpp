@@ -94,6 +94,15 @@ qint64 peptide_id(const QString& name) {
     return scalar(QStringLiteral("SELECT id FROM peptides WHERE name = ?"), {name}).toLongLong();
 }
 
+void complete_guide_steps_1_to_4() {
+    exec(QStringLiteral("INSERT OR IGNORE INTO peptides (name, requires_reconstitution) VALUES ('BAC Water', 0)"));
+    exec(QStringLiteral("INSERT INTO injectable_medications (name) VALUES ('BAC Water')"));
+    const qint64 water = peptide_id(QStringLiteral("BAC Water"));
+    exec(QStringLiteral("INSERT INTO fridge_vials (peptide_id, original_strength_mg, remaining_mg) VALUES (?, 30, 30)"),
+         {water});
+    exec(QStringLiteral("INSERT INTO freezer_vials (peptide_id, quantity) VALUES (?, 2)"), {water});
+}
+
 qint64 add_test_schedule(const db::Record& fields, const db::Record& overrides) {
     db::Record data{{QStringLiteral("dose_amount"), 250.0},
                     {QStringLiteral("dose_unit"), QStringLiteral("mcg")},

@@ -38,4 +38,8 @@ qint64 peptide_id(const QString& name);
 // and may replace any of those values; `overrides` replace fields in turn.
 qint64 add_test_schedule(const db::Record& fields, const db::Record& overrides = {});
 
+// Stores what the getting-started guide's first four steps look for: BAC water
+// stocked in the fridge, an injectable and an unopened freezer lot.
+void complete_guide_steps_1_to_4();
+
 } // namespace tvx_test

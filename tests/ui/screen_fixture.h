@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/staged_build.h"
+
 // Seeding and stepping shared by the tests that walk every screen the main
 // window builds.
 
@@ -41,11 +43,16 @@ inline void end_case() {
     tvx::pin_clock(QDateTime());
 }
 
-// Lets queued shows, deferred layouts and the deletion of replaced widgets run.
+// Lets queued shows, deferred layouts and the deletion of replaced widgets
+// run, and the rows a screen builds while idle be built.
 inline void settle() {
     for (int i = 0; i < 4; ++i) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            for (ui::StagedBuild* staged : window->findChildren<ui::StagedBuild*>())
+                staged->finish();
+        }
     }
 }
 

@@ -87,21 +87,29 @@ private Q_SLOTS:
     }
 
     void count_line_data() {
-        QTest::addColumn<int>("vials");
-        QTest::addColumn<int>("items");
+        QTest::addColumn<QList<int>>("columns"); // fridge vials, injectables, room temp items, completion records
         QTest::addColumn<QString>("text");
-        QTest::newRow("nothing") << 0 << 0 << s("0 archived items");
-        QTest::newRow("one vial") << 1 << 0 << s("1 archived item  (1 fridge vial, 0 room temp)");
-        QTest::newRow("one room temp") << 0 << 1 << s("1 archived item  (0 fridge vials, 1 room temp)");
-        QTest::newRow("1 vial, 2 room temp") << 1 << 2 << s("3 archived items  (1 fridge vial, 2 room temp)");
-        QTest::newRow("plural vials") << 2 << 0 << s("2 archived items  (2 fridge vials, 0 room temp)");
+        QTest::newRow("nothing") << QList<int>{0, 0, 0, 0} << s("0 archived items");
+        QTest::newRow("one vial") << QList<int>{1, 0, 0, 0} << s("1 archived item  (1 fridge vial)");
+        QTest::newRow("one room temp") << QList<int>{0, 0, 1, 0} << s("1 archived item  (1 room temp item)");
+        QTest::newRow("every column")
+            << QList<int>{2, 1, 1, 3}
+            << s("7 archived items  (2 fridge vials, 1 injectable, 1 room temp item, 3 room temp vials)");
+        QTest::newRow("injectables count") << QList<int>{0, 2, 0, 0} << s("2 archived items  (2 injectables)");
+        // Records of finished bottles alone are not shown, so not counted.
+        QTest::newRow("records alone") << QList<int>{0, 0, 0, 2} << s("0 archived items");
     }
 
     void count_line() {
-        QFETCH(int, vials);
-        QFETCH(int, items);
+        QFETCH(QList<int>, columns);
         QFETCH(QString, text);
-        QCOMPARE(archive_count_text(vials, items), text);
+        const auto rows = [](int n) { return db::Records(n, db::Record()); };
+        ArchiveContents contents;
+        contents.fridge_vials = rows(columns.at(0));
+        contents.injectables = rows(columns.at(1));
+        contents.room_temp_items = rows(columns.at(2));
+        contents.completions = rows(columns.at(3));
+        QCOMPARE(archive_count_text(contents), text);
     }
 
     void empty_state_even_with_completion_records() {
@@ -125,18 +133,28 @@ private Q_SLOTS:
         completion(s("Lipo-C"), 0, s("2026-03-05"));
 
         ArchivedVialsWidget widget;
-        // The archived injectable is not part of the count.
-        QCOMPARE(widget.count_label()->text(), s("3 archived items  (1 fridge vial, 2 room temp)"));
+        // The line counts what the columns below it show.
+        QCOMPARE(widget.count_label()->text(),
+                 s("6 archived items  (1 fridge vial, 1 injectable, 2 room temp items, 2 room temp vials)"));
         QCOMPARE(widget.column_headings(),
                  (QStringList{s("🧊 Fridge Vials  (1)"), s("💉 Archived Injectables  (1)"),
                               s("🌡️ Room Temp Items  (2)"), s("🌡️ Room Temp Vials  (2)")}));
+        // Headings stay on one line, however narrow their column.
+        int headings = 0;
+        for (const QLabel* label : widget.findChildren<QLabel*>(s("SectionTitle"))) {
+            if (widget.column_headings().contains(label->text())) {
+                QVERIFY(!label->wordWrap());
+                ++headings;
+            }
+        }
+        QCOMPARE(headings, 4);
         // Newest first in each column.
         const QList<ArchivedRoomTempCard*> items = cards_of<ArchivedRoomTempCard>(widget);
         QCOMPARE(texts(items.at(0)).first(), s("🌡️ Glutathione  📁"));
         const QList<CompletionCard*> records = cards_of<CompletionCard>(widget);
         QCOMPARE(texts(records.at(0)).mid(0, 2),
-                 (QStringList{s("✅  Lipo-C"), s("📅 2026-03-05   •   0 bottles remaining")}));
-        QCOMPARE(texts(records.at(1)).at(1), s("📅 2026-03-01   •   1 bottle remaining"));
+                 (QStringList{s("✅  Lipo-C"), s("📅 03/05/26   •   0 bottles remaining")}));
+        QCOMPARE(texts(records.at(1)).at(1), s("📅 03/01/26   •   1 bottle remaining"));
         QVERIFY(!records.at(0)->restore_button());
     }
 

@@ -509,17 +509,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("saved_at");
         QTest::addColumn<QString>("shown");
         QTest::newRow("winter, five hours behind") << "2026-03-05 14:07:33"
-                                                   << "03/05/26 09:07 AM";
+                                                   << "03/05/26, 9:07 AM";
         QTest::newRow("summer, previous evening") << "2026-07-01 02:30:00"
-                                                  << "06/30/26 10:30 PM";
+                                                  << "06/30/26, 10:30 PM";
         QTest::newRow("previous year") << "2026-01-01 04:59:59"
-                                       << "12/31/25 11:59 PM";
+                                       << "12/31/25, 11:59 PM";
         QTest::newRow("in the local spring-forward gap") << "2026-03-08 02:30:00"
-                                                         << "03/07/26 09:30 PM";
+                                                         << "03/07/26, 9:30 PM";
         QTest::newRow("noon") << "2026-01-15 17:00:00"
-                              << "01/15/26 12:00 PM";
+                              << "01/15/26, 12:00 PM";
         QTest::newRow("fraction after the seconds") << "2026-03-05 14:07:33.250"
-                                                    << "03/05/26 09:07 AM";
+                                                    << "03/05/26, 9:07 AM";
         QTest::newRow("other text as stored") << "yesterday"
                                               << "yesterday";
         QTest::newRow("impossible month as stored") << "2026-13-01 10:00:00"

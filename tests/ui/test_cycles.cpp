@@ -2,6 +2,7 @@
 #include "support/ui_support.h"
 
 #include "clock.h"
+#include "ui/common/staged_build.h"
 #include "ui/tools/cycles_widget.h"
 #include "ui/common/summary_card.h"
 #include "ui/common/prompts.h"
@@ -45,6 +46,8 @@ QString counter(const CyclesWidget& board, const QString& title) {
 }
 
 QWidget* cell(const CyclesWidget& board, int row, int column) {
+    // Every row, not only the screenful built at once.
+    ui::StagedBuild::of(board.grid()->parentWidget())->finish();
     QLayoutItem* item = board.grid()->itemAtPosition(row, column);
     return item ? item->widget() : nullptr;
 }
@@ -221,10 +224,12 @@ private Q_SLOTS:
         board.show();
         QVERIFY(QTest::qWaitForWindowExposed(&board));
         board.activateWindow();
+        // Every row in, not only the screenful built at once.
+        ui::StagedBuild::of(board.grid()->parentWidget())->finish();
         auto* scroll = board.findChild<QScrollArea*>();
         QVERIFY(scroll);
         QScrollBar* bar = scroll->verticalScrollBar();
-        QVERIFY(bar->maximum() > 200);
+        QTRY_VERIFY(bar->maximum() > 200);
         QCOMPARE(bar->value(), 0);
         QPushButton* pause = nullptr;
         for (CycleCard* card : all_cards(board)) {

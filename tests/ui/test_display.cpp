@@ -249,7 +249,7 @@ private Q_SLOTS:
         QTest::newRow("expiry today") << false << QVariant(QStringLiteral("2026-03-10")) << QStringLiteral("soon")
                                       << QStringLiteral("03/10/26  ⚠️ 0 days");
         QTest::newRow("expiry tomorrow") << false << QVariant(QStringLiteral("2026-03-11")) << QStringLiteral("soon")
-                                         << QStringLiteral("03/11/26  ⚠️ 1 days");
+                                         << QStringLiteral("03/11/26  ⚠️ 1 day");
         QTest::newRow("expiry in 30") << false << QVariant(QStringLiteral("2026-04-09")) << QStringLiteral("soon")
                                       << QStringLiteral("04/09/26  ⚠️ 30 days");
         QTest::newRow("expiry in 31") << false << QVariant(QStringLiteral("2026-04-10")) << QStringLiteral("ok")
@@ -268,9 +268,9 @@ private Q_SLOTS:
             << true << QVariant(QStringLiteral("2026-03-09")) << QStringLiteral("expired")
             << QStringLiteral("03/09/26  ⚠️ Past discard");
         QTest::newRow("discard today") << true << QVariant(QStringLiteral("2026-03-10")) << QStringLiteral("soon")
-                                       << QStringLiteral("03/10/26  ⚠️ 0 day(s)");
+                                       << QStringLiteral("03/10/26  ⚠️ 0 days");
         QTest::newRow("discard in 7") << true << QVariant(QStringLiteral("2026-03-17")) << QStringLiteral("soon")
-                                      << QStringLiteral("03/17/26  ⚠️ 7 day(s)");
+                                      << QStringLiteral("03/17/26  ⚠️ 7 days");
         QTest::newRow("discard in 8") << true << QVariant(QStringLiteral("2026-03-18")) << QStringLiteral("ok")
                                       << QStringLiteral("03/18/26");
         QTest::newRow("discard in 30") << true << QVariant(QStringLiteral("2026-04-09")) << QStringLiteral("ok")
@@ -294,7 +294,7 @@ private Q_SLOTS:
     void date_status_counts_calendar_days() {
         tvx::pin_clock(QDateTime(QDate(2026, 3, 10), QTime(23, 59, 59)));
         QCOMPARE(formats::expiration_status(QStringLiteral("2026-03-11")).text,
-                 QStringLiteral("03/11/26  ⚠️ 1 days"));
+                 QStringLiteral("03/11/26  ⚠️ 1 day"));
         QCOMPARE(formats::discard_status(QStringLiteral("2026-03-10")).state, QStringLiteral("soon"));
         tvx::pin_clock(QDateTime(QDate(2026, 3, 11), QTime(0, 0, 1)));
         QCOMPARE(formats::discard_status(QStringLiteral("2026-03-10")).state, QStringLiteral("expired"));

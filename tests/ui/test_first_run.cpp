@@ -1,5 +1,7 @@
 #include "support/test_support.h"
+#include "support/ui_support.h"
 
+#include "peptide_library.h"
 #include "ui/first_run/disclaimer_dialog.h"
 #include "ui/first_run/initial_setup_wizard.h"
 #include "ui/common/prompts.h"
@@ -165,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(label(welcome, "WelcomeTagline")->text(), QStringLiteral("Your personal injectable protocol tracker"));
         QCOMPARE(label(welcome, "WelcomeLead")->text(), QStringLiteral("Here's what you can do with Tressvane:"));
         const QStringList expected_titles = {
-            QStringLiteral("Track Every Injectable"),  QStringLiteral("Two-Person Shared Vials"),
+            QStringLiteral("Track Every Injectable"),  QStringLiteral("Shared Vials for Everyone at Home"),
             QStringLiteral("Full Inventory Tracking"), QStringLiteral("Smart Scheduling"),
             QStringLiteral("Built-in Calculators"),    QStringLiteral("BAC Water Auto-Tracking"),
             QStringLiteral("Injectable Library"),      QStringLiteral("Complete Dose History"),
@@ -189,6 +191,14 @@ private Q_SLOTS:
                     ->findChild<QLabel*>(QStringLiteral("FeatureDescription"))
                     ->text()
                     .endsWith(QStringLiteral("reconstitution volumes — all offline.")));
+        // The texts say what the program is: any number of profiles, the library's real size.
+        const auto description = [&cards](int index) {
+            return cards.at(index)->findChild<QLabel*>(QStringLiteral("FeatureDescription"))->text();
+        };
+        QVERIFY(!description(1).contains(QStringLiteral("two people")));
+        QVERIFY(description(6).startsWith(
+            QStringLiteral("Browse %1 pre-loaded peptides").arg(tvx::PEPTIDE_LIBRARY.size())));
+        QCOMPARE(tvx::PEPTIDE_LIBRARY.size(), 59);
     }
 
     void welcome_results() {
@@ -227,6 +237,9 @@ private Q_SLOTS:
         setup.next_button()->click();
         QCOMPARE(page_title(setup), QStringLiteral("👥 Create Profiles"));
         QVERIFY(setup.back_button()->isEnabled());
+        QVERIFY(tvx_test::texts(&setup).contains(
+            QStringLiteral("Add yourself first, then everyone else whose doses you want to track: family members, "
+                           "housemates or research profiles. Each profile gets its own schedules and history.")));
         QCOMPARE(setup.name_edit()->placeholderText(), QStringLiteral("Profile name, example: Miravel"));
         QVERIFY(setup.profile_list()->minimumHeight() >= 150);
         setup.name_edit()->setText(QStringLiteral("Miravel"));

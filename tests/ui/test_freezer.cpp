@@ -109,7 +109,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("colour");
         QTest::addColumn<bool>("mixable");
-        QTest::newRow("empty") << 0 << "" << true << "⚠️ Empty stock"
+        QTest::newRow("empty") << 0 << "" << true << "⚠️ Out of stock"
                                << "#ff6b6b" << false;
         QTest::newRow("one") << 1 << "" << true << "⚠️ Low stock: 1 vial left"
                              << "#ffd166" << true;
@@ -165,7 +165,7 @@ private Q_SLOTS:
 
         // Store order: compound name, then strength. BPC-157's first lot is its 10 mg one, newest first.
         FreezerCard* first = widget.cards().first();
-        QCOMPARE(first->strength_label()->text(), QStringLiteral("💉 10 mg   •   📦 Qty: 6"));
+        QCOMPARE(first->strength_label()->text(), QStringLiteral("💉 10 mg   •   📦 Qty: 6 vials"));
         FreezerCard* detailed = widget.cards().at(1);
         QCOMPARE(detailed->details_label()->text(), QStringLiteral("🏭 Northbridge\n🔖 Lot: B-77\n📅 Expires: 12/31/26"));
         QCOMPARE(first->details_label()->text(),
@@ -248,10 +248,14 @@ private Q_SLOTS:
         QCOMPARE(prompts::last_shown().kind, QStringLiteral("question"));
         QCOMPARE(prompts::last_shown().title, QStringLiteral("Recon supply not tracked"));
         QCOMPARE(prompts::last_shown().text,
-                 QStringLiteral("BAC Water (3.0 ml used) is not tracked in the Fridge — add it there to enable "
-                                "automatic inventory tracking.\n\nAcetic Acid (0.5 ml used) is not tracked in the "
-                                "Fridge — add it there to enable automatic inventory tracking.\n\nProceed with the mix "
-                                "anyway?"));
+                 QStringLiteral(
+                     "BAC Water (3 ml used) is not stocked in the Fridge. To stock it, add BAC Water in "
+                     "💉 Injectables (📚 Browse Library has it), then in ❄️ Freezer click ➕ Add Freezer "
+                     "Vial, choose it with Storage set to Fridge and enter how many ml you have; each mix "
+                     "then draws from it.\n\nAcetic Acid (0.5 ml used) is not stocked in the Fridge. To "
+                     "stock it, add Acetic Acid in 💉 Injectables (📚 Browse Library has it), then in ❄️ "
+                     "Freezer click ➕ Add Freezer Vial, choose it with Storage set to Fridge and enter how "
+                     "many ml you have; each mix then draws from it.\n\nProceed with the mix anyway?"));
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.result() != QDialog::Accepted);
         QCOMPARE(lot_quantity(lot), 3);
@@ -295,10 +299,10 @@ private Q_SLOTS:
     void liquid_amount_text_data() {
         QTest::addColumn<double>("ml");
         QTest::addColumn<QString>("text");
-        QTest::newRow("whole") << 3.0 << "3.0";
-        QTest::newRow("half") << 0.5 << "0.5";
-        QTest::newRow("tenth") << 0.1 << "0.1";
-        QTest::newRow("two places") << 2.25 << "2.25";
+        QTest::newRow("whole") << 3.0 << "3 ml";
+        QTest::newRow("half") << 0.5 << "0.5 ml";
+        QTest::newRow("tenth") << 0.1 << "0.1 ml";
+        QTest::newRow("two places") << 2.25 << "2.25 ml";
     }
 
     void liquid_amount_text() {
@@ -589,13 +593,12 @@ private Q_SLOTS:
         auto* freezer = qobject_cast<FreezerWidget*>(window.screen(Screen::Freezer));
         QVERIFY(freezer);
         QCOMPARE(window.screen_at(2, 1), freezer);
+        tvx_test::complete_guide_steps_1_to_4();
         window.begin_guided_setup(3);
         Q_EMIT freezer->freezer_vial_added();
-        window.workflow_timer()->stop();
         QCOMPARE(get_app_setting(k("getting_started_stage")), QStringLiteral("4"));
         QCOMPARE(window.main_tabs()->currentIndex(), 2);
         Q_EMIT freezer->vial_mixed();
-        window.workflow_timer()->stop();
         QCOMPARE(get_app_setting(k("getting_started_stage")), QStringLiteral("5"));
         QCOMPARE(window.workspace(2)->tabs()->currentIndex(), 2);
     }

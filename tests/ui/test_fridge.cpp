@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "ui/common/summary_card.h"
 #include "ui/inventory/fridge_dialogs.h"
+#include "ui/common/staged_build.h"
 #include "ui/inventory/fridge_widget.h"
 #include "ui/common/prompts.h"
 
@@ -76,7 +77,10 @@ QString summary_value(FridgeWidget& widget, const QString& title) {
 
 // The cards in the grid, in grid order (a refresh takes the old ones out at once).
 QList<FridgeCard*> cards(FridgeWidget& widget) {
-    QLayout* grid = widget.findChild<QWidget*>(QStringLiteral("FridgeGrid"))->layout();
+    auto* host = widget.findChild<QWidget*>(QStringLiteral("FridgeGrid"));
+    // Every card, not only the screenful built at once.
+    ui::StagedBuild::of(host)->finish();
+    QLayout* grid = host->layout();
     QList<FridgeCard*> live;
     for (int i = 0; i < grid->count(); ++i) {
         if (auto* card = qobject_cast<FridgeCard*>(grid->itemAt(i)->widget()))
@@ -216,23 +220,24 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("colour");
 
         // Today is 2026-03-10.
-        QTest::newRow("yesterday") << "2026-03-09" << 8.0 << "03/09/26  ⚠️ Past discard"
+        // The details give the date; the status line says once what it means.
+        QTest::newRow("yesterday") << "2026-03-09" << 8.0 << "03/09/26"
                                    << "⚠️ Past discard date" << RED;
-        QTest::newRow("today") << "2026-03-10" << 8.0 << "03/10/26  ⚠️ 0 day(s)"
-                               << "⚠️ Discard date soon" << AMBER;
-        QTest::newRow("7 days") << "2026-03-17" << 8.0 << "03/17/26  ⚠️ 7 day(s)"
-                                << "⚠️ Discard date soon" << AMBER;
+        QTest::newRow("today") << "2026-03-10" << 8.0 << "03/10/26"
+                               << "⚠️ Discard today" << AMBER;
+        QTest::newRow("7 days") << "2026-03-17" << 8.0 << "03/17/26"
+                                << "⚠️ Discard in 7 days" << AMBER;
         QTest::newRow("8 days") << "2026-03-18" << 8.0 << "03/18/26"
                                 << "✅ Active vial" << QColor();
         QTest::newRow("not set") << "" << 8.0 << "Not set"
                                  << "✅ Active vial" << QColor();
         QTest::newRow("not a date") << "next month" << 8.0 << "next month"
                                     << "✅ Active vial" << QColor();
-        QTest::newRow("past discard beats low") << "2026-03-01" << 1.0 << "03/01/26  ⚠️ Past discard"
+        QTest::newRow("past discard beats low") << "2026-03-01" << 1.0 << "03/01/26"
                                                 << "⚠️ Past discard date" << RED;
-        QTest::newRow("soon beats low") << "2026-03-12" << 1.0 << "03/12/26  ⚠️ 2 day(s)"
-                                        << "⚠️ Discard date soon" << AMBER;
-        QTest::newRow("empty beats past discard") << "2026-03-01" << 0.0 << "03/01/26  ⚠️ Past discard"
+        QTest::newRow("soon beats low") << "2026-03-12" << 1.0 << "03/12/26"
+                                        << "⚠️ Discard in 2 days" << AMBER;
+        QTest::newRow("empty beats past discard") << "2026-03-01" << 0.0 << "03/01/26"
                                                   << "⚠️ Empty vial" << RED;
     }
 

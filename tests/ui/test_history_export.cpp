@@ -307,7 +307,7 @@ private Q_SLOTS:
         QVERIFY2(scheduled.at(9).startsWith(QStringLiteral("felt fine")), qPrintable(scheduled.at(9)));
         QCOMPARE(scheduled.at(10), QStringLiteral("08:00"));
         QCOMPARE(records.at(2),
-                 (QStringList{QStringLiteral("2026-03-09"), QStringLiteral("07:30 PM"), QStringLiteral("Ann"),
+                 (QStringList{QStringLiteral("2026-03-09"), QStringLiteral("19:30"), QStringLiteral("Ann"),
                               QStringLiteral("BPC-157"), QStringLiteral("0.5"), QStringLiteral("mg"),
                               QStringLiteral("20"), QStringLiteral("Lot A"), QString(), QString(), QString()}));
     }

@@ -404,8 +404,8 @@ private Q_SLOTS:
         QStringList texts;
         for (int i = 0; i < vials->count(); ++i)
             texts.append(vials->itemText(i));
-        QVERIFY2(texts.contains(QStringLiteral("Water 30ml  —  remaining 18ml")), qPrintable(texts.join(" | ")));
-        QVERIFY2(texts.contains(QStringLiteral("Alpha 5mg  —  remaining 4mg")), qPrintable(texts.join(" | ")));
+        QVERIFY2(texts.contains(QStringLiteral("Water 30 ml  —  remaining 18 ml")), qPrintable(texts.join(" | ")));
+        QVERIFY2(texts.contains(QStringLiteral("Alpha 5 mg  —  remaining 4 mg")), qPrintable(texts.join(" | ")));
     }
 
     void dialog_refuses_bad_syringe_units() {
@@ -480,13 +480,13 @@ private Q_SLOTS:
         const db::Record log = db::get_dose_log_page({}).logs.first();
         DoseLogDialog dialog(nullptr, log);
         auto* vials = field<QComboBox>(&dialog, "VialCombo");
-        QCOMPARE(vials->currentText(), QStringLiteral("Spring vial  —  remaining 0mg (archived)"));
+        QCOMPARE(vials->currentText(), QStringLiteral("Spring vial  —  remaining 0 mg (archived)"));
         // A ready-to-use bottle's entry counts in ml, its own stock unit.
         {
             tvx_test::exec(QStringLiteral("UPDATE peptides SET requires_reconstitution = 0 WHERE id = ?"), {alpha});
             DoseLogDialog bottle(nullptr, db::get_dose_log_page({}).logs.first());
             QCOMPARE(field<QComboBox>(&bottle, "VialCombo")->currentText(),
-                     QStringLiteral("Spring vial  —  remaining 0ml (archived)"));
+                     QStringLiteral("Spring vial  —  remaining 0 ml (archived)"));
             tvx_test::exec(QStringLiteral("UPDATE peptides SET requires_reconstitution = 1 WHERE id = ?"), {alpha});
         }
         QCOMPARE(field<QComboBox>(&dialog, "DoseUnitCombo")->currentText(), QStringLiteral("ml"));

@@ -61,7 +61,7 @@ private Q_SLOTS:
         QVERIFY(texts(morning.first()).join(QLatin1Char('|')).contains(QStringLiteral("🕒 8:00 AM")));
         QCOMPARE(cards(board, QStringLiteral("night")).first()->status(), QStringLiteral("due"));
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT notes FROM dose_logs")).toString(),
-                 QStringLiteral("Taken from Home Today/Tomorrow checklist — 08:00"));
+                 QStringLiteral("Taken from Home Today/Tomorrow checklist — 8:00 AM"));
 
         cards(board, QStringLiteral("night"))
             .first()
@@ -178,7 +178,7 @@ private Q_SLOTS:
         HomeWidget board;
         QCOMPARE(board.greeting_line(), QStringLiteral("🌞 Good Morning, Ben"));
         QCOMPARE(board.subtitle_text(),
-                 QStringLiteral("Today checklist for Ana and Ben and Cy. Check Taken to log and keep "
+                 QStringLiteral("Today checklist for Ana, Ben and Cy. Check Taken to log and keep "
                                 "it visible until tomorrow."));
     }
 
@@ -256,6 +256,21 @@ private Q_SLOTS:
         QVERIFY(lines.contains(QStringLiteral("🌡️ Room Temp — Low: 0 vials remaining")));
         QVERIFY(lines.contains(QStringLiteral("🌡️ Room Temp — Half: 2.5 bottles remaining")));
         QCOMPARE(lines.size(), 5);
+        // The panel lists four; "and 1 more…" opens all of them.
+        QCOMPARE(board.shown_alert_lines(), lines.mid(0, HomeWidget::ALERT_LINES_SHOWN));
+        QVERIFY(!board.more_alerts_button()->isHidden());
+        QCOMPARE(board.more_alerts_button()->text(), QStringLiteral("and 1 more…"));
+        ui::prompts::clear_shown();
+        board.more_alerts_button()->click();
+        QCOMPARE(ui::prompts::last_shown().kind, QStringLiteral("information"));
+        QCOMPARE(ui::prompts::last_shown().title, QStringLiteral("Low Stock Alerts"));
+        QCOMPARE(ui::prompts::last_shown().text, lines.join(QLatin1Char('\n')));
+        // Four or fewer need no button.
+        tvx_test::exec(QStringLiteral("DELETE FROM supplies WHERE name = 'Half'"));
+        board.refresh();
+        QCOMPARE(board.alert_lines().size(), 4);
+        QCOMPARE(board.shown_alert_lines(), board.alert_lines());
+        QVERIFY(board.more_alerts_button()->isHidden());
 
         // Alerts follow every refresh, whatever the viewed day.
         tvx_test::exec(QStringLiteral("DELETE FROM freezer_vials"));
@@ -302,7 +317,7 @@ private Q_SLOTS:
         settle();
         QVERIFY(driver.shown().isEmpty()); // no success message in this view
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT notes FROM dose_logs")).toString(),
-                 QStringLiteral("Taken from Home At a Glance checklist — 08:00"));
+                 QStringLiteral("Taken from Home At a Glance checklist — 8:00 AM"));
         CompactDoseRow* taken = rows(board).value(0);
         QVERIFY(texts(taken).contains(QStringLiteral("✅ Taken")));
 
@@ -445,7 +460,7 @@ private Q_SLOTS:
             [&] {
                 QCOMPARE(date->date(), QDate(2026, 3, 9));
                 QCOMPARE(vials->itemText(0), QStringLiteral("No refrigerator vial / manual log"));
-                QCOMPARE(vials->itemText(1), QStringLiteral("Lot A  —  remaining 5mg"));
+                QCOMPARE(vials->itemText(1), QStringLiteral("Lot A  —  remaining 5 mg"));
                 peptides->setCurrentIndex(0);
                 QVERIFY(peptides->currentText() != QStringLiteral("BPC-157"));
                 vials->setCurrentIndex(1);

@@ -192,7 +192,7 @@ private Q_SLOTS:
         // The stock's lines changed and nothing else did.
         QStringList expected = before;
         expected[expected.indexOf(QStringLiteral("100 mg"))] = QStringLiteral("99 mg");
-        expected[expected.indexOf(QStringLiteral("100% remaining"))] = QStringLiteral("99.0% remaining");
+        expected[expected.indexOf(QStringLiteral("100% remaining"))] = QStringLiteral("99% remaining");
         expected[expected.indexOf(lasts_50)] = lasts_49;
         QCOMPARE(texts(bobs_card), expected);
         QCOMPARE(fill(bobs_card), 990);

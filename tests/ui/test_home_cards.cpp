@@ -139,7 +139,7 @@ private Q_SLOTS:
         QTest::newRow("day 41") << QVariant("2026-01-01") << "2026-02-11"
                                 << "not because anything is wrong. Dosing resumes tomorrow.";
         QTest::newRow("day 28") << QVariant("2026-01-01") << "2026-01-29"
-                                << "wrong. Dosing resumes in 14 day(s).";
+                                << "wrong. Dosing resumes in 14 days.";
         QTest::newRow("no cycle start") << QVariant() << "2026-02-11"
                                         << "…not because anything is wrong.";
     }
@@ -211,7 +211,7 @@ private Q_SLOTS:
                                  {QStringLiteral("frequency_days"), 7}}),
                        nullptr, QStringLiteral("2026-03-10"));
         QVERIFY(texts(&plain).contains(QStringLiteral("💉 250 mcg")));
-        QVERIFY(texts(&plain).contains(QStringLiteral("Repeats every 7 day(s)")));
+        QVERIFY(texts(&plain).contains(QStringLiteral("Repeats every 7 days")));
         QVERIFY(!joined(&plain).contains(QStringLiteral("📝")));
         QVERIFY(!joined(&plain).contains(QStringLiteral("fasting")));
     }
@@ -381,10 +381,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("original");
-        QTest::newRow("3.2 of 5") << 5.0 << 3.2 << "64.0% remaining" << 640 << "3.2 mg"
+        QTest::newRow("3.2 of 5") << 5.0 << 3.2 << "64% remaining" << 640 << "3.2 mg"
                                   << "5 mg";
-        QTest::newRow("3.125 of 5") << 5.0 << 3.125 << "62.5% remaining" << 625 << "3.12 mg"
+        QTest::newRow("3.125 of 5") << 5.0 << 3.125 << "62% remaining" << 625 << "3.12 mg"
                                     << "5 mg";
+        // The bar's tenth rounds up to 63.5, the text from the share itself stays at 63.
+        QTest::newRow("rounded once") << 100.0 << 63.46 << "63% remaining" << 635 << "63.46 mg"
+                                      << "100 mg";
         QTest::newRow("empty") << 5.0 << 0.0 << "0% remaining" << 0 << "0 mg"
                                << "5 mg";
         QTest::newRow("over-full") << 5.0 << 7.5 << "100% remaining" << 1000 << "7.5 mg"
@@ -473,7 +476,7 @@ private Q_SLOTS:
                                 {QStringLiteral("room_temp_remaining_mg"), 150.0}}),
                       nullptr, QStringLiteral("2026-03-10"));
         QVERIFY(texts(&card).contains(QStringLiteral("🌡️ Room temp item")));
-        QCOMPARE(card.findChild<QProgressBar*>()->text(), QStringLiteral("50.0% remaining"));
+        QCOMPARE(card.findChild<QProgressBar*>()->text(), QStringLiteral("50% remaining"));
         QCOMPARE(card.findChildren<MiniInfo*>().size(), 2);
     }
 
@@ -668,7 +671,7 @@ private Q_SLOTS:
         button(cards(board).value(0), QStringLiteral("💉 Log Dose"))->click();
         settle();
         QVERIFY2(driver.finished(), qPrintable(driver.report()));
-        QCOMPARE(prefill, (QStringList{"Ben", "BPC-157 10mg  —  remaining 10mg", "BPC-157", "mg", "2.5"}));
+        QCOMPARE(prefill, (QStringList{"Ben", "BPC-157 10 mg  —  remaining 10 mg", "BPC-157", "mg", "2.5"}));
         const Record log = tvx_test::query(QStringLiteral("SELECT * FROM dose_logs")).value(0);
         QCOMPARE(log.value(QStringLiteral("schedule_id")).toLongLong(), id);
         QCOMPARE(log.value(QStringLiteral("person_id")).toLongLong(), ben);

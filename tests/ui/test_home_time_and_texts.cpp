@@ -160,10 +160,10 @@ private Q_SLOTS:
         QTest::addColumn<double>("remaining");
         QTest::addColumn<double>("percent");
         QTest::addColumn<QString>("text");
-        QTest::newRow("3.2 of 5") << 5.0 << 3.2 << 64.0 << "64.0% remaining";
-        QTest::newRow("3.125 of 5") << 5.0 << 3.125 << 62.5 << "62.5% remaining";
-        QTest::newRow("half") << 2.0 << 1.0 << 50.0 << "50.0% remaining";
-        QTest::newRow("a third") << 3.0 << 1.0 << 33.3 << "33.3% remaining";
+        QTest::newRow("3.2 of 5") << 5.0 << 3.2 << 64.0 << "64% remaining";
+        QTest::newRow("3.125 of 5") << 5.0 << 3.125 << 62.5 << "62% remaining";
+        QTest::newRow("half") << 2.0 << 1.0 << 50.0 << "50% remaining";
+        QTest::newRow("a third") << 3.0 << 1.0 << 33.3 << "33% remaining";
         QTest::newRow("empty") << 5.0 << 0.0 << 0.0 << "0% remaining";
         QTest::newRow("full") << 5.0 << 5.0 << 100.0 << "100% remaining";
         QTest::newRow("over-full reads 100") << 5.0 << 6.0 << 100.0 << "100% remaining";
@@ -238,8 +238,8 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("frequency");
         QTest::addColumn<QString>("line");
         QTest::newRow("weekdays as stored") << QVariant("MON,WED,FRI") << QVariant(1) << "Scheduled: MON,WED,FRI";
-        QTest::newRow("every 7 days") << QVariant("") << QVariant(7) << "Repeats every 7 day(s)";
-        QTest::newRow("no frequency") << QVariant() << QVariant() << "Repeats every 1 day(s)";
+        QTest::newRow("every 7 days") << QVariant("") << QVariant(7) << "Repeats every 7 days";
+        QTest::newRow("no frequency") << QVariant() << QVariant() << "Repeats every day";
     }
     void frequency_lines() {
         QFETCH(QVariant, days);

@@ -72,8 +72,10 @@ private Q_SLOTS:
         InjectablesWidget widget;
         QVERIFY(widget.cards().isEmpty());
         const QStringList texts = tvx_test::texts(&widget);
-        QVERIFY(
-            texts.contains(QStringLiteral("No injectable medications yet. Click ➕ Add Injectable to enter Lipo C.")));
+        QVERIFY(texts.contains(QStringLiteral("No injectable medications yet. Click ➕ Add Injectable to enter your "
+                                              "first product, or 📚 Browse Library to pick it from the library.")));
+        QVERIFY(texts.contains(
+            QStringLiteral("Every product you inject, single or blended: what it holds, its dose, stock and expiry.")));
         QCOMPARE(summary_value(widget.count_card()), QStringLiteral("0"));
         QCOMPARE(summary_value(widget.low_stock_card()), QStringLiteral("0"));
         // The header offers the library picker first, then the add dialog.
@@ -107,29 +109,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expiry");
         QTest::addColumn<QString>("expiry_text");
         QTest::addColumn<QString>("status");
-        QTest::addColumn<bool>("amber");
+        QTest::addColumn<QString>("colour"); // of the status line; the date line is never coloured
+        // The date line gives the date, the status line its one warning.
         QTest::newRow("expired") << "2026-03-09"
-                                 << "Expires: 03/09/26  ⚠️ Expired"
-                                 << "⚠️ Expired" << true;
+                                 << "Expires: 03/09/26"
+                                 << "⚠️ Expired"
+                                 << "#ff6b6b";
         QTest::newRow("today") << "2026-03-10"
-                               << "Expires: 03/10/26  ⚠️ 0 days"
-                               << "⚠️ Expiring soon" << true;
+                               << "Expires: 03/10/26"
+                               << "⚠️ Expires today"
+                               << "#ffd166";
+        QTest::newRow("tomorrow") << "2026-03-11"
+                                  << "Expires: 03/11/26"
+                                  << "⚠️ Expires in 1 day"
+                                  << "#ffd166";
         QTest::newRow("30 days") << "2026-04-09"
-                                 << "Expires: 04/09/26  ⚠️ 30 days"
-                                 << "⚠️ Expiring soon" << true;
+                                 << "Expires: 04/09/26"
+                                 << "⚠️ Expires in 30 days"
+                                 << "#ffd166";
         QTest::newRow("31 days") << "2026-04-10"
                                  << "Expires: 04/10/26"
-                                 << "✅ In stock" << false;
+                                 << "✅ In stock"
+                                 << "";
         QTest::newRow("none") << ""
                               << ""
-                              << "✅ In stock" << false;
+                              << "✅ In stock"
+                              << "";
     }
 
     void expiry_and_status() {
         QFETCH(QString, expiry);
         QFETCH(QString, expiry_text);
         QFETCH(QString, status);
-        QFETCH(bool, amber);
+        QFETCH(QString, colour);
         add_injectable(QStringLiteral("Lipo C"), {{k("expiration_date"), expiry}});
         InjectablesWidget widget;
         InjectableCard* card = widget.cards().value(0);
@@ -139,10 +151,10 @@ private Q_SLOTS:
         } else {
             QVERIFY(card->expiry_label());
             QCOMPARE(card->expiry_label()->text(), expiry_text);
-            QCOMPARE(card->expiry_label()->styleSheet().contains(k("#ffd166")), amber);
+            QVERIFY(card->expiry_label()->styleSheet().isEmpty());
         }
         QCOMPARE(card->status_label()->text(), status);
-        QCOMPARE(card->status_label()->styleSheet().contains(k("#ffd166")), amber);
+        QCOMPARE(card->status_label()->styleSheet(), colour.isEmpty() ? QString() : k("color: %1;").arg(colour));
     }
 
     void card_details_and_dose_breakdown() {
@@ -381,9 +393,9 @@ private Q_SLOTS:
         auto* screen = qobject_cast<InjectablesWidget*>(window.screen(Screen::Injectables));
         QVERIFY(screen);
         QCOMPARE(window.screen_at(2, 0), screen);
+        tvx_test::complete_guide_steps_1_to_4();
         window.begin_guided_setup(2);
         Q_EMIT screen->inventory_item_added();
-        window.workflow_timer()->stop();
         QCOMPARE(get_app_setting(k("getting_started_stage")), QStringLiteral("3"));
         QCOMPARE(window.main_tabs()->currentIndex(), 2);
         QCOMPARE(window.workspace(2)->tabs()->currentIndex(), 1);

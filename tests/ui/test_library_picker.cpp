@@ -69,6 +69,26 @@ private Q_SLOTS:
                               "Ready to inject"}));
     }
 
+    // What a card says about how the entry is used: water for mixing is not "ready to inject".
+    void supply_line_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("supply");
+        QTest::newRow("bacteriostatic water") << QStringLiteral("BAC Water") << QStringLiteral("Mixing water");
+        QTest::newRow("acetic acid") << QStringLiteral("Acetic Acid") << QStringLiteral("Mixing water");
+        QTest::newRow("ready liquid") << QStringLiteral("Lipo-C") << QStringLiteral("Ready to inject");
+        QTest::newRow("dry powder") << QStringLiteral("KPV") << QStringLiteral("Dry powder / needs recon");
+    }
+
+    void supply_line() {
+        QFETCH(QString, name);
+        QFETCH(QString, supply);
+        PeptideLibraryDialog dialog;
+        const QStringList texts = tvx_test::texts(item(dialog, name));
+        QCOMPARE(texts.last(), supply);
+        QCOMPARE(texts.filter(QStringLiteral("Ready to inject")).isEmpty(),
+                 supply != QStringLiteral("Ready to inject"));
+    }
+
     void counting_text_data() {
         QTest::addColumn<QStringList>("check");
         QTest::addColumn<QStringList>("uncheck");

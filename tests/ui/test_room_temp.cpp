@@ -168,13 +168,19 @@ private Q_SLOTS:
         QTest::newRow("in stock") << 1.0 << 3.0 << QString() << s("✅ In stock") << QString() << 0 << 0;
         QTest::newRow("at the reorder level")
             << 2.0 << 2.0 << s("200") << s("⚠️ Low stock") << s("#ffd166") << 1 << 0;
-        QTest::newRow("reorder 0 is never low") << 0.0 << 0.0 << QString() << s("✅ In stock") << QString() << 0 << 0;
-        QTest::newRow("expired wins over low")
-            << 2.0 << 2.0 << s("-1") << s("⚠️ Expired") << s("#ff6b6b") << 1 << 1;
+        // Nothing left is out of stock whatever the reorder level; the Low Stock count keeps to the level.
+        QTest::newRow("reorder 0 is never low, nothing left is out")
+            << 0.0 << 0.0 << QString() << s("⚠️ Out of stock") << s("#ff6b6b") << 0 << 0;
+        QTest::newRow("out of stock below the level")
+            << 2.0 << 0.0 << QString() << s("⚠️ Out of stock") << s("#ff6b6b") << 1 << 0;
+        // Each cause once, the worse first.
+        QTest::newRow("expired before low")
+            << 2.0 << 2.0 << s("-1") << s("⚠️ Expired · Low stock") << s("#ff6b6b") << 1 << 1;
         QTest::newRow("expired") << 0.0 << 5.0 << s("-40") << s("⚠️ Expired") << s("#ff6b6b") << 0 << 1;
-        QTest::newRow("expiring soon") << 1.0 << 5.0 << s("30") << s("⚠️ Expiring soon") << s("#ffd166") << 0 << 1;
-        QTest::newRow("low hides expiring soon")
-            << 5.0 << 5.0 << s("3") << s("⚠️ Low stock") << s("#ffd166") << 1 << 1;
+        QTest::newRow("expiring soon") << 1.0 << 5.0 << s("30") << s("⚠️ Expires in 30 days") << s("#ffd166") << 0
+                                       << 1;
+        QTest::newRow("low and expiring soon")
+            << 5.0 << 5.0 << s("3") << s("⚠️ Low stock · Expires in 3 days") << s("#ffd166") << 1 << 1;
         QTest::newRow("beyond the window") << 1.0 << 5.0 << s("31") << s("✅ In stock") << QString() << 0 << 0;
     }
 
@@ -208,7 +214,7 @@ private Q_SLOTS:
         RoomTempWidget widget;
         const QStringList linked = texts(widget.cards().at(0));
         QCOMPARE(linked.mid(0, 4), (QStringList{s("🌿 Lipo-C"), s("Vitamin   •   Room Temperature"),
-                                                s("Qty: 2 vial   •   Reorder at: 0\nActive: 12.25 mg / 30 mg"),
+                                                s("Qty: 2 vials   •   Reorder at: 0\nActive: 12.25 mg / 30 mg"),
                                                 s("Supplier: Northbridge\nExpires: Not set")}));
         QVERIFY(linked.contains(s("shake first")));
         // No strength, no "Active:" line; an unlinked row shows its own fields.
@@ -418,7 +424,7 @@ private Q_SLOTS:
         QVERIFY(card_kept);
         // The postponed refresh ran once the dialog closed.
         QCOMPARE(widget.cards().first()->stock_label()->text(),
-                 s("Qty: 7 vial   •   Reorder at: 0\nActive: 30 mg / 30 mg"));
+                 s("Qty: 7 vials   •   Reorder at: 0\nActive: 30 mg / 30 mg"));
     }
 };
 

@@ -128,6 +128,24 @@ private Q_SLOTS:
 
     // --- Text functions ---------------------------------------------------
 
+    // The interval box reads as a count: "1 day", "5 days".
+    void interval_suffix_follows_the_number_data() {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("one") << 1 << "1 day";
+        QTest::newRow("two") << 2 << "2 days";
+        QTest::newRow("many") << 90 << "90 days";
+    }
+    void interval_suffix_follows_the_number() {
+        QFETCH(int, days);
+        QFETCH(QString, shown);
+        ScheduleDialog dialog(nullptr);
+        QSpinBox* interval = field<QSpinBox>(&dialog, "IntervalSpin");
+        QCOMPARE(interval->text(), QStringLiteral("5 days"));
+        interval->setValue(days);
+        QCOMPARE(interval->text(), shown);
+    }
+
     void schedule_days_text_data() {
         QTest::addColumn<QVariant>("codes");
         QTest::addColumn<QVariant>("interval");
@@ -309,6 +327,45 @@ private Q_SLOTS:
         QCOMPARE(edit.text(), QString());
     }
 
+    // A time is typed as people write it, as the editor's tip says; Enter (or leaving the field) reads it.
+    void typed_times_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("times");
+        QTest::addColumn<bool>("leave_with_tab"); // else Enter
+        QTest::newRow("8:00 AM") << "8:00 AM" << QStringList{"8:00 AM"} << false;
+        QTest::newRow("20:00") << "20:00" << QStringList{"8:00 PM"} << false;
+        QTest::newRow("8pm") << "8pm" << QStringList{"8:00 PM"} << false;
+        QTest::newRow("8pm, then Tab") << "8pm" << QStringList{"8:00 PM"} << true;
+        QTest::newRow("7:30 pm") << "7:30 pm" << QStringList{"7:30 PM"} << false;
+        QTest::newRow("midnight typed is a time") << "12:00 AM" << QStringList{"12:00 AM"} << false;
+        QTest::newRow("no time of any form") << "25:00" << QStringList() << false;
+        QTest::newRow("letters are refused") << "later" << QStringList() << false;
+    }
+    void typed_times() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, times);
+        QFETCH(bool, leave_with_tab);
+        MultiTimeEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QTimeEdit* field = edit.time_edits().first();
+        QCOMPARE(field->text(), QStringLiteral("No time"));
+        edit.activateWindow();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        // Typing replaces "No time" whole.
+        QCOMPARE(field->findChild<QLineEdit*>()->selectedText(), QStringLiteral("No time"));
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, leave_with_tab ? Qt::Key_Tab : Qt::Key_Return);
+        if (leave_with_tab)
+            QTRY_VERIFY(!field->hasFocus());
+        QCOMPARE(edit.times(), times);
+        if (!times.isEmpty())
+            QCOMPARE(field->text(), times.first());
+        else
+            QCOMPARE(field->text(), QStringLiteral("No time"));
+    }
+
     void time_rows_clear_remove_and_midnight() {
         MultiTimeEdit edit;
         QCOMPARE(edit.time_edits().size(), 1);
@@ -385,10 +442,12 @@ private Q_SLOTS:
         field<QCheckBox>(&dialog, "FastingCheck")->setChecked(true);
         field<QCheckBox>(&dialog, "ActiveCheck")->setChecked(false);
         field<QTextEdit>(&dialog, "NotesEdit")->setPlainText(QStringLiteral("  after breakfast \n"));
+        prompts::set_next_answer(true); // mcg to start, mg now: asked once, and yes
         click_save(dialog);
 
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QVERIFY(prompts::shown().isEmpty());
+        QCOMPARE(prompts::shown().size(), 1);
+        QCOMPARE(prompts::last_shown().title, QStringLiteral("Different dose units"));
         const Records rows = all_schedules();
         QCOMPARE(rows.size(), 1);
         const Record saved = rows[0];
@@ -410,6 +469,69 @@ private Q_SLOTS:
         QVERIFY(saved.value(QStringLiteral("fridge_vial_id")).isNull());
         QVERIFY(saved.value(QStringLiteral("room_temp_item_id")).isNull());
         QCOMPARE(dialog.saved_id(), std::optional<qint64>(saved.value(QStringLiteral("id")).toLongLong()));
+    }
+
+    // The current unit follows the starting unit until it is chosen by hand, and again once they agree.
+    void current_unit_follows_the_starting_unit_data() {
+        QTest::addColumn<QStringList>("steps"); // "start=X": starting unit set; "now=X": current unit chosen
+        QTest::addColumn<QString>("current");
+        QTest::newRow("follows") << QStringList{"start=mg"} << "mg";
+        QTest::newRow("follows every change") << QStringList{"start=mg", "start=units"} << "units";
+        QTest::newRow("chosen by hand stays") << QStringList{"now=units", "start=mg"} << "units";
+        QTest::newRow("follows again once equal") << QStringList{"now=units", "start=units", "start=mg"} << "mg";
+        QTest::newRow("chosen back to the starting unit") << QStringList{"now=mg", "now=mcg", "start=units"} << "units";
+    }
+    void current_unit_follows_the_starting_unit() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, current);
+        ScheduleDialog dialog(nullptr);
+        auto* starting = field<QComboBox>(&dialog, "StartingUnitCombo");
+        auto* now = field<QComboBox>(&dialog, "DoseUnitCombo");
+        QCOMPARE(now->currentText(), starting->currentText());
+        for (const QString& step : steps) {
+            const QString unit = step.section(u'=', 1);
+            choose(step.startsWith(QStringLiteral("start")) ? starting : now, unit);
+        }
+        QCOMPARE(now->currentText(), current);
+    }
+
+    // Saving with two different units asks once: No keeps the dialog open, Yes is not asked again.
+    void different_units_are_asked_about_once() {
+        add_person(QStringLiteral("Ana"));
+        ScheduleDialog dialog(nullptr);
+        fill_minimal(dialog, QStringLiteral("0.5"));
+        choose(field<QComboBox>(&dialog, "DoseUnitCombo"), QStringLiteral("mg"));
+        prompts::set_next_answer(false);
+        click_save(dialog);
+        QCOMPARE(prompts::shown().size(), 1);
+        QCOMPARE(prompts::last_shown().kind, QStringLiteral("question"));
+        QCOMPARE(prompts::last_shown().text,
+                 QStringLiteral("The starting dose is in mcg but the current dose is in mg. Save the schedule with "
+                                "these two different units?"));
+        QVERIFY(all_schedules().isEmpty());
+        QVERIFY(dialog.result() != int(QDialog::Accepted));
+
+        // Yes, but the store refuses: the retry does not ask again.
+        prompts::set_next_answer(true);
+        db::set_forced_failure(QStringLiteral("disk I/O error"));
+        click_save(dialog);
+        db::set_forced_failure(QString());
+        QCOMPARE(prompts::shown().size(), 3); // the question, then "Could not save schedule"
+        QCOMPARE(prompts::last_shown().kind, QStringLiteral("warning"));
+        click_save(dialog);
+        QCOMPARE(prompts::shown().size(), 3);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(all_schedules().size(), 1);
+    }
+
+    void same_units_save_without_a_question() {
+        add_person(QStringLiteral("Ana"));
+        ScheduleDialog dialog(nullptr);
+        fill_minimal(dialog);
+        choose(field<QComboBox>(&dialog, "StartingUnitCombo"), QStringLiteral("mg"));
+        click_save(dialog);
+        QVERIFY(prompts::shown().isEmpty());
+        QCOMPARE(all_schedules().value(0).value(QStringLiteral("dose_unit")).toString(), QStringLiteral("mg"));
     }
 
     void interval_mode_keeps_the_day_buttons() {
@@ -829,8 +951,8 @@ private Q_SLOTS:
         QComboBox* items = field<QComboBox>(&dialog, "RoomTempCombo");
         QComboBox* peptide = field<QComboBox>(&dialog, "PeptideCombo");
         QCOMPARE(vials->itemText(0), QStringLiteral("No active vial linked"));
-        QCOMPARE(vials->itemText(1), QStringLiteral("KPV 5mg — 3.2mg left"));
-        QCOMPARE(vials->itemText(2), QStringLiteral("Morning BPC — 10mg left"));
+        QCOMPARE(vials->itemText(1), QStringLiteral("KPV 5 mg — 3.2 mg left"));
+        QCOMPARE(vials->itemText(2), QStringLiteral("Morning BPC — 10 mg left"));
         QCOMPARE(items->itemText(0), QStringLiteral("No room-temp item linked"));
 
         choose(source, QStringLiteral("Refrigerator vial"));
@@ -862,14 +984,14 @@ private Q_SLOTS:
         {
             ScheduleDialog dialog(nullptr);
             QComboBox* vials = field<QComboBox>(&dialog, "FridgeVialCombo");
-            QVERIFY(vials->findText(QStringLiteral("Bac water 30ml — 12.5ml left")) > 0);
+            QVERIFY(vials->findText(QStringLiteral("Bac water 30 ml — 12.5 ml left")) > 0);
         }
         const qint64 id =
             make_schedule({{QStringLiteral("peptide_id"), water}, {QStringLiteral("fridge_vial_id"), bottle}});
         tvx_test::exec(QStringLiteral("UPDATE fridge_vials SET is_archived = 1 WHERE id = ?"), {bottle});
         ScheduleDialog dialog(nullptr, schedule_row(id));
         QCOMPARE(field<QComboBox>(&dialog, "FridgeVialCombo")->currentText(),
-                 QStringLiteral("Bac water 30ml — 12.5ml left (archived)"));
+                 QStringLiteral("Bac water 30 ml — 12.5 ml left (archived)"));
     }
 
     void archived_vial_link_is_kept() {
@@ -890,7 +1012,7 @@ private Q_SLOTS:
             ScheduleDialog dialog(nullptr, schedule_row(id));
             QComboBox* vials = field<QComboBox>(&dialog, "FridgeVialCombo");
             QCOMPARE(field<QComboBox>(&dialog, "SourceCombo")->currentText(), QStringLiteral("Refrigerator vial"));
-            QCOMPARE(vials->currentText(), QStringLiteral("Old BPC — 0mg left (archived)"));
+            QCOMPARE(vials->currentText(), QStringLiteral("Old BPC — 0 mg left (archived)"));
             type_into(field<QLineEdit>(&dialog, "DoseEdit"), QStringLiteral("300"));
             click_save(dialog);
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -906,7 +1028,7 @@ private Q_SLOTS:
         {
             ScheduleDialog dialog(nullptr, schedule_row(id));
             QComboBox* vials = field<QComboBox>(&dialog, "FridgeVialCombo");
-            choose(vials, QStringLiteral("New BPC — 10mg left"));
+            choose(vials, QStringLiteral("New BPC — 10 mg left"));
             click_save(dialog);
             QCOMPARE(schedule_row(id).value(QStringLiteral("fridge_vial_id")).toLongLong(), new_vial);
         }

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "database/database.h"
 #include "formats/numbers.h"
+#include "main_window.h"
 #include "ui/common/prompts.h"
 #include "ui/common/read_failure.h"
 #include "ui/common/refresh_hold.h"
@@ -17,6 +18,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -630,6 +633,30 @@ private Q_SLOTS:
         QVERIFY(
             screen.last_auto_backup_line().startsWith(QStringLiteral("Last automatic backup: 03/16/26, 9:30 AM (")));
         QVERIFY(prompts::shown().isEmpty());
+    }
+
+    // Backup and restore are what a user comes to this screen for: at the size the
+    // window opens at they show without scrolling.
+    void backup_and_restore_show_without_scrolling() {
+        MainWindow window;
+        window.resize(MainWindow::INITIAL_WIDTH, MainWindow::INITIAL_HEIGHT);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.navigate_to(4, 2);
+        QCoreApplication::processEvents();
+        auto* screen = qobject_cast<SettingsAboutWidget*>(window.screen(Screen::SettingsAbout));
+        QVERIFY(screen);
+        QVERIFY(screen->isVisible());
+        auto* scroll = screen->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        const QRect view(scroll->viewport()->mapToGlobal(QPoint(0, 0)), scroll->viewport()->size());
+        for (const QString& text : {QStringLiteral("Backup Now"), QStringLiteral("Save Backup As..."),
+                                    QStringLiteral("Restore from Backup...")}) {
+            QPushButton* shown = button(screen, text);
+            const QRect place(shown->mapToGlobal(QPoint(0, 0)), shown->size());
+            QVERIFY2(view.contains(place), qPrintable(text));
+        }
     }
 
     void open_backup_folder_creates_it_first() {

@@ -206,7 +206,11 @@ private Q_SLOTS:
         QCOMPARE(host.navigations, (QList<QPair<int, int>>{{top, sub}}));
         QCOMPARE(host.shown, 1);
         QCOMPARE(setting("getting_started_seen"), QStringLiteral("1"));
-        QTRY_VERIFY(alive.isNull()); // closed and deleted
+        // The guide stays open beside the window while the step is done there.
+        QTest::qWait(0);
+        QVERIFY(!alive.isNull());
+        QVERIFY(guide->isVisible());
+        delete guide;
     }
     void step_buttons_lead_to_their_screens_data() {
         QTest::addColumn<int>("step");
@@ -222,26 +226,112 @@ private Q_SLOTS:
         QTest::newRow("5 Open Schedule") << 5 << 0 << 3 << 1;
     }
 
-    void open_freezer_then_a_freezer_vial_reopens_the_guide_at_page_4() {
+    void open_freezer_then_a_freezer_vial_turns_the_open_guide_to_page_4() {
+        tvx_test::complete_guide_steps_1_to_4();
+        MainWindow window;
+        window.show();
+        window.open_setup_wizard(false, 3);
+        const QPointer<SetupWizard> guide = window.findChild<SetupWizard*>();
+        QVERIFY(guide);
+        // A second request only raises the open guide.
+        window.open_setup_wizard(false, 1);
+        QCOMPARE(window.findChildren<SetupWizard*>().size(), 1);
+        QCOMPARE(guide->current_index(), 3);
+
+        guide->step_buttons(3).at(0)->click(); // "Open Freezer"
+        QCOMPARE(db::get_app_setting(QStringLiteral("getting_started_stage")), QStringLiteral("3"));
+        QCOMPARE(window.main_tabs()->currentIndex(), 2);
+        window.after_freezer_added();
+        // The same guide, never closed and reopened, now shows the next step.
+        QCOMPARE(window.findChildren<SetupWizard*>().size(), 1);
+        QVERIFY(guide && guide->isVisible());
+        QCOMPARE(guide->current_index(), 4);
+    }
+
+    // Water added from the library is step 1 half done: the guide stays at step 1.
+    void the_flow_never_jumps_past_an_undone_step() {
         MainWindow window;
         window.show();
         window.open_setup_wizard(false, 1);
-        auto* guide = window.findChild<SetupWizard*>();
-        QVERIFY(guide);
-        // A second request only raises the open guide.
-        window.open_setup_wizard(false, 3);
-        QCOMPARE(window.findChildren<SetupWizard*>().size(), 1);
+        const QPointer<SetupWizard> guide = window.findChild<SetupWizard*>();
+        guide->step_buttons(1).at(0)->click(); // "Open Inventory"
+        db::add_injectable_medication({{QStringLiteral("name"), QStringLiteral("BAC Water")}});
+        window.after_library_inventory_added();
         QCOMPARE(guide->current_index(), 1);
-
-        guide->step_buttons(1).at(1)->click(); // "Open Freezer"
         QCOMPARE(db::get_app_setting(QStringLiteral("getting_started_stage")), QStringLiteral("1"));
+        // Where the water is stocked: the Freezer's add dialog.
         QCOMPARE(window.main_tabs()->currentIndex(), 2);
-        QTRY_COMPARE(window.findChildren<SetupWizard*>().size(), 0);
+        QCOMPARE(window.workspace(2)->tabs()->currentIndex(), 1);
+    }
 
-        window.after_freezer_added();
-        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<SetupWizard*>() != nullptr, 3000);
-        QCOMPARE(window.findChild<SetupWizard*>()->current_index(), 4);
-        QVERIFY(!window.findChild<SetupWizard*>()->automatic());
+    // Closed by the user, the guide is not brought back by the next step.
+    void a_closed_guide_is_not_reopened() {
+        MainWindow window;
+        window.show();
+        window.open_setup_wizard(false, 2);
+        QPointer<SetupWizard> guide = window.findChild<SetupWizard*>();
+        guide->step_buttons(2).at(0)->click();
+        guide->close();
+        QTRY_VERIFY(guide.isNull());
+        db::add_injectable_medication({{QStringLiteral("name"), QStringLiteral("BPC-157")}});
+        window.after_library_inventory_added();
+        QTest::qWait(20);
+        QVERIFY(window.findChildren<SetupWizard*>().isEmpty());
+    }
+
+    void page_after_a_step_data() {
+        QTest::addColumn<QString>("done"); // steps 1 to 5 as 0/1
+        QTest::addColumn<int>("wanted");
+        QTest::addColumn<int>("page");
+        QTest::newRow("all before done") << "11100" << 4 << 4;
+        QTest::newRow("water not stocked") << "01000" << 3 << 1;
+        QTest::newRow("freezer not recorded") << "11010" << 5 << 3;
+        QTest::newRow("later steps do not matter") << "11000" << 3 << 3;
+        QTest::newRow("finish waits for the schedule") << "11110" << 6 << 5;
+        QTest::newRow("everything done") << "11111" << 6 << 6;
+        QTest::newRow("the welcome page") << "00000" << 0 << 0;
+    }
+    void page_after_a_step() {
+        QFETCH(QString, done);
+        QFETCH(int, wanted);
+        QFETCH(int, page);
+        GuideProgress progress;
+        bool* steps[] = {&progress.bac_water, &progress.inventory, &progress.freezer, &progress.fridge,
+                         &progress.schedule};
+        for (int i = 0; i < 5; ++i)
+            *steps[i] = done.at(i) == u'1';
+        QCOMPARE(guide_page_after(progress, wanted), page);
+    }
+
+    void placed_beside_the_window_data() {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("guide");
+        QTest::addColumn<QPoint>("moved"); // where the window goes; (-1, -1): it stays
+        const QSize size = GUIDE_SIZE;
+        const QPoint stays(-1, -1);
+        QTest::newRow("room on the right")
+            << QRect(0, 0, 1180, 760) << QRect(0, 0, 1920, 1080) << QRect(QPoint(1188, 0), size) << stays;
+        QTest::newRow("room on the left only") << QRect(700, 40, 1180, 760) << QRect(0, 0, 1920, 1080)
+                                               << QRect(QPoint(700 - 8 - size.width(), 40), size) << stays;
+        QTest::newRow("centred: the window moves over") << QRect(370, 100, 1180, 760) << QRect(0, 0, 1920, 1080)
+                                                        << QRect(QPoint(1188, 100), size) << QPoint(0, 100);
+        QTest::newRow("too narrow for both: the left edge")
+            << QRect(110, 70, 1180, 760) << QRect(0, 0, 1400, 900) << QRect(QPoint(0, 70), size) << stays;
+        QTest::newRow("low on the screen: moved up to fit") << QRect(110, 300, 1180, 760) << QRect(0, 0, 1400, 900)
+                                                            << QRect(QPoint(0, 900 - size.height()), size) << stays;
+        QTest::newRow("a short screen: as tall as it is")
+            << QRect(0, 0, 1000, 650) << QRect(0, 0, 1600, 600) << QRect(1008, 0, size.width(), 600) << stays;
+    }
+    void placed_beside_the_window() {
+        QFETCH(QRect, window);
+        QFETCH(QRect, screen);
+        QFETCH(QRect, guide);
+        QFETCH(QPoint, moved);
+        const GuidePlacement place = place_beside(window, screen, GUIDE_SIZE);
+        QCOMPARE(place.guide, guide);
+        QCOMPARE(place.window_position.value_or(QPoint(-1, -1)), moved);
+        QVERIFY(screen.contains(place.guide));
     }
 };
 

@@ -60,7 +60,9 @@ public:
               return real == which ? create_screen(window, which, parent) : new ProbeScreen(which);
           }) {}
     QList<QPair<bool, int>> guide_requests;
+    QList<int> guide_follows; // the pages the open guide was turned to
     void open_setup_wizard(bool automatic, int start_page) override { guide_requests.append({automatic, start_page}); }
+    void follow_setup_wizard(int page) override { guide_follows.append(page); }
 
     ProbeScreen* probe(Screen which) const { return qobject_cast<ProbeScreen*>(screen(which)); }
     int current_sub() const {
@@ -456,7 +458,7 @@ private Q_SLOTS:
         QTest::newRow("goals add at stage 4") << "1" << false << "4" << goals << goals_added << -1 << 0 << 0;
     }
 
-    // The real screens' own signals drive the flow; the guide reopens half a second later.
+    // The real screens' own signals drive the flow; the open guide turns to the page, none is opened.
     void guided_flow() {
         QFETCH(QString, active);
         QFETCH(bool, window_flag);
@@ -469,6 +471,8 @@ private Q_SLOTS:
 
         ProbeWindow window(emitter);
         GuidedSetupFlow* flow = window.guided_setup();
+        // The steps before each page are done, so the flow goes where the event leads.
+        tvx_test::complete_guide_steps_1_to_4();
         if (window_flag)
             flow->begin_guided_setup(1);
         set_app_setting(QStringLiteral("getting_started_flow_active"), active);
@@ -491,21 +495,16 @@ private Q_SLOTS:
         }
         if (top < 0) {
             QCOMPARE(window.main_tabs()->currentIndex(), 0);
-            QVERIFY(!flow->workflow_timer()->isActive());
             QCOMPARE(get_app_setting(QStringLiteral("getting_started_stage"), QStringLiteral("-")), stage);
-            QTest::qWait(20);
+            QVERIFY(window.guide_follows.isEmpty());
             QVERIFY(window.guide_requests.isEmpty());
             return;
         }
         QCOMPARE(window.main_tabs()->currentIndex(), top);
         QCOMPARE(window.current_sub(), sub);
         QCOMPARE(get_app_setting(QStringLiteral("getting_started_stage")), QString::number(page));
-        QVERIFY(flow->workflow_timer()->isActive());
-        QVERIFY(flow->workflow_timer()->isSingleShot());
-        QCOMPARE(flow->workflow_timer()->interval(), 500);
-        QCOMPARE(window.workflow_timer(), flow->workflow_timer());
+        QCOMPARE(window.guide_follows, QList<int>{page});
         QVERIFY(window.guide_requests.isEmpty());
-        QTRY_COMPARE(window.guide_requests, (QList<QPair<bool, int>>{{false, page}}));
     }
 
     void begin_and_end_guided_setup() {
@@ -559,7 +558,7 @@ private Q_SLOTS:
         QCOMPARE(prompts::last_shown().kind, QStringLiteral("warning"));
         QCOMPARE(prompts::last_shown().title, QStringLiteral("Could not update the setup guide"));
         QCOMPARE(window.main_tabs()->currentIndex(), steps ? 2 : 0);
-        QCOMPARE(flow->workflow_timer()->isActive(), steps);
+        QCOMPARE(window.guide_follows.size(), steps ? 1 : 0);
     }
 
     // A restored backup: every screen built so far reads again; the others read when first shown.

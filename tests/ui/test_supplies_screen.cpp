@@ -64,7 +64,7 @@ private Q_SLOTS:
         const QStringList lines = texts(widget.cards().first());
         QCOMPARE(lines.mid(0, 5), (QStringList{s("📦 Alcohol Pads"), s("Supply   •   Room Temperature"),
                                                s("Qty: 0 each   •   Reorder at: 20"),
-                                               s("Supplier: Not set\nExpires: Not set"), s("⚠️ Low stock")}));
+                                               s("Supplier: Not set\nExpires: Not set"), s("⚠️ Out of stock")}));
     }
 
     void empty_screen_says_so() {
@@ -194,13 +194,13 @@ private Q_SLOTS:
         add_supply_item({{s("name"), s("Gauze")}, {s("expiration_date"), s("2026-03-20")}});
         SuppliesWidget widget;
         const QPointer<SupplyCard> gauze = widget.cards().at(1);
-        QCOMPARE(gauze->status_label()->text(), s("⚠️ Expiring soon"));
+        QCOMPARE(gauze->status_label()->text(), s("⚠️ Out of stock · Expires in 10 days"));
         widget.refresh();
         QCOMPARE(widget.cards().at(1), gauze.data());
 
         tvx::pin_clock(QDateTime(QDate(2026, 3, 21), QTime(0, 5)));
         widget.refresh();
-        QCOMPARE(widget.cards().at(1)->status_label()->text(), s("⚠️ Expired"));
+        QCOMPARE(widget.cards().at(1)->status_label()->text(), s("⚠️ Out of stock · Expired"));
     }
 
     void delete_asks_first_data() {

@@ -94,7 +94,7 @@ private slots:
         QTest::newRow("emoji title") << QStringLiteral("💉 BPC-157") << QStringLiteral("SectionTitle") << true << left;
         QTest::newRow("long wrapped note")
             << QStringLiteral("📝 Nothing is due for this peptide today because it's currently on a scheduled "
-                              "washout break, not because anything is wrong. Dosing resumes in 3 day(s).")
+                              "washout break, not because anything is wrong. Dosing resumes in 3 days.")
             << QStringLiteral("MutedText") << true << left;
         QTest::newRow("centred, not wrapped")
             << QStringLiteral("2.5 mg") << QStringLiteral("CardTitle") << false << int(Qt::AlignCenter);
@@ -293,6 +293,8 @@ private slots:
             QCOMPARE(measured->count(), plain->count());
             for (int i = 0; i < plain->count(); ++i)
                 QVERIFY2(measured->tabBar()->tabRect(i) == plain->tabBar()->tabRect(i), step);
+            // And they look the same.
+            QVERIFY2(measured->tabBar()->grab().toImage() == plain->tabBar()->grab().toImage(), step);
         };
         const QList<std::pair<const char*, std::function<void(QTabWidget*)>>> changes = {
             {"as built", [](QTabWidget*) {}},

@@ -201,6 +201,42 @@ private Q_SLOTS:
                                              found.join(QLatin1Char('\n'))));
     }
 
+    // The tick and the arrows are pictures the build draws from the palette: each
+    // is there at both scales, and every opaque pixel is its palette colour.
+    void theme_marks_are_drawn_in_the_palette_data() {
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("tick") << QStringLiteral("check") << palette::BACKGROUND.css();
+        QTest::newRow("disabled tick") << QStringLiteral("check_disabled") << themed("{accent_disabled_text}");
+        for (const char* arrow : {"arrow_up", "arrow_down"}) {
+            QTest::newRow(arrow) << QString::fromLatin1(arrow) << palette::MUTED.css();
+            QTest::newRow(qPrintable(QString::fromLatin1(arrow) + QStringLiteral(" disabled")))
+                << QString::fromLatin1(arrow) + QStringLiteral("_disabled") << themed("{disabled}");
+        }
+    }
+    void theme_marks_are_drawn_in_the_palette() {
+        QFETCH(QString, mark);
+        QFETCH(QString, colour);
+        QVERIFY(NEON_THEME.contains(QStringLiteral("url(:/theme/%1.png)").arg(mark)) ||
+                COMBO_POPUP_STYLE.contains(QStringLiteral("url(:/theme/%1.png)").arg(mark)));
+        for (const QString& suffix : {QString(), QStringLiteral("@2x")}) {
+            const QImage image =
+                QImage(QStringLiteral(":/theme/%1%2.png").arg(mark, suffix)).convertToFormat(QImage::Format_ARGB32);
+            QVERIFY2(!image.isNull(), qPrintable(mark + suffix));
+            int opaque = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel.alpha() < 255)
+                        continue;
+                    ++opaque;
+                    QCOMPARE(pixel.name(), colour);
+                }
+            }
+            QVERIFY2(opaque > 0, qPrintable(mark + suffix));
+        }
+    }
+
     void themed_fills_palette_names_data() {
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("expected");

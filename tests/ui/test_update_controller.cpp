@@ -197,6 +197,42 @@ private Q_SLOTS:
         QCOMPARE(requests_for("/files/Setup.exe"), 0);
     }
 
+    void failed_check_says_one_thing_data() {
+        QTest::addColumn<QString>("address"); // a path on the test server, or a full address
+        QTest::addColumn<QString>("text");    // the start of the warning's text
+        QTest::addColumn<bool>("details");    // whether the network's own words wait under the details
+        QTest::newRow("nothing listens") << "http://127.0.0.1:1/update.json" << UNREACHABLE_TEXT << true;
+        QTest::newRow("server answers 404") << "/missing.json"
+                                            << "The update server answered 404" << false;
+    }
+
+    // A failed manual check shows one window: the checking window is gone when the warning shows.
+    void failed_check_says_one_thing() {
+        QFETCH(QString, address);
+        QFETCH(QString, text);
+        QFETCH(bool, details);
+        set_manifest_url_override(address.startsWith(u'/') ? m_server->url(address) : address);
+        QWidget window;
+        auto updates = controller(&window);
+        QSignalSpy finished(updates.get(), &UpdateController::check_finished);
+        bool status_shown_with_warning = true;
+        prompts::set_while_shown([&](const prompts::Shown&) {
+            status_shown_with_warning = updates->status_window() && updates->status_window()->isVisible();
+        });
+        updates->check_for_updates(false);
+        QVERIFY(updates->status_window()->isVisible());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(prompts::shown().size(), 1);
+        const prompts::Shown shown = prompts::last_shown();
+        QCOMPARE(shown.kind, QStringLiteral("warning"));
+        QCOMPARE(shown.title, QStringLiteral("Update Check"));
+        QVERIFY2(shown.text.startsWith(text), qPrintable(shown.text));
+        QCOMPARE(!shown.detail.isEmpty(), details);
+        QVERIFY(!shown.text.contains(QStringLiteral("refused")));
+        prompts::clear_shown(); // drops the watcher, which refers to this test's locals
+        QVERIFY(!status_shown_with_warning);
+    }
+
     // The real box: labels as written (no mnemonic eats the "&"), notes as its detail, the index of the button.
     void choice_box_as_shown_data() {
         QTest::addColumn<int>("click"); // -1: closed with Escape

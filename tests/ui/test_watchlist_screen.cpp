@@ -99,9 +99,9 @@ private Q_SLOTS:
         ZoneScope zone("UTC");
         WatchlistWidget widget;
         QCOMPARE(tvx_test::texts(widget.cards().at(0)),
-                 (QStringList{"Semax", "ask about the COA", "Added 2026-03-01"}));
+                 (QStringList{"Semax", "ask about the COA", "Added 03/01/26"}));
         // A note of blanks shows no note line.
-        QCOMPARE(tvx_test::texts(widget.cards().at(1)), (QStringList{"KPV", "Added 2026-02-01"}));
+        QCOMPARE(tvx_test::texts(widget.cards().at(1)), (QStringList{"KPV", "Added 02/01/26"}));
         QCOMPARE(widget.cards().at(0)->move_button()->text(), QStringLiteral("📦 Move to Inventory"));
         QCOMPARE(widget.cards().at(0)->remove_button()->text(), QStringLiteral("🗑️ Remove"));
     }
@@ -112,13 +112,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
         QTest::newRow("evening west of UTC") << QByteArray("America/Los_Angeles") << "2026-03-10 03:30:00"
-                                             << "Added 2026-03-09";
+                                             << "Added 03/09/26";
         QTest::newRow("morning east of UTC") << QByteArray("Asia/Tokyo") << "2026-03-10 20:00:00"
-                                             << "Added 2026-03-11";
+                                             << "Added 03/11/26";
         QTest::newRow("same day") << QByteArray("Europe/Berlin") << "2026-03-10 12:00:00"
-                                  << "Added 2026-03-10";
+                                  << "Added 03/10/26";
         QTest::newRow("not a time keeps its date part") << QByteArray("Asia/Tokyo") << "2026-03-10"
-                                                        << "Added 2026-03-10";
+                                                        << "Added 03/10/26";
         QTest::newRow("nothing stored") << QByteArray("Asia/Tokyo") << ""
                                         << "";
     }

@@ -25,10 +25,13 @@ CardGrid card_grid(QWidget* page, int columns, const QString& scroll_name, const
     for (int column = 0; column < columns; ++column)
         parts.grid->setColumnStretch(column, 1);
     parts.scroll->setWidget(parts.host);
+    new StagedBuild(parts.scroll);
     return parts;
 }
 
 void reset_grid(QGridLayout* grid, bool column_stretches) {
+    if (StagedBuild* staged = StagedBuild::of(grid->parentWidget()))
+        staged->start({});
     clear_layout(grid);
     for (int row = 0; row < grid->rowCount(); ++row)
         grid->setRowStretch(row, 0);
@@ -36,6 +39,24 @@ void reset_grid(QGridLayout* grid, bool column_stretches) {
         return;
     for (int column = 0; column < grid->columnCount(); ++column)
         grid->setColumnStretch(column, 0);
+}
+
+int built_row_height(const QGridLayout* grid, const QList<QWidget*>& row) {
+    int height = 0;
+    for (QWidget* widget : row) {
+        widget->ensurePolished();
+        height = qMax(height, widget->sizeHint().height());
+    }
+    return height + grid->verticalSpacing();
+}
+
+void run_staged(QGridLayout* grid, QList<StagedBuild::Step> steps) {
+    if (StagedBuild* staged = StagedBuild::of(grid->parentWidget())) {
+        staged->start(std::move(steps));
+        return;
+    }
+    for (const StagedBuild::Step& step : std::as_const(steps))
+        step();
 }
 
 void show_grid_message(QGridLayout* grid, const QString& text, int column_span, Qt::Alignment alignment) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "database/connection.h"
+#include "ui/common/staged_build.h"
 
 #include <QGridLayout>
 #include <QList>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 class QScrollArea;
 
@@ -13,7 +16,8 @@ class QScrollArea;
 namespace ui {
 
 // A frameless scroll area holding a grid of cards; the first `columns` columns
-// share the width. Object names are set when given.
+// share the width. Object names are set when given. Its rows are built a
+// screenful at a time (a StagedBuild belongs to the host).
 struct CardGrid {
     QScrollArea* scroll = nullptr;
     QWidget* host = nullptr;
@@ -22,26 +26,49 @@ struct CardGrid {
 CardGrid card_grid(QWidget* page, int columns, const QString& scroll_name = QString(),
                    const QString& host_name = QString());
 
-// Empties the grid for a refresh and forgets its row stretches (and, when asked, its column stretches).
+// Empties the grid for a refresh and forgets its row stretches (and, when
+// asked, its column stretches); rows still to be built are dropped.
 void reset_grid(QGridLayout* grid, bool column_stretches = false);
 
 // One muted line in place of the cards (nothing stored yet, or a read that
 // failed: a message box would come back on every activation).
 void show_grid_message(QGridLayout* grid, const QString& text, int column_span = 2, Qt::Alignment alignment = {});
 
+// How tall a row of freshly built widgets will stand (polished, at the
+// heights they ask for), with the grid's spacing below it.
+int built_row_height(const QGridLayout* grid, const QList<QWidget*>& row);
+
+// Runs a grid's rows through the StagedBuild of its host (all at once when it has none).
+void run_staged(QGridLayout* grid, QList<StagedBuild::Step> steps);
+
 // One card per record, two to a row in record order; the row below the last
-// takes the spare height. `make_card(record, host)` builds and connects a card.
+// takes the spare height. `make_card(record, host)` builds and connects a card;
+// it is kept for rows built later (see StagedBuild), so it holds copies of
+// what it needs, not references to the refresh's locals.
 template <typename MakeCard> void fill_card_grid(QGridLayout* grid, const db::Records& records, MakeCard make_card) {
-    int index = 0;
-    for (const db::Record& record : records) {
-        grid->addWidget(make_card(record, grid->parentWidget()), index / 2, index % 2);
-        ++index;
+    grid->setRowStretch(static_cast<int>((records.size() + 1) / 2), 1);
+    QList<StagedBuild::Step> steps;
+    steps.reserve(records.size());
+    // A card a step; the second of a row adds what it stands taller than the first.
+    auto row_height = std::make_shared<int>(0);
+    for (qsizetype index = 0; index < records.size(); ++index) {
+        steps.append([grid, records, make_card, index, row_height] {
+            QWidget* card = make_card(records.at(index), grid->parentWidget());
+            grid->addWidget(card, static_cast<int>(index / 2), static_cast<int>(index % 2));
+            const int height = built_row_height(grid, {card});
+            const int added = index % 2 == 0 ? height : qMax(0, height - *row_height);
+            *row_height = index % 2 == 0 ? height : 0;
+            return added;
+        });
     }
-    grid->setRowStretch((index + 1) / 2, 1);
+    run_staged(grid, std::move(steps));
 }
 
-// The cards of one type in the grid, in grid order (cards a refresh took out are not counted).
+// The cards of one type in the grid, in grid order (cards a refresh took out
+// are not counted); rows still to be built are built first.
 template <typename Card> QList<Card*> grid_cards(const QGridLayout* grid) {
+    if (StagedBuild* staged = StagedBuild::of(grid->parentWidget()))
+        staged->finish();
     QList<Card*> found;
     for (int i = 0; i < grid->count(); ++i) {
         if (auto* card = qobject_cast<Card*>(grid->itemAt(i)->widget()))

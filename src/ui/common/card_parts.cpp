@@ -1,5 +1,6 @@
 #include "ui/common/card_parts.h"
 
+#include "ui/common/button_row.h"
 #include "ui/common/text_measure.h"
 
 #include <QFrame>
@@ -32,7 +33,9 @@ QPushButton* card_button(const QString& text, const QString& object_name, QWidge
 }
 
 QHBoxLayout* card_button_row(const QList<QPushButton*>& buttons, bool trailing_stretch) {
-    auto* row = new QHBoxLayout();
+    // Stacked when the card is too narrow for the row, so that cards two to a
+    // row still fit a small window instead of scrolling it sideways.
+    auto* row = new ButtonRow();
     row->setSpacing(8);
     for (QPushButton* button : buttons)
         row->addWidget(button);

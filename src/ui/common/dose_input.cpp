@@ -56,18 +56,24 @@ void fill_person_choices(QComboBox* combo) {
         combo->addItem(person.value(QStringLiteral("name")).toString(), person.value(QStringLiteral("id")));
 }
 
+QString fridge_vial_choice_text(const QVariant& label, const QVariant& peptide_name, const QVariant& original,
+                                const QVariant& remaining, const QString& unit) {
+    QString name = label.toString().trimmed();
+    if (name.isEmpty())
+        name = peptide_name.toString() + QLatin1Char(' ') + formats::amount_text(original, unit);
+    return QStringLiteral("%1  —  remaining %2").arg(name, formats::amount_text(remaining, unit));
+}
+
 db::Records fill_fridge_vial_choices(QComboBox* combo) {
     combo->addItem(QStringLiteral("No refrigerator vial / manual log"), QVariant());
     const db::Records vials = db::get_fridge_vials();
     for (const db::Record& vial : vials) {
-        const QString unit = db::vial_stock_unit(vial.value(QStringLiteral("requires_reconstitution")));
-        QString label = vial.value(QStringLiteral("label")).toString().trimmed();
-        if (label.isEmpty())
-            label = vial.value(QStringLiteral("peptide_name")).toString() + QLatin1Char(' ') +
-                    formats::fmt_num(vial.value(QStringLiteral("original_strength_mg"))) + unit;
-        combo->addItem(QStringLiteral("%1  —  remaining %2%3")
-                           .arg(label, formats::fmt_num(vial.value(QStringLiteral("remaining_mg"))), unit),
-                       vial.value(QStringLiteral("id")));
+        combo->addItem(
+            fridge_vial_choice_text(vial.value(QStringLiteral("label")), vial.value(QStringLiteral("peptide_name")),
+                                    vial.value(QStringLiteral("original_strength_mg")),
+                                    vial.value(QStringLiteral("remaining_mg")),
+                                    db::vial_stock_unit(vial.value(QStringLiteral("requires_reconstitution")))),
+            vial.value(QStringLiteral("id")));
     }
     return vials;
 }

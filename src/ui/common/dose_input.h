@@ -29,9 +29,12 @@ std::optional<DoseInput> read_dose_input(QWidget* parent, const QComboBox* perso
 
 // The lists every hand-logged dose dialog starts from: the profiles (item
 // data: id), and "No refrigerator vial / manual log" then each fridge vial as
-// "{label}  —  remaining {n}{unit}" in the vial's own stock unit (item data:
+// "{label}  —  remaining {n} {unit}" in the vial's own stock unit (item data:
 // id). Returns the vials read, so a dialog can keep what else it needs of them.
 void fill_person_choices(QComboBox* combo);
 db::Records fill_fridge_vial_choices(QComboBox* combo);
+// One vial's entry in that list; without a label, "{peptide} {strength} {unit}".
+QString fridge_vial_choice_text(const QVariant& label, const QVariant& peptide_name, const QVariant& original,
+                                const QVariant& remaining, const QString& unit);
 
 } // namespace ui

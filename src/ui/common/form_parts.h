@@ -1,8 +1,10 @@
 #pragma once
 
+#include "formats/dates.h"
 #include "ui/common/no_wheel_inputs.h"
 
 #include <QDate>
+#include <QScrollArea>
 #include <QString>
 
 #include <optional>
@@ -18,8 +20,34 @@ class QWidget;
 // The pieces of the dialogs' forms: scrolling, labels level with their fields, the buttons, the fields.
 namespace ui {
 
-// A form that scrolls inside its dialog when the dialog's own size cannot
-// hold every row (the buttons below stay put); added to `layout` with the spare height.
+// The scroll box of a dialog's form. It asks its layout for the whole form's
+// height (a plain QScrollArea asks for at most 24 lines), so a dialog opened at
+// its size hint shows every row, and it can still shrink to a few rows, where
+// its scroll bar appears: only when the dialog is smaller than its form.
+class FormScroll : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit FormScroll(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};
+
+// Makes the dialog open, when it is first shown, at least as large as its
+// layout asks and tall enough for every form scroll box in it to show its whole
+// form, never larger than the room its screen has; a size set by hand is the
+// least it opens at. Every dialog with a form calls it (scrolling_form does).
+void open_showing_form(QDialog* dialog);
+
+// A form in a frameless scroll box that takes all of the dialog's spare height
+// (the buttons below stay put); the fields go on `host`. The dialog opens
+// showing the whole form (open_showing_form).
+struct ScrollingForm {
+    FormScroll* scroll = nullptr;
+    QWidget* host = nullptr;
+    QFormLayout* form = nullptr;
+};
+ScrollingForm add_scrolling_form(QDialog* dialog, QBoxLayout* layout);
+// The same, when only the form is needed.
 QFormLayout* scrolling_form(QDialog* dialog, QBoxLayout* layout);
 
 // Form labels sit level with their single-line fields instead of at the row's top.
@@ -45,7 +73,7 @@ Edit* date_field(QWidget* parent, const QString& object_name, const QDate& date 
     auto* edit = new Edit(parent);
     edit->setObjectName(object_name);
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    edit->setDisplayFormat(formats::date_field_format());
     if (date.isValid())
         edit->setDate(date);
     return edit;

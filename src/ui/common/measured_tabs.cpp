@@ -36,7 +36,9 @@ MeasuredTabBar::Key MeasuredTabBar::key_of(char what, int index) const {
     key.numbers[2] = isTabEnabled(index) ? 1 : 0;
     key.numbers[3] = static_cast<int>(shape());
     key.numbers[4] = static_cast<int>(elideMode());
-    key.numbers[5] = (documentMode() ? 1 : 0) | (expanding() ? 2 : 0) | (isTabVisible(index) ? 4 : 0);
+    // Before polishing the style sheet's fonts and padding are not applied yet.
+    key.numbers[5] = (documentMode() ? 1 : 0) | (expanding() ? 2 : 0) | (isTabVisible(index) ? 4 : 0) |
+                     (testAttribute(Qt::WA_WState_Polished) ? 8 : 0);
     key.numbers[6] = iconSize().width() * 4096 + iconSize().height();
     key.numbers[7] = left ? left->sizeHint().width() * 4096 + left->sizeHint().height() : -1;
     key.numbers[8] = right ? right->sizeHint().width() * 4096 + right->sizeHint().height() : -1;
@@ -61,7 +63,7 @@ QSize MeasuredTabBar::minimumTabSizeHint(int index) const {
     return *m_sizes.insert(key, QTabBar::minimumTabSizeHint(index));
 }
 
-void MeasuredTabBar::changeEvent(QEvent* event) {
+bool MeasuredTabBar::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::FontChange:
     case QEvent::StyleChange:
@@ -74,11 +76,15 @@ void MeasuredTabBar::changeEvent(QEvent* event) {
     default:
         break;
     }
-    QTabBar::changeEvent(event);
+    return QTabBar::event(event);
 }
 
 TabWidget::TabWidget(QWidget* parent) : QTabWidget(parent) {
-    setTabBar(new MeasuredTabBar(this));
+    // Set up as QTabWidget sets up its own bar.
+    auto* bar = new MeasuredTabBar(this);
+    bar->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
+    bar->setDrawBase(false);
+    setTabBar(bar);
 }
 
 } // namespace ui

@@ -49,6 +49,15 @@ void warning(QWidget* parent, const QString& title, const QString& text) {
     }
 }
 
+void warning_with_details(QWidget* parent, const QString& title, const QString& text, const QString& detail) {
+    if (record(QStringLiteral("warning"), title, text, detail))
+        return;
+    const RefreshHold open;
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.setDetailedText(detail);
+    box.exec();
+}
+
 void information(QWidget* parent, const QString& title, const QString& text) {
     if (!record(QStringLiteral("information"), title, text)) {
         const RefreshHold open;

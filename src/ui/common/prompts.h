@@ -16,6 +16,8 @@ namespace ui {
 namespace prompts {
 
 void warning(QWidget* parent, const QString& title, const QString& text);
+// A warning whose technical cause waits under "Show Details…" (recorded as its detail).
+void warning_with_details(QWidget* parent, const QString& title, const QString& text, const QString& detail);
 void information(QWidget* parent, const QString& title, const QString& text);
 void critical(QWidget* parent, const QString& title, const QString& text);
 // Yes/No question; true for Yes.
@@ -39,7 +41,7 @@ struct Shown {
     QString kind; // "warning", "information", "critical", "question", "choice", "save", "open", "url"
     QString title;
     QString text;
-    QString detail; // the detail text of a choice
+    QString detail; // the detail text of a choice or a warning with details
 };
 
 // In test mode nothing is shown: each call is recorded and answered from the queues.

@@ -62,8 +62,8 @@ const QList<PageText> PAGES = {
      QStringLiteral("Your multi user platform for research inventory, schedules, history, and records. This quick "
                     "setup creates the first profile so the dashboard is ready to use.")},
     {QStringLiteral("👥 Create Profiles"),
-     QStringLiteral("Add yourself first, then add anyone else you want to track. You can add Bob, family members, or "
-                    "research profiles here.")},
+     QStringLiteral("Add yourself first, then everyone else whose doses you want to track: family members, "
+                    "housemates or research profiles. Each profile gets its own schedules and history.")},
     {QStringLiteral("📦 Storage Areas"),
      QStringLiteral("Tressvane is ready with the standard storage areas. Leave these selected unless you want to hide "
                     "one later.")},

@@ -1,13 +1,16 @@
 #include "ui/first_run/setup_wizard.h"
 
 #include "database/database.h"
+#include "peptide_library.h"
 #include "styles.h"
 #include "ui/common/card_parts.h"
 #include "ui/common/framed_layout.h"
 #include "ui/common/read_failure.h"
 #include "formats/numbers.h"
 
+#include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -26,9 +29,6 @@ const QStringList STEP_TITLES = {
     QStringLiteral("Mix a Vial"),    QStringLiteral("Create a Schedule"),
     QStringLiteral("Finish"),
 };
-
-const QStringList BAC_WATER_NAMES = {QStringLiteral("bac water"), QStringLiteral("bacteriostatic water"),
-                                     QStringLiteral("bac bacteriostatic water")};
 
 const QStringList PROGRESS_KEYS = {QStringLiteral("bac_water"), QStringLiteral("inventory"), QStringLiteral("freezer"),
                                    QStringLiteral("fridge"), QStringLiteral("schedule")};
@@ -72,39 +72,40 @@ const QList<StepPage>& step_pages() {
                         "reconstitute."),
          {QStringLiteral("Open Inventory"), TOP_INVENTORY, SUB_INJECTABLES},
          QStringLiteral(
-             "Add \"BAC Water\" from the built-in library (or + Add Injectable), then open Freezer and use + "
-             "Add Vial to record how many ml you have. Since BAC water doesn't need reconstitution, it goes "
-             "straight into the Fridge, ready to be used."),
+             "Add \"BAC Water\" in 💉 Injectables with 📚 Browse Library (or ➕ Add Injectable), then open ❄️ "
+             "Freezer and click ➕ Add Freezer Vial to record how many ml you have, with Storage set to Fridge. "
+             "Since BAC water doesn't need reconstitution, it goes straight into the Fridge, ready to be used."),
          StepButton{QStringLiteral("Open Freezer"), TOP_INVENTORY, SUB_FREEZER},
          QStringLiteral("BAC water is stocked in the Fridge and ready to use."),
          QStringLiteral("No BAC water is stocked in the Fridge yet — add it before mixing any peptide.")},
         {QStringLiteral("💉 Add What You Have on Hand"),
-         QStringLiteral("Now add the peptide(s) or injectable(s) you actually have. Search the built-in library or use "
-                        "+ Add Injectable to enter a custom product."),
+         QStringLiteral("Now add the peptide(s) or injectable(s) you actually have. Pick them from the built-in "
+                        "library with 📚 Browse Library or click ➕ Add Injectable to enter a custom product."),
          {QStringLiteral("Open Inventory"), TOP_INVENTORY, SUB_INJECTABLES},
          QString(),
          std::nullopt,
          QStringLiteral("Inventory has at least one injectable."),
          QStringLiteral("No injectables have been added yet.")},
         {QStringLiteral("❄️ Add Freezer Vials and Quantity"),
-         QStringLiteral("After an injectable is in Inventory, open Freezer and record the unopened vials you currently "
-                        "have on hand."),
+         QStringLiteral(
+             "After an injectable is in Inventory, open ❄️ Freezer and click ➕ Add Freezer Vial to record "
+             "the unopened vials you currently have on hand."),
          {QStringLiteral("Open Freezer"), TOP_INVENTORY, SUB_FREEZER},
          QString(),
          std::nullopt,
          QStringLiteral("Freezer stock has been recorded."),
          QStringLiteral("No unopened freezer vials have been recorded yet.")},
         {QStringLiteral("🧊 Reconstitute a Vial"),
-         QStringLiteral("In Freezer, select an injectable and click Mix Vial. Once mixed, the vial will automatically "
-                        "appear in Fridge."),
+         QStringLiteral("In ❄️ Freezer, select an injectable and click 🧊 Mix Vial. Once mixed, the vial will "
+                        "automatically appear in 🧊 Fridge."),
          {QStringLiteral("Open Freezer to Mix a Vial"), TOP_INVENTORY, SUB_FREEZER},
          QStringLiteral("After mixing, open Fridge to verify the reconstituted vial is ready for scheduling."),
          StepButton{QStringLiteral("Open Fridge"), TOP_INVENTORY, SUB_FRIDGE},
          QStringLiteral("A mixed vial is available in Fridge."),
          QStringLiteral("No reconstituted vial is currently in Fridge.")},
         {QStringLiteral("📅 Create Your First Schedule"),
-         QStringLiteral("Once a reconstituted vial is available in Fridge, create a schedule and link it to the "
-                        "correct researcher and vial."),
+         QStringLiteral("Once a reconstituted vial is available in Fridge, open 📅 Schedule, click ➕ Add Schedule "
+                        "and link it to the correct profile and vial."),
          {QStringLiteral("Open Schedule"), TOP_TOOLS, SUB_SCHEDULE},
          QString(),
          std::nullopt,
@@ -123,6 +124,7 @@ QLabel#StepDone, QLabel#StatusDone {
 QLabel#StepOpen, QLabel#StatusOpen {
     color: {wizard_info_text}; background-color: {wizard_info}; border: 1px solid {wizard_info_border}; border-radius: 8px; padding: 8px 10px;
 }
+QLabel#StepDone, QLabel#StepOpen { padding: 4px 8px; }
 QLabel#GuideBox {
     color: {wizard_box_text}; background-color: {wizard_box}; border: 1px solid {wizard_box_border}; border-radius: 10px; padding: 12px 14px;
 }
@@ -140,7 +142,7 @@ QLabel* page_text(const QString& text, const QString& name, QWidget* parent) {
 QVBoxLayout* page_start(QWidget* page, const QString& title, const QString& text) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(8, 4, 8, 4);
-    layout->setSpacing(12);
+    layout->setSpacing(10);
     layout->addWidget(page_text(title, QStringLiteral("PageTitle"), page));
     layout->addWidget(page_text(text, QStringLiteral("PageText"), page));
     return layout;
@@ -211,8 +213,7 @@ int GuideProgress::complete_count() const {
 GuideProgress read_guide_progress(const GuideProgress& before, QString* failure) {
     GuideProgress progress = before;
     any_row(progress.bac_water, failure, db::get_fridge_vials, [](const db::Record& vial) {
-        const QString name = vial.value(QStringLiteral("peptide_name")).toString().trimmed().toLower();
-        return not_archived(vial) && BAC_WATER_NAMES.contains(name) &&
+        return not_archived(vial) && tvx::is_bac_water(vial.value(QStringLiteral("peptide_name")).toString()) &&
                formats::safe_float(vial.value(QStringLiteral("remaining_mg"))) > 0.0;
     });
     any_row(progress.inventory, failure, db::get_injectable_medications, not_archived);
@@ -241,12 +242,13 @@ SetupWizard::SetupWizard(GuideHost host, QWidget* parent, bool automatic, int st
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setStyleSheet(GUIDE_STYLE);
-    setMinimumSize(820, 560);
-    resize(920, 620);
+    // Narrow and tall: it stands beside the main window, not over the buttons it names.
+    setMinimumSize(GUIDE_MINIMUM);
+    resize(GUIDE_SIZE);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(18, 18, 18, 18);
-    layout->setSpacing(14);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(10);
 
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("PanelCard"));
@@ -259,31 +261,30 @@ SetupWizard::SetupWizard(GuideHost host, QWidget* parent, bool automatic, int st
                                         QStringLiteral("Subtitle"), header));
     layout->addWidget(header);
 
-    auto* middle = new QHBoxLayout;
-    middle->setSpacing(14);
+    // The progress card above the pages, its five steps in two columns.
     auto* sidebar = new QFrame(this);
-    sidebar->setFixedWidth(245);
-    QVBoxLayout* side = framed_layout(sidebar, QStringLiteral("PanelCard"), QMargins(16, 16, 16, 16), 8);
+    QVBoxLayout* side = framed_layout(sidebar, QStringLiteral("PanelCard"), QMargins(14, 12, 14, 12), 8);
     side->addWidget(text_label(QStringLiteral("Setup Progress"), QStringLiteral("SectionTitle"), sidebar));
+    auto* steps = new QGridLayout;
+    steps->setSpacing(6);
     for (int step_number = 1; step_number <= STEP_COUNT; ++step_number) {
         auto* label = new QLabel(sidebar);
         label->setWordWrap(true);
         m_sidebar.append(label);
-        side->addWidget(label);
+        steps->addWidget(label, (step_number - 1) / 2, (step_number - 1) % 2);
     }
-    side->addStretch(1);
+    side->addLayout(steps);
     side->addWidget(text_label(QStringLiteral("Nothing here is required in one sitting. Your progress is detected "
                                               "automatically."),
                                QStringLiteral("MutedText"), sidebar));
-    middle->addWidget(sidebar);
+    layout->addWidget(sidebar);
 
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(build_welcome_page());
     for (int step_number = 1; step_number <= STEP_COUNT; ++step_number)
         m_pages->addWidget(build_step_page(step_number));
     m_pages->addWidget(build_finish_page());
-    middle->addWidget(m_pages, 1);
-    layout->addLayout(middle, 1);
+    layout->addWidget(m_pages, 1);
 
     auto* buttons = new QHBoxLayout;
     m_skip = new QPushButton(QStringLiteral("Skip for Now"), this);
@@ -411,6 +412,14 @@ void SetupWizard::refresh_progress() {
         clear_read_failure(this);
     else
         show_read_failure(this, failure);
+    // The line stands at the window's foot; narrow as the guide is, the buttons
+    // move up to make room for it while it shows.
+    const QLabel* line = read_failure_label(this);
+    const int foot = line && !line->isHidden() ? line->sizeHint().height() + 8 : 0;
+    if (layout()->contentsMargins().bottom() != 14 + foot) {
+        layout()->setContentsMargins(14, 14, 14, 14 + foot);
+        layout()->activate();
+    }
     for (int step_number = 1; step_number <= STEP_COUNT; ++step_number) {
         const bool done = m_progress.step(step_number);
         QLabel* side = m_sidebar.at(step_number - 1);
@@ -450,7 +459,8 @@ void SetupWizard::update_buttons() {
 
 void SetupWizard::leave_to(int top, int sub, bool guided) {
     mark_seen();
-    // A step button hands the flow on to that screen; the finish page ends it.
+    // A step button hands the flow on to that screen and the guide stays open
+    // beside it, following the steps; the finish page ends the flow and the guide.
     if (guided && m_host.begin_guided_setup)
         m_host.begin_guided_setup(current_index());
     if (!guided && m_host.end_guided_setup)
@@ -459,7 +469,46 @@ void SetupWizard::leave_to(int top, int sub, bool guided) {
         m_host.navigate_to(top, sub);
     if (m_host.show_window)
         m_host.show_window();
-    close();
+    if (guided)
+        raise(); // the window came to the front; the guide stays in sight beside it
+    else
+        close();
+}
+
+bool SetupWizard::event(QEvent* event) {
+    // Back in the guide after working in the window: what was done since shows.
+    if (event->type() == QEvent::WindowActivate && m_pages) {
+        refresh_progress();
+        update_buttons();
+    }
+    return QDialog::event(event);
+}
+
+int guide_page_after(const GuideProgress& progress, int wanted) {
+    for (int step_number = 1; step_number <= STEP_COUNT && step_number < wanted; ++step_number) {
+        if (!progress.step(step_number))
+            return step_number;
+    }
+    return std::clamp(wanted, 0, LAST_PAGE);
+}
+
+GuidePlacement place_beside(const QRect& window_frame, const QRect& available, const QSize& guide) {
+    constexpr int GAP = 8;
+    const int height = std::min(guide.height(), available.height());
+    const int top = std::clamp(window_frame.top(), available.top(), available.bottom() + 1 - height);
+    const auto at = [&](int left) { return QRect(QPoint(left, top), QSize(guide.width(), height)); };
+    if (window_frame.right() + GAP + guide.width() <= available.right())
+        return {at(window_frame.right() + 1 + GAP), std::nullopt};
+    if (window_frame.left() - GAP - guide.width() >= available.left())
+        return {at(window_frame.left() - GAP - guide.width()), std::nullopt};
+    // The screen holds both side by side: the window moves over to make room.
+    if (window_frame.width() + GAP + guide.width() <= available.width()) {
+        const QPoint window_at(available.left(), window_frame.top());
+        return {at(available.left() + window_frame.width() + GAP), window_at};
+    }
+    // Too narrow for both: the guide stands at the screen's left edge, away
+    // from the page buttons at the window's top right.
+    return {at(available.left()), std::nullopt};
 }
 
 void SetupWizard::mark_seen() {

@@ -2,10 +2,13 @@
 
 #include <QDialog>
 #include <QList>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -15,8 +18,6 @@ namespace ui {
 
 // Page titles of the getting-started guide, index 0 to 6.
 extern const QStringList STEP_TITLES;
-// Fridge item names that count as bacteriostatic water (trimmed, lower case).
-extern const QStringList BAC_WATER_NAMES;
 
 // The progress keys, in step order (steps 1 to 5).
 extern const QStringList PROGRESS_KEYS;
@@ -36,6 +37,23 @@ struct GuideProgress {
 };
 GuideProgress read_guide_progress(const GuideProgress& before = {}, QString* failure = nullptr);
 
+// The page the guide shows after the user did something: `wanted`, unless an
+// earlier step is still undone (the guide never jumps past one).
+int guide_page_after(const GuideProgress& progress, int wanted);
+
+// The guide's size, narrow and tall so that it fits beside the main window.
+inline constexpr QSize GUIDE_SIZE(480, 760);
+inline constexpr QSize GUIDE_MINIMUM(420, 600);
+
+// Where the guide stands: right of the main window's frame, else left of it;
+// when neither side has room but the screen holds both, the window moves
+// (`window_position`) to make room; otherwise at the screen's left edge.
+struct GuidePlacement {
+    QRect guide;
+    std::optional<QPoint> window_position;
+};
+GuidePlacement place_beside(const QRect& window_frame, const QRect& available, const QSize& guide);
+
 // True until the user has finished, skipped or left the guide through a button.
 bool should_auto_show_getting_started();
 
@@ -49,8 +67,8 @@ struct GuideHost {
 };
 
 // The getting-started guide: seven pages from the welcome to the finish, each
-// step with a button to the screen where it is done. Non-modal; deletes itself
-// when closed.
+// step with a button to the screen where it is done; it stays open beside the
+// window while the user works there. Non-modal; deletes itself when closed.
 class SetupWizard : public QDialog {
     Q_OBJECT
 public:
@@ -82,6 +100,7 @@ private:
     QWidget* build_finish_page();
     void update_buttons();
     void leave_to(int top, int sub, bool guided);
+    bool event(QEvent* event) override;
     void mark_seen();
 
     GuideHost m_host;

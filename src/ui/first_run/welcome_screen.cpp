@@ -1,5 +1,6 @@
 #include "ui/first_run/welcome_screen.h"
 
+#include "peptide_library.h"
 #include "styles.h"
 #include "ui/first_run/first_run_dialog.h"
 
@@ -82,33 +83,43 @@ QPushButton#StartBtn:hover {
 
 } // namespace
 
-const QList<Feature> FEATURES = {
-    {QStringLiteral("💉"), QStringLiteral("Track Every Injectable"),
-     QStringLiteral("Log doses for peptides, vitamins, and blends. The app tracks what you took, when, and how much is "
-                    "left in each vial.")},
-    {QStringLiteral("👥"), QStringLiteral("Two-Person Shared Vials"),
-     QStringLiteral("Track doses for two people (you and a partner) drawing from the same vials. Both users' remaining "
-                    "amounts stay in sync automatically.")},
-    {QStringLiteral("🧊"), QStringLiteral("Full Inventory Tracking"),
-     QStringLiteral("Manage your freezer stock, reconstituted fridge vials, and room-temp injectables. Vials "
-                    "auto-archive when empty.")},
-    {QStringLiteral("📅"), QStringLiteral("Smart Scheduling"),
-     QStringLiteral("Set up dose schedules with titration, rotating injection sites, and multi-time daily dosing. The "
-                    "Home screen shows exactly what's due today.")},
-    {QStringLiteral("🧮"), QStringLiteral("Built-in Calculators"),
-     QStringLiteral(
-         "Calculate units to draw, reverse-calculate doses from units drawn, estimate days supply, and solve "
-         "reconstitution volumes — all offline.")},
-    {QStringLiteral("💧"), QStringLiteral("BAC Water Auto-Tracking"),
-     QStringLiteral("When you reconstitute a vial, BAC water is automatically deducted from your fridge inventory. No "
-                    "manual tracking needed.")},
-    {QStringLiteral("📚"), QStringLiteral("Injectable Library"),
-     QStringLiteral("Browse 30+ pre-loaded peptides and injectables. Select the ones you use and they're added to your "
-                    "list instantly — no manual entry required.")},
-    {QStringLiteral("📖"), QStringLiteral("Complete Dose History"),
-     QStringLiteral("Every dose is saved with date, amount, and injection site. Review your full history side-by-side "
-                    "for each person.")},
-};
+const QList<Feature>& features() {
+    // Built on first use: the library it counts is another file's global.
+    static const QList<Feature> list = {
+        {QStringLiteral("💉"), QStringLiteral("Track Every Injectable"),
+         QStringLiteral(
+             "Log doses for peptides, vitamins, and blends. The app tracks what you took, when, and how much is "
+             "left in each vial.")},
+        {QStringLiteral("👥"), QStringLiteral("Shared Vials for Everyone at Home"),
+         QStringLiteral("Track doses for every profile at home drawing from the same vials. Everyone's remaining "
+                        "amounts stay in sync automatically.")},
+        {QStringLiteral("🧊"), QStringLiteral("Full Inventory Tracking"),
+         QStringLiteral("Manage your freezer stock, reconstituted fridge vials, and room-temp injectables. Vials "
+                        "auto-archive when empty.")},
+        {QStringLiteral("📅"), QStringLiteral("Smart Scheduling"),
+         QStringLiteral(
+             "Set up dose schedules with titration, rotating injection sites, and multi-time daily dosing. The "
+             "Home screen shows exactly what's due today.")},
+        {QStringLiteral("🧮"), QStringLiteral("Built-in Calculators"),
+         QStringLiteral(
+             "Calculate units to draw, reverse-calculate doses from units drawn, estimate days supply, and solve "
+             "reconstitution volumes — all offline.")},
+        {QStringLiteral("💧"), QStringLiteral("BAC Water Auto-Tracking"),
+         QStringLiteral(
+             "When you reconstitute a vial, BAC water is automatically deducted from your fridge inventory. No "
+             "manual tracking needed.")},
+        {QStringLiteral("📚"), QStringLiteral("Injectable Library"),
+         QStringLiteral(
+             "Browse %1 pre-loaded peptides, blends, vitamins and mixing supplies. Select the ones you use and "
+             "they're added to your list instantly — no manual entry required.")
+             .arg(tvx::PEPTIDE_LIBRARY.size())},
+        {QStringLiteral("📖"), QStringLiteral("Complete Dose History"),
+         QStringLiteral(
+             "Every dose is saved with date, amount, and injection site. Review your full history side-by-side "
+             "for each person.")},
+    };
+    return list;
+}
 
 WelcomeScreen::WelcomeScreen(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -145,7 +156,7 @@ WelcomeScreen::WelcomeScreen(QWidget* parent)
     auto* list_layout = new QVBoxLayout(list);
     list_layout->setContentsMargins(0, 0, 4, 0);
     list_layout->setSpacing(8);
-    for (const Feature& feature : FEATURES) {
+    for (const Feature& feature : features()) {
         auto* card = new QFrame(list);
         card->setObjectName(QStringLiteral("FeatureCard"));
         auto* row = new QHBoxLayout(card);

@@ -13,7 +13,7 @@ struct Feature {
 };
 
 // What the program does, in display order.
-extern const QList<Feature> FEATURES;
+const QList<Feature>& features();
 
 // The one-time first-run welcome: the feature highlights and "Get Started →".
 // It stores nothing; Escape rejects it (its title bar has no close button).

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "database/database.h"
+#include "formats/times.h"
 #include "rules/board_times.h"
 #include "ui/common/record_values.h"
 
@@ -246,8 +247,8 @@ QString slot_as_scheduled(const QString& slot, const QString& schedule_times) {
         if (db::normalized_time(piece) == wanted)
             return piece.trimmed();
     }
-    const QTime time = QTime::fromString(wanted, QStringLiteral("HH:mm"));
-    return time.isValid() ? time.toString(QStringLiteral("h:mm AP")) : slot;
+    const std::optional<QTime> time = formats::parse_time_of_day(wanted);
+    return time ? formats::time_of_day_text(*time) : slot;
 }
 
 HomeCardInput HomeBoardModel::card_input(const db::Record& item) const {

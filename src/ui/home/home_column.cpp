@@ -441,7 +441,7 @@ CompactDoseRow::CompactDoseRow(const db::Record& item, HomeBoard* board, const Q
     layout->setContentsMargins(6, 7, 6, 7);
     layout->setSpacing(6);
 
-    const QString time = item_time_text(m_item);
+    const QString time = shown_time_text(m_item);
     QLabel* time_label =
         make_label(time.isEmpty() ? QStringLiteral("Any time") : time, QStringLiteral("CardTitle"), false, this);
     // As wide as the widest time, so the names line up down the column.
@@ -462,9 +462,7 @@ CompactDoseRow::CompactDoseRow(const db::Record& item, HomeBoard* board, const Q
         layout->addWidget(washout);
         return;
     }
-    QLabel* dose = make_label((formats::fmt_num(m_item.value(QStringLiteral("dose_amount"))) + QStringLiteral(" ") +
-                               text_of(m_item, "dose_unit"))
-                                  .trimmed(),
+    QLabel* dose = make_label(dose_text(m_item.value(QStringLiteral("dose_amount")), m_item.value(QStringLiteral("dose_unit"))),
                               QStringLiteral("MutedText"), false, this);
     dose->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(dose);

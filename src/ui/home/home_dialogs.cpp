@@ -4,6 +4,8 @@
 #include "database/database.h"
 #include "styles.h"
 #include "formats/numbers.h"
+#include "formats/dates.h"
+#include "formats/times.h"
 #include "ui/common/no_wheel_inputs.h"
 #include "ui/common/dose_form.h"
 #include "ui/common/dose_input.h"
@@ -177,13 +179,13 @@ ManualDoseDialog::ManualDoseDialog(QWidget* parent, const db::Record& schedule_i
 
     m_form.date = new QDateEdit(this);
     m_form.date->setCalendarPopup(true);
-    m_form.date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    m_form.date->setDisplayFormat(formats::date_field_format());
     const QDate wanted = QDate::fromString(default_date.trimmed(), Qt::ISODate);
     m_form.date->setDate(wanted.isValid() ? wanted : tvx::today());
 
     m_time = new ui::NoWheelTimeEdit(this);
     m_time->setObjectName(QStringLiteral("DoseTimeEdit"));
-    m_time->setDisplayFormat(QStringLiteral("hh:mm AP"));
+    m_time->setDisplayFormat(formats::time_field_format());
     m_time->setTime(tvx::now().time());
 
     m_form.notes = new QTextEdit(this);
@@ -246,7 +248,9 @@ void ManualDoseDialog::save() {
     const QVariant schedule = m_item.value(QStringLiteral("id"));
     data.insert(QStringLiteral("schedule_id"),
                 m_item.isEmpty() || schedule.isNull() ? QVariant() : QVariant(schedule.toLongLong()));
-    data.insert(QStringLiteral("dose_time"), m_time->time().toString(QStringLiteral("hh:mm AP")));
+    // Kept as the schedule writes a time, so the card, the board's slot match
+    // and the export all read it the same way.
+    data.insert(QStringLiteral("dose_time"), formats::time_of_day_text(m_time->time()));
     try {
         db::add_dose_log(data);
     } catch (const std::exception& error) {

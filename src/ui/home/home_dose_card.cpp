@@ -133,7 +133,7 @@ void DoseCard::build_washout() {
         if (*days == 1)
             note += QStringLiteral(" Dosing resumes tomorrow.");
         else
-            note += QStringLiteral(" Dosing resumes in %1 day(s).").arg(*days);
+            note += QStringLiteral(" Dosing resumes in %1.").arg(formats::counted(*days, QStringLiteral("day")));
     }
     add_line(layout, note, QStringLiteral("MutedText"));
 }
@@ -149,7 +149,7 @@ void DoseCard::build_taken() {
     QString summary = formats::get_icon(text_of(m_item, "category")) + QStringLiteral(" ") +
                       text_of(m_item, "peptide_name") + sep +
                       dose_text(m_item.value(QStringLiteral("dose_amount")), m_item.value(QStringLiteral("dose_unit")));
-    const QString time = item_time_text(m_item);
+    const QString time = shown_time_text(m_item);
     if (!time.isEmpty())
         summary += sep + QStringLiteral("🕒 ") + time;
     const QString site = text_of(m_item, "injection_site_used").trimmed();
@@ -212,7 +212,7 @@ void DoseCard::build_due() {
 
     QString dose_line = QStringLiteral("💉 ") + dose_text(m_item.value(QStringLiteral("dose_amount")),
                                                          m_item.value(QStringLiteral("dose_unit")));
-    const QString time = item_time_text(m_item);
+    const QString time = shown_time_text(m_item);
     if (!time.isEmpty())
         dose_line += QStringLiteral("  •  🕒 ") + time;
     add_line(layout, dose_line, QStringLiteral("CardTitle"));
@@ -285,9 +285,10 @@ DoseCard::Stock DoseCard::stock_of(const db::Record& item) const {
 
 void DoseCard::show_amounts(const Stock& stock) {
     const double percent = vial_percent_remaining(stock.remaining, stock.strength);
-    m_remaining->set_value(formats::fmt_num(stock.remaining) + QLatin1Char(' ') + stock.unit);
+    m_remaining->set_value(formats::amount_text(stock.remaining, stock.unit));
     m_bar->setValue(static_cast<int>(percent * 10.0));
-    m_bar->setFormat(vial_percent_text(percent));
+    // From the unrounded share: rounding the bar's tenth first would round twice.
+    m_bar->setFormat(vial_percent_text(stock.strength > 0.0 ? stock.remaining / stock.strength * 100.0 : 0.0));
 }
 
 void DoseCard::add_vial_section(QVBoxLayout* layout) {
@@ -303,8 +304,8 @@ void DoseCard::add_vial_section(QVBoxLayout* layout) {
     boxes->setSpacing(8);
     m_remaining = new MiniInfo(QStringLiteral("Remaining"), QString(), this);
     boxes->addWidget(m_remaining);
-    boxes->addWidget(new MiniInfo(QStringLiteral("Original"),
-                                  formats::fmt_num(m_stock.strength) + QLatin1Char(' ') + m_stock.unit, this));
+    boxes->addWidget(
+        new MiniInfo(QStringLiteral("Original"), formats::amount_text(m_stock.strength, m_stock.unit), this));
     layout->addLayout(boxes);
 
     m_bar = new QProgressBar(this);

@@ -24,13 +24,13 @@ class HomeBoard;
 std::optional<int> washout_ends_in_days(const db::Record& item, const QString& viewed_day);
 // The countdown to the next washout, given only inside an on period.
 QString washout_status_text(const db::Record& item, const QString& viewed_day);
-// "Scheduled: MON,WED,FRI" or "Repeats every 7 day(s)".
+// "Scheduled: MON,WED,FRI" or "Repeats every 7 days" ("Repeats every day" for 1).
 QString frequency_text(const db::Record& item);
 // The titration outlook line for the viewed day from the schedule's steps.
 QString titration_text(const db::Record& item, const db::Records& steps, const QString& viewed_day);
 // The percentage of a vial left, one decimal, held between 0 and 100.
 double vial_percent_remaining(double remaining, double strength);
-// "62.5% remaining"; the limits read "0% remaining" and "100% remaining".
+// "63% remaining" in whole percent, as the Fridge prints it (formats::percent_text).
 QString vial_percent_text(double percent);
 
 // A small value box: the value over its label. One painted widget instead of

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "formats/numbers.h"
 #include "formats/dates.h"
+#include "formats/words.h"
 #include "ui/home/home_parts.h"
 
 #include <QDate>
@@ -99,7 +100,7 @@ QString frequency_text(const db::Record& item) {
         return QStringLiteral("Scheduled: ") + codes;
     const std::optional<int> every = whole_number(item.value(QStringLiteral("frequency_days")));
     const int days = every && *every != 0 ? *every : 1;
-    return QStringLiteral("Repeats every %1 day(s)").arg(days);
+    return QStringLiteral("Repeats ") + formats::every_days_text(days);
 }
 
 QString titration_text(const db::Record& item, const db::Records& steps, const QString& viewed_day) {
@@ -150,7 +151,7 @@ QString titration_text(const db::Record& item, const db::Records& steps, const Q
     };
     if (next) {
         const qint64 days = viewed.daysTo(next->first_day);
-        const QString next_date = formats::pretty_date(next->first_day.toString(Qt::ISODate));
+        const QString next_date = formats::pretty_date(next->first_day);
         if (current) {
             if (days == 1)
                 return QStringLiteral("📈 Next titration to %1 tomorrow").arg(step_dose(next));
@@ -165,7 +166,7 @@ QString titration_text(const db::Record& item, const db::Records& steps, const Q
     }
     if (current)
         return QStringLiteral("📈 Current titration: %1 through %2")
-            .arg(step_dose(current), formats::pretty_date(current->last_day.toString(Qt::ISODate)));
+            .arg(step_dose(current), formats::pretty_date(current->last_day));
     return none;
 }
 
@@ -179,11 +180,7 @@ double vial_percent_remaining(double remaining, double strength) {
 }
 
 QString vial_percent_text(double percent) {
-    if (percent <= 0.0)
-        return QStringLiteral("0% remaining");
-    if (percent >= 100.0)
-        return QStringLiteral("100% remaining");
-    return QString::number(percent, 'f', 1) + QStringLiteral("% remaining");
+    return formats::percent_text(percent) + QStringLiteral(" remaining");
 }
 
 } // namespace ui

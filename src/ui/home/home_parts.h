@@ -2,6 +2,7 @@
 
 #include "database/connection.h"
 #include "formats/numbers.h"
+#include "formats/times.h"
 #include "ui/common/text_measure.h"
 
 #include <QLabel>
@@ -20,6 +21,11 @@ inline QString text_of(const db::Record& item, const char* key) {
 inline QString item_time_text(const db::Record& item) {
     const QString times = text_of(item, "dose_times").trimmed();
     return times.isEmpty() ? text_of(item, "dose_time").trimmed() : times;
+}
+
+// The same times as a card shows them ("8:00 AM", see formats::written_time_text).
+inline QString shown_time_text(const db::Record& item) {
+    return formats::written_time_text(item_time_text(item));
 }
 
 inline void set_text_if_changed(QLabel* label, const QString& text) {
@@ -43,7 +49,7 @@ inline bool is_empty_value(const QVariant& value) {
 
 // "250 mcg": an amount and its unit as the cards write them.
 inline QString dose_text(const QVariant& amount, const QVariant& unit) {
-    return (formats::fmt_num(amount) + QStringLiteral(" ") + unit.toString()).trimmed();
+    return formats::amount_text(amount, unit.toString());
 }
 
 // A store error's message as the warnings show it.

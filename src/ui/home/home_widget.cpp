@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "database/database.h"
 #include "styles.h"
+#include "formats/words.h"
 #include "rules/board_times.h"
 #include "ui/common/layout_helpers.h"
 #include "ui/common/scroll_keeper.h"
@@ -66,6 +67,8 @@ QScrollArea#BoardScroll, QWidget#BoardCanvas { background: transparent; }
 QFrame#PersonColumn { background-color: {card}; border: 1px solid {border}; border-radius: 18px; }
 QFrame#ProgressPanel { background-color: {panel}; border: 1px solid {border_raised}; border-radius: 18px; }
 QFrame#AlertPanel { background-color: {alert_panel}; border: 1px solid {alert}; border-radius: 12px; }
+QPushButton#MoreAlertsButton { background: transparent; border: none; color: {alert}; padding: 2px 0px;
+                               text-decoration: underline; font-weight: bold; }
 QFrame#DoseCard { background-color: {panel}; border: 1px solid {border_raised}; border-radius: 16px; }
 QFrame#DoseCard:hover { background-color: {raised}; border: 1px solid {accent}; }
 QFrame#DoseCardTaken { background-color: {taken_card}; border: 1px solid {taken}; border-radius: 16px; }
@@ -107,9 +110,21 @@ HomeWidget::HomeWidget(std::function<void()> open_setup_wizard, QWidget* parent,
     setObjectName(QStringLiteral("HomeWidget"));
     setStyleSheet(HOME_STYLE);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 20, 20, 20);
+    outer->setSpacing(0);
+    // One scrolling page: the title, the day's progress and the alerts scroll
+    // away with the board, so a short window gives its height to the doses.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("BoardScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    auto* canvas = new QWidget(m_scroll);
+    canvas->setObjectName(QStringLiteral("BoardCanvas"));
+    auto* layout = new QVBoxLayout(canvas);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
+    outer->addWidget(m_scroll);
 
     // Header: title and subtitle at the left, the buttons at the right, or on a
     // line of their own below when the window is too narrow for both.
@@ -157,9 +172,11 @@ HomeWidget::HomeWidget(std::function<void()> open_setup_wizard, QWidget* parent,
     // Progress panel.
     auto* progress = new QFrame(this);
     progress->setObjectName(QStringLiteral("ProgressPanel"));
-    auto* progress_layout = new QVBoxLayout(progress);
+    auto* progress_layout = new QGridLayout(progress);
     progress_layout->setContentsMargins(16, 14, 16, 14);
-    progress_layout->setSpacing(8);
+    progress_layout->setHorizontalSpacing(16);
+    progress_layout->setVerticalSpacing(8);
+    m_progress_grid = progress_layout;
     m_greeting = make_label(QString(), QStringLiteral("SectionTitle"), true, progress);
     m_progress_line = make_label(QString(), QStringLiteral("CardTitle"), true, progress);
     m_progress_bar = new QProgressBar(progress);
@@ -168,11 +185,12 @@ HomeWidget::HomeWidget(std::function<void()> open_setup_wizard, QWidget* parent,
     m_progress_bar->setTextVisible(true);
     m_progress_bar->setAlignment(Qt::AlignCenter);
     m_completion = make_label(QString(), QStringLiteral("MutedText"), true, progress);
-    progress_layout->addWidget(m_greeting);
-    progress_layout->addWidget(m_progress_line);
-    progress_layout->addWidget(m_progress_bar);
-    progress_layout->addWidget(m_completion);
-    layout->addWidget(progress);
+    place_progress(false);
+    // The progress and the alerts side by side when the page is wide enough.
+    m_panels = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_panels->setSpacing(16);
+    m_panels->addWidget(progress, 1);
+    layout->addLayout(m_panels);
 
     // Low-stock alerts, hidden until something runs low.
     m_alert_panel = new QFrame(this);
@@ -188,21 +206,26 @@ HomeWidget::HomeWidget(std::function<void()> open_setup_wizard, QWidget* parent,
     m_alert_rows = new QVBoxLayout;
     m_alert_rows->setSpacing(2);
     alert_layout->addLayout(m_alert_rows);
+    // Past the first few lines the rest open in a list of their own.
+    m_more_alerts = new QPushButton(m_alert_panel);
+    m_more_alerts->setObjectName(QStringLiteral("MoreAlertsButton"));
+    m_more_alerts->setFlat(true);
+    m_more_alerts->setCursor(Qt::PointingHandCursor);
+    m_more_alerts->hide();
+    connect(m_more_alerts, &QPushButton::clicked, this, [this] {
+        prompts::information(this, QStringLiteral("Low Stock Alerts"), m_alerts.join(QLatin1Char('\n')));
+    });
+    alert_layout->addWidget(m_more_alerts, 0, Qt::AlignLeft);
+    alert_layout->addStretch(1);
     m_alert_panel->hide();
-    layout->addWidget(m_alert_panel);
+    m_panels->addWidget(m_alert_panel, 1);
 
     // The board: one column per person, side by side.
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("BoardScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    auto* canvas = new QWidget(m_scroll);
-    canvas->setObjectName(QStringLiteral("BoardCanvas"));
-    m_board_row = new QHBoxLayout(canvas);
+    m_board_row = new QHBoxLayout;
     m_board_row->setContentsMargins(0, 0, 0, 0);
     m_board_row->setSpacing(14);
+    layout->addLayout(m_board_row, 1);
     m_scroll->setWidget(canvas);
-    layout->addWidget(m_scroll, 1);
 
     m_timer = new QTimer(this);
     m_timer->setInterval(REFRESH_INTERVAL_MS);
@@ -306,7 +329,7 @@ void HomeWidget::read_and_show() {
     set_text_if_changed(
         m_subtitle,
         QStringLiteral("%1 checklist for %2. Check Taken to log and keep it visible until tomorrow.")
-            .arg(label, names.isEmpty() ? QStringLiteral("everyone") : names.join(QStringLiteral(" and "))));
+            .arg(label, names.isEmpty() ? QStringLiteral("everyone") : formats::name_list(names)));
 
     show_progress(m_model.items(), label, greeting);
 
@@ -519,14 +542,48 @@ void HomeWidget::log_any_dose() {
 void HomeWidget::resizeEvent(QResizeEvent* event) {
     HomeBoard::resizeEvent(event);
     place_header_buttons();
+    place_panels();
     // Another width, other card heights; another height, other cards in view.
     if (m_shown_once)
         m_build_timer->start(BUILD_EVERY_MS);
 }
 
+void HomeWidget::place_panels() {
+    const QBoxLayout::Direction direction =
+        width() >= PANELS_SIDE_BY_SIDE_WIDTH ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_panels->direction() != direction)
+        m_panels->setDirection(direction);
+    place_progress(height() < SHORT_WINDOW_HEIGHT);
+}
+
+void HomeWidget::place_progress(bool one_line) {
+    if (m_progress_one_line == one_line && m_progress_grid->count() > 0)
+        return;
+    m_progress_one_line = one_line;
+    for (QWidget* part : std::initializer_list<QWidget*>{m_greeting, m_progress_line, m_progress_bar, m_completion})
+        m_progress_grid->removeWidget(part);
+    // One line: how far the day is and its bar; the greeting and the
+    // encouragement wait for a taller window.
+    m_greeting->setVisible(!one_line);
+    m_completion->setVisible(!one_line);
+    m_progress_line->setWordWrap(!one_line);
+    if (one_line) {
+        m_progress_grid->addWidget(m_progress_line, 0, 0);
+        m_progress_grid->addWidget(m_progress_bar, 0, 1);
+        m_progress_grid->setColumnStretch(1, 1);
+        return;
+    }
+    m_progress_grid->setColumnStretch(1, 0);
+    m_progress_grid->addWidget(m_greeting, 0, 0, 1, 2);
+    m_progress_grid->addWidget(m_progress_line, 1, 0, 1, 2);
+    m_progress_grid->addWidget(m_progress_bar, 2, 0, 1, 2);
+    m_progress_grid->addWidget(m_completion, 3, 0, 1, 2);
+}
+
 void HomeWidget::place_header_buttons() {
     const QMargins margins = layout()->contentsMargins();
-    const int room = width() - margins.left() - margins.right();
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int room = width() - margins.left() - margins.right() - (bar->isVisible() ? bar->width() : 0);
     const int wanted =
         m_title->sizeHint().width() + m_header->horizontalSpacing() + m_header_buttons->sizeHint().width();
     const bool below = wanted > room;

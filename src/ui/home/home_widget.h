@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QCheckBox;
 class QGridLayout;
 class QHBoxLayout;
@@ -75,7 +76,12 @@ public:
     int progress_percent() const;
     QString progress_bar_text() const;
     QString completion_message() const;
+    // Every alert line, and those the panel lists (the rest open from its "more" button).
     QStringList alert_lines() const;
+    QStringList shown_alert_lines() const;
+    QPushButton* more_alerts_button() const;
+    // The panel lists this many alert lines at most.
+    static constexpr int ALERT_LINES_SHOWN = 4;
     bool alerts_shown() const;
 
 public Q_SLOTS:
@@ -101,6 +107,12 @@ private:
     // False when the panel already showed these lines (nothing touched).
     bool show_alert_lines(const QStringList& alerts);
     void place_header_buttons();
+    // Progress and alerts side by side on a wide page, one under the other on
+    // a narrow one; the progress to one line in a short window.
+    void place_panels();
+    static constexpr int PANELS_SIDE_BY_SIDE_WIDTH = 960;
+    static constexpr int SHORT_WINDOW_HEIGHT = 700;
+    void place_progress(bool one_line);
     QString day_label() const;
 
     // Builds the cards in view at once and those near it in slices of the
@@ -144,6 +156,11 @@ private:
     QLabel* m_completion = nullptr;
     QFrame* m_alert_panel = nullptr;
     QVBoxLayout* m_alert_rows = nullptr;
+    QPushButton* m_more_alerts = nullptr;
+    QStringList m_alerts;
+    QBoxLayout* m_panels = nullptr;
+    QGridLayout* m_progress_grid = nullptr;
+    bool m_progress_one_line = false;
     QScrollArea* m_scroll = nullptr;
     QHBoxLayout* m_board_row = nullptr;
     QTimer* m_timer = nullptr;

@@ -4,6 +4,7 @@
 #include "database/database.h"
 #include "formats/numbers.h"
 #include "rules/run_out_forecast.h"
+#include "rules/stock_state.h"
 #include "ui/common/layout_helpers.h"
 #include "ui/common/run_out_forecast.h"
 #include "ui/home/home_parts.h"
@@ -44,7 +45,7 @@ void HomeWidget::show_progress(const db::Records& items, const QString& label, c
     m_greeting->setText(greeting);
     m_progress_line->setText(QStringLiteral("%1's Progress: %2 / %3 completed").arg(label).arg(taken).arg(total));
     m_progress_bar->setValue(percent);
-    m_progress_bar->setFormat(QStringLiteral("%1% complete").arg(percent));
+    m_progress_bar->setFormat(formats::percent_text(percent) + QStringLiteral(" complete"));
     if (total == 0)
         m_completion->setText(QStringLiteral("No scheduled doses for this day. 💜"));
     else if (due == 0)
@@ -98,6 +99,8 @@ QStringList HomeWidget::read_alert_lines(const db::Records& fridge_vials, const 
         else if (quantity == 0.0)
             alerts.append(QStringLiteral("🌡️ Room Temp — %1: out of stock").arg(name));
     }
+    // Fridge vials kept past their discard date.
+    alerts.append(rules::discard_alert_lines(fridge_vials, tvx::today()));
     // Vials and items in use that run out within three days.
     alerts.append(rules::run_out_alert_lines(fridge_vials, room_items, schedules, tvx::today()));
 
@@ -118,14 +121,19 @@ void HomeWidget::set_notice_line(const QString& line) {
 }
 
 bool HomeWidget::show_alert_lines(const QStringList& alerts) {
-    if (alerts == alert_lines() && m_alert_panel->isHidden() == alerts.isEmpty())
+    if (alerts == m_alerts && m_alert_panel->isHidden() == alerts.isEmpty())
         return false;
+    m_alerts = alerts;
     ui::clear_layout(m_alert_rows);
-    for (const QString& alert : alerts) {
+    for (const QString& alert : alerts.first(std::min<qsizetype>(alerts.size(), ALERT_LINES_SHOWN))) {
         QLabel* line = make_label(alert, QStringLiteral("MutedText"), true, m_alert_panel);
         line->setProperty("look", QStringLiteral("alert"));
         m_alert_rows->addWidget(line);
     }
+    const qsizetype more = alerts.size() - ALERT_LINES_SHOWN;
+    m_more_alerts->setVisible(more > 0);
+    if (more > 0)
+        m_more_alerts->setText(QStringLiteral("and %1 more…").arg(more));
     m_alert_panel->setVisible(!alerts.isEmpty());
     return true;
 }
@@ -156,12 +164,20 @@ bool HomeWidget::alerts_shown() const {
 }
 
 QStringList HomeWidget::alert_lines() const {
+    return m_alerts;
+}
+
+QStringList HomeWidget::shown_alert_lines() const {
     QStringList lines;
     for (int i = 0; i < m_alert_rows->count(); ++i) {
         if (auto* label = qobject_cast<QLabel*>(m_alert_rows->itemAt(i)->widget()))
             lines.append(label->text());
     }
     return lines;
+}
+
+QPushButton* HomeWidget::more_alerts_button() const {
+    return m_more_alerts;
 }
 
 } // namespace ui

@@ -65,7 +65,6 @@ FreezerVialDialog::FreezerVialDialog(QWidget* parent, const db::Record& vial) : 
                                         : QStringLiteral("❄️ Add Freezer Inventory"),
                               this));
 
-    // With the theme's fields every row does not quite fit 540 pixels: the form scrolls.
     QFormLayout* form = ui::scrolling_form(this, layout);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->setSpacing(10);
@@ -136,7 +135,6 @@ FreezerVialDialog::FreezerVialDialog(QWidget* parent, const db::Record& vial) : 
     m_notes = notes_field(this, QStringLiteral("freezer_notes"), 90);
     form->addRow(QStringLiteral("Notes"), m_notes);
     align_form_labels(form);
-    layout->addStretch(1);
     QPushButton* save_button = add_buttons(this, layout, QStringLiteral("Save"), QStringLiteral("freezer_save"));
 
     connect(minus, &QPushButton::clicked, m_quantity, &QSpinBox::stepDown);

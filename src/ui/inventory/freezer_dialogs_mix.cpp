@@ -1,4 +1,5 @@
 #include "ui/inventory/freezer_dialogs.h"
+#include "peptide_library.h"
 
 #include "clock.h"
 #include "database/database.h"
@@ -42,10 +43,7 @@ std::optional<double> liquid_value(const QLineEdit* field) {
 } // namespace
 
 QString liquid_amount_text(double ml) {
-    QString text = QString::number(ml, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
+    return formats::amount_text(ml, QStringLiteral("ml"));
 }
 
 // --- MixVialDialog -----------------------------------------------------------
@@ -62,10 +60,11 @@ MixVialDialog::MixVialDialog(const db::Record& vial, QWidget* parent) : QDialog(
     if (name.isEmpty())
         name = QStringLiteral("Vial");
     layout->addWidget(heading(QStringLiteral("🧊 Mix ") + name, this));
-    layout->addWidget(ui::text_label(QStringLiteral("This will move one %1 mg vial from the freezer to the "
-                                                    "refrigerator and reduce freezer quantity by 1.")
-                                         .arg(formats::fmt_num(vial.value(key("strength_mg")))),
-                                     QStringLiteral("MutedText"), this));
+    layout->addWidget(
+        ui::text_label(QStringLiteral("This will move one %1 vial from the freezer to the "
+                                      "refrigerator and reduce freezer quantity by 1.")
+                           .arg(formats::amount_text(vial.value(key("strength_mg")), QStringLiteral("mg"))),
+                       QStringLiteral("MutedText"), this));
 
     auto* form = new QFormLayout();
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -111,20 +110,23 @@ void MixVialDialog::save() {
     if (!ui::run_or_warn(this, QStringLiteral("Could not mix vial"), [&] {
             QStringList names;
             for (const db::Record& row : db::get_fridge_vials())
-                names << row.value(key("peptide_name")).toString().toLower();
-            const QStringList water = {QStringLiteral("bac water"), QStringLiteral("bacteriostatic water"),
-                                       QStringLiteral("bac bacteriostatic water")};
-            const bool has_water =
-                std::any_of(water.begin(), water.end(), [&](const QString& n) { return names.contains(n); });
+                names << row.value(key("peptide_name")).toString().trimmed().toLower();
+            const bool has_water = std::any_of(names.cbegin(), names.cend(), tvx::is_bac_water);
+            // Say how to stock it, in the names of the real tabs and buttons.
+            const QString how = QStringLiteral(
+                "To stock it, add %1 in 💉 Injectables (📚 Browse Library has it), then in ❄️ Freezer click "
+                "➕ "
+                "Add "
+                "Freezer Vial, choose it with Storage set to Fridge and enter how many ml you have; each mix then "
+                "draws from it.");
             if (*bac > 0 && !has_water)
-                untracked << QStringLiteral(
-                                 "BAC Water (%1 ml used) is not tracked in the Fridge — add it there to enable "
-                                 "automatic inventory tracking.")
-                                 .arg(liquid_amount_text(*bac));
+                untracked << QStringLiteral("BAC Water (%1 used) is not stocked in the Fridge. ")
+                                     .arg(liquid_amount_text(*bac)) +
+                                 how.arg(QStringLiteral("BAC Water"));
             if (*acetic > 0 && !names.contains(QStringLiteral("acetic acid")))
-                untracked << QStringLiteral("Acetic Acid (%1 ml used) is not tracked in the Fridge — add it there to "
-                                            "enable automatic inventory tracking.")
-                                 .arg(liquid_amount_text(*acetic));
+                untracked << QStringLiteral("Acetic Acid (%1 used) is not stocked in the Fridge. ")
+                                     .arg(liquid_amount_text(*acetic)) +
+                                 how.arg(QStringLiteral("Acetic Acid"));
         }))
         return;
     if (!untracked.isEmpty() &&

@@ -65,8 +65,9 @@ FreezerCard::FreezerCard(const db::Record& vial, QWidget* parent) : QFrame(paren
                    QStringLiteral("SectionTitle"), this));
     layout->addWidget(
         text_label(text_or(category, QStringLiteral("Freezer inventory")), QStringLiteral("MutedText"), this));
-    m_strength = text_label(QStringLiteral("💉 %1 mg   •   📦 Qty: %2")
-                                .arg(formats::fmt_num(vial.value(key("strength_mg"))), formats::fmt_num(quantity)),
+    m_strength = text_label(QStringLiteral("💉 %1   •   📦 Qty: %2")
+                                .arg(formats::amount_text(vial.value(key("strength_mg")), QStringLiteral("mg")),
+                                     formats::counted(quantity, QStringLiteral("vial"))),
                             QStringLiteral("CardTitle"), this);
     layout->addWidget(m_strength);
     const bool recon = requires_reconstitution(vial);
@@ -86,7 +87,7 @@ FreezerCard::FreezerCard(const db::Record& vial, QWidget* parent) : QFrame(paren
 
     QString stock = QStringLiteral("✅ In stock");
     if (quantity <= 0)
-        stock = QStringLiteral("⚠️ Empty stock");
+        stock = QStringLiteral("⚠️ Out of stock");
     else if (quantity <= 1)
         stock = QStringLiteral("⚠️ Low stock: 1 vial left");
     else if (quantity <= 2)

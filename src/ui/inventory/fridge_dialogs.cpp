@@ -51,8 +51,6 @@ QComboBox QAbstractItemView {
 }
 )") + ui::dialog_button_style();
 
-const QString ISO = QStringLiteral("yyyy-MM-dd");
-
 using ui::date_field;
 using ui::line_field;
 using ui::notes_field;
@@ -68,7 +66,7 @@ QPushButton* add_buttons(QDialog* dialog, QVBoxLayout* layout, const QString& sa
 }
 
 void set_iso_date(QDateEdit* edit, const QVariant& value) {
-    const QDate date = QDate::fromString(value.toString().trimmed(), ISO);
+    const QDate date = QDate::fromString(value.toString().trimmed(), Qt::ISODate);
     if (date.isValid())
         edit->setDate(date);
 }
@@ -90,7 +88,6 @@ FridgeVialDialog::FridgeVialDialog(const db::Record& vial, QWidget* parent) : QD
     m_hint = ui::text_label(QString(), QStringLiteral("MutedText"), this);
     layout->addWidget(m_hint);
 
-    // Every row would not fit the dialog's size in bottle mode: the form scrolls.
     m_form = ui::scrolling_form(this, layout);
     m_compound = new ui::NoWheelComboBox(this);
     m_compound->setObjectName(QStringLiteral("CompoundCombo"));
@@ -350,8 +347,8 @@ void FridgeVialDialog::save() {
     item.insert(QStringLiteral("quantity"), recon ? 1 : m_quantity->value());
     item.insert(QStringLiteral("bac_ml"), bac);
     item.insert(QStringLiteral("acetic_ml"), acetic);
-    item.insert(QStringLiteral("mixed_date"), m_mixed->date().toString(ISO));
-    item.insert(QStringLiteral("discard_date"), m_discard->date().toString(ISO));
+    item.insert(QStringLiteral("mixed_date"), m_mixed->date().toString(Qt::ISODate));
+    item.insert(QStringLiteral("discard_date"), m_discard->date().toString(Qt::ISODate));
     item.insert(QStringLiteral("supplier"), m_supplier->text().trimmed());
     item.insert(QStringLiteral("lot_number"), m_lot->text().trimmed());
     item.insert(QStringLiteral("notes"), m_notes->toPlainText().trimmed());
@@ -376,9 +373,11 @@ LogDoseDialog::LogDoseDialog(const db::Record& vial, QWidget* parent) : QDialog(
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(
         heading_label(QStringLiteral("💉 Log Dose: ") + vial.value(QStringLiteral("peptide_name")).toString(), this));
-    layout->addWidget(ui::text_label(QStringLiteral("Remaining before dose: %1 mg")
-                                         .arg(formats::fmt_num(vial.value(QStringLiteral("remaining_mg")))),
-                                     QStringLiteral("MutedText"), this, false));
+    layout->addWidget(ui::text_label(
+        QStringLiteral("Remaining before dose: ") +
+            formats::amount_text(vial.value(QStringLiteral("remaining_mg")),
+                                 db::vial_stock_unit(vial.value(QStringLiteral("requires_reconstitution")))),
+        QStringLiteral("MutedText"), this, false));
 
     auto* form = new QFormLayout();
     m_person = new ui::NoWheelComboBox(this);
@@ -443,7 +442,8 @@ void LogDoseDialog::save() {
     if (!ui::run_or_warn(this, QStringLiteral("Could not log dose"), [&] {
             db::log_dose_from_fridge(person.toLongLong(), m_vial.value(QStringLiteral("id")).toLongLong(),
                                      m_vial.value(QStringLiteral("peptide_id")).toLongLong(), amount, unit,
-                                     *units_drawn, m_date->date().toString(ISO), m_notes->toPlainText().trimmed());
+                                     *units_drawn, m_date->date().toString(Qt::ISODate),
+                                     m_notes->toPlainText().trimmed());
         }))
         return;
     accept();

@@ -7,6 +7,7 @@
 #include "formats/icons.h"
 #include "formats/numbers.h"
 #include "rules/run_out_forecast.h"
+#include "rules/stock_state.h"
 #include "ui/common/summary_card.h"
 #include "ui/inventory/fridge_dialogs.h"
 #include "ui/common/record_values.h"
@@ -78,17 +79,19 @@ QString details_text(const db::Record& vial, const FridgeFigures& f) {
     if (f.reconstituted) {
         const double bac = formats::safe_float(vial.value(QStringLiteral("bac_ml")));
         const double acetic = formats::safe_float(vial.value(QStringLiteral("acetic_ml")));
-        return QStringLiteral("💧 Liquid: %1 ml%2BAC: %3 ml%2AA: %4 ml")
-                   .arg(formats::fmt_num(bac + acetic), BULLET, formats::fmt_num(bac), formats::fmt_num(acetic)) +
+        const QString ml = QStringLiteral("ml");
+        return QStringLiteral("💧 Liquid: %1%2BAC: %3%2AA: %4")
+                   .arg(formats::amount_text(bac + acetic, ml), BULLET, formats::amount_text(bac, ml),
+                        formats::amount_text(acetic, ml)) +
                QLatin1Char('\n') + QStringLiteral("📅 Mixed: ") + mixed + BULLET + QStringLiteral("Discard: ") +
                f.discard_text + QLatin1Char('\n') + supplier_line;
     }
     const int bottles = bottle_count(vial);
     return QStringLiteral("🏷️ Type: ") +
            text_or(vial.value(QStringLiteral("inventory_type")), QStringLiteral("Inventory item")) + BULLET +
-           QStringLiteral("📦 Qty: %1 bottle%2").arg(bottles).arg(bottles == 1 ? QString() : QStringLiteral("s")) +
-           QLatin1Char('\n') + QStringLiteral("📅 Added/opened: ") + mixed + BULLET + QStringLiteral("Review by: ") +
-           f.discard_text + QLatin1Char('\n') + supplier_line;
+           QStringLiteral("📦 Qty: ") + formats::counted(bottles, QStringLiteral("bottle")) + QLatin1Char('\n') +
+           QStringLiteral("📅 Added/opened: ") + mixed + BULLET + QStringLiteral("Review by: ") + f.discard_text +
+           QLatin1Char('\n') + supplier_line;
 }
 
 } // namespace
@@ -100,10 +103,8 @@ QString FridgeFigures::unit() const {
 QString FridgeFigures::status_text() const {
     if (is_empty())
         return QStringLiteral("⚠️ Empty vial");
-    if (discard_state == QStringLiteral("expired"))
-        return QStringLiteral("⚠️ Past discard date");
-    if (discard_state == QStringLiteral("soon"))
-        return QStringLiteral("⚠️ Discard date soon");
+    if (!discard_warning.isEmpty())
+        return discard_warning;
     if (fill_percent <= 20.0)
         return QStringLiteral("⚠️ Low remaining");
     if (!reconstituted)
@@ -127,10 +128,13 @@ FridgeFigures fridge_figures(const db::Record& vial) {
     f.fill_percent = f.original > 0.0 ? f.remaining / f.original * 100.0 : 0.0;
     if (!std::isfinite(f.fill_percent))
         f.fill_percent = 0.0;
+    // The bar's value is the number percent_text prints, so the two always agree.
     f.shown_percent = static_cast<int>(std::clamp(formats::round_half_even(f.fill_percent), 0.0, 100.0));
     const formats::DateStatus discard = formats::discard_status(vial.value(QStringLiteral("discard_date")));
     f.discard_state = discard.state;
-    f.discard_text = discard.text;
+    // The details give the date; the status line says once what it means.
+    f.discard_text = formats::pretty_date(vial.value(QStringLiteral("discard_date")));
+    f.discard_warning = rules::discard_warning(vial.value(QStringLiteral("discard_date")), tvx::today()).text;
     return f;
 }
 
@@ -147,10 +151,10 @@ FridgeCard::FridgeCard(const db::Record& vial, const db::Records& schedules, QWi
         label = category.trimmed().isEmpty() ? QStringLiteral("Mixed vial") : category.trimmed();
     layout->addWidget(text_label(label, QStringLiteral("MutedText"), this));
 
-    m_amount = text_label(QStringLiteral("%1 Remaining: %2 %3 / %4 %3")
+    m_amount = text_label(QStringLiteral("%1 Remaining: %2 / %3")
                               .arg(f.reconstituted ? QStringLiteral("💉") : QStringLiteral("💧"),
-                                   formats::fmt_num(vial.value(QStringLiteral("remaining_mg"))), f.unit(),
-                                   formats::fmt_num(vial.value(QStringLiteral("original_strength_mg")))),
+                                   formats::amount_text(vial.value(QStringLiteral("remaining_mg")), f.unit()),
+                                   formats::amount_text(vial.value(QStringLiteral("original_strength_mg")), f.unit())),
                           QStringLiteral("CardTitle"), this);
     layout->addWidget(m_amount);
 
@@ -158,7 +162,7 @@ FridgeCard::FridgeCard(const db::Record& vial, const db::Records& schedules, QWi
     m_bar = new ui::ClearTextProgressBar(this);
     m_bar->setRange(0, 100);
     m_bar->setValue(f.shown_percent);
-    m_bar->setFormat(QStringLiteral("%1%").arg(f.shown_percent));
+    m_bar->setFormat(formats::percent_text(f.fill_percent));
     m_bar->setTextVisible(true);
     m_bar->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_bar);
@@ -257,7 +261,7 @@ void FridgeWidget::read_and_show() {
         return;
     }
 
-    ui::fill_card_grid(m_grid, vials, [this, &schedules](const db::Record& vial, QWidget* host) {
+    ui::fill_card_grid(m_grid, vials, [this, schedules](const db::Record& vial, QWidget* host) {
         auto* card = new FridgeCard(vial, schedules, host);
         connect(card, &FridgeCard::log_dose_requested, this, &FridgeWidget::log_dose);
         connect(card, &FridgeCard::edit_requested, this, &FridgeWidget::edit_item);

@@ -29,7 +29,8 @@ struct FridgeFigures {
     double fill_percent = 0.0; // not rounded
     int shown_percent = 0;     // rounded half to even, limited to 0..100
     QString discard_state;     // "", "ok", "soon" or "expired"
-    QString discard_text;
+    QString discard_text;      // the date alone
+    QString discard_warning;   // "⚠️ Past discard date", "⚠️ Discard in 3 days" or ""
 
     bool is_empty() const { return remaining <= 0.0; }
     // Empty, or at a fifth or less of the original (no original counts as low).

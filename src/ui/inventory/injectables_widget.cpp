@@ -4,6 +4,9 @@
 #include "styles.h"
 #include "formats/dates.h"
 #include "formats/numbers.h"
+#include "clock.h"
+#include "rules/stock_state.h"
+#include "ui/inventory/supplies_stock.h"
 #include "ui/common/summary_card.h"
 #include "ui/library/injectables_dialog.h"
 #include "ui/common/record_values.h"
@@ -42,15 +45,9 @@ QScrollArea { border: none; }
 const QString BENEFIT_CHIP_STYLE =
     themed("color: {accent}; font-size: 12px; font-weight: 600; border: 1px solid {accent}; "
            "border-radius: 8px; background-color: {accent_wash}; padding: 3px 8px;");
-const QString WARNING_STYLE = themed("color: {warning};");
 
 QLabel* muted(const QString& text, QWidget* parent) {
     return ui::text_label(text, QStringLiteral("MutedText"), parent);
-}
-
-bool is_low_stock(const db::Record& injectable) {
-    const double reorder = formats::safe_float(injectable.value(key("reorder_at")));
-    return reorder > 0 && formats::safe_float(injectable.value(key("quantity"))) <= reorder;
 }
 
 } // namespace
@@ -68,9 +65,8 @@ QString injectable_dose_breakdown(const db::Record& injectable) {
             const QVariant amount = entry.value(key("amount"));
             if (!amount.isValid() || amount.isNull())
                 continue;
-            parts << QStringLiteral("%1 %2 %3")
-                         .arg(formats::fmt_num(amount), entry.value(key("unit")).toString(),
-                              entry.value(key("component_name")).toString());
+            parts << formats::amount_text(amount, entry.value(key("unit")).toString()) + QLatin1Char(' ') +
+                         entry.value(key("component_name")).toString();
         }
     } catch (const std::exception&) {
         return {};
@@ -123,23 +119,20 @@ InjectableCard::InjectableCard(const db::Record& injectable, QWidget* parent)
         layout->addWidget(m_breakdown);
     }
 
-    const formats::DateStatus expiry = formats::expiration_status(injectable.value(key("expiration_date")));
-    const bool warn = expiry.state == QStringLiteral("expired") || expiry.state == QStringLiteral("soon");
-    if (expiry.text != not_set) {
-        m_expiry = muted(QStringLiteral("Expires: ") + expiry.text, this);
-        if (warn)
-            m_expiry->setStyleSheet(WARNING_STYLE);
+    // The date line gives the date; the status line says once what is wrong.
+    const QVariant expiry = injectable.value(key("expiration_date"));
+    if (formats::pretty_date(expiry) != not_set) {
+        m_expiry = muted(QStringLiteral("Expires: ") + formats::pretty_date(expiry), this);
         layout->addWidget(m_expiry);
     }
 
-    QString status = QStringLiteral("✅ In stock");
-    if (expiry.state == QStringLiteral("expired"))
-        status = QStringLiteral("⚠️ Expired");
-    else if (expiry.state == QStringLiteral("soon"))
-        status = QStringLiteral("⚠️ Expiring soon");
-    m_status = ui::text_label(status, QStringLiteral("CardTitle"), this, false);
-    if (warn)
-        m_status->setStyleSheet(WARNING_STYLE);
+    const rules::StockStatusLine status =
+        rules::stock_status_line(rules::counted_stock_level(formats::safe_float(injectable.value(key("quantity"))),
+                                                            formats::safe_float(injectable.value(key("reorder_at")))),
+                                 rules::expiry_warning(expiry, tvx::today()), QStringLiteral("✅ In stock"));
+    m_status = ui::text_label(status.text, QStringLiteral("CardTitle"), this, false);
+    if (status.severity != rules::Severity::None)
+        m_status->setStyleSheet(QStringLiteral("color: %1;").arg(ui::severity_colour(status.severity)));
     layout->addWidget(m_status);
 
     const QString notes = injectable.value(key("notes")).toString().trimmed();
@@ -169,7 +162,7 @@ InjectablesWidget::InjectablesWidget(QWidget* parent) : QWidget(parent) {
 
     const ui::PageHeader header = ui::page_header(
         this, QStringLiteral("💉 Injectable Medications"),
-        QStringLiteral("Track Lipo C now, with room for B12, MIC, Bioboost, and other injectable vitamins later."),
+        QStringLiteral("Every product you inject, single or blended: what it holds, its dose, stock and expiry."),
         QStringLiteral("➕ Add Injectable"), QStringLiteral("add_injectable"));
     m_add_button = header.button;
     m_browse_button = ui::card_button(QStringLiteral("📚 Browse Library"), QStringLiteral("browse_library"), this);
@@ -220,8 +213,9 @@ void InjectablesWidget::read_and_show() {
     m_low_card->set_value(low);
 
     if (injectables.isEmpty()) {
-        ui::show_grid_message(m_grid,
-                              QStringLiteral("No injectable medications yet. Click ➕ Add Injectable to enter Lipo C."));
+        ui::show_grid_message(
+            m_grid, QStringLiteral("No injectable medications yet. Click ➕ Add Injectable to enter your first "
+                                   "product, or 📚 Browse Library to pick it from the library."));
         return;
     }
 

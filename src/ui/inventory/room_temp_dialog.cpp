@@ -35,7 +35,7 @@ RoomTempDialog::RoomTempDialog(const db::Record& item, QWidget* parent) : QDialo
     resize(520, 580);
     setMinimumSize(500, 400);
     setMaximumHeight(680);
-    setStyleSheet(inventory_dialog_style() + supply_check_box_style());
+    setStyleSheet(inventory_dialog_style());
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(

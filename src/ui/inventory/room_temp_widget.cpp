@@ -73,18 +73,16 @@ RoomTempCard::RoomTempCard(const db::Record& item, int completed, const std::opt
 
     QString stock = stock_line(item);
     if (formats::safe_float(item.value(key("original_strength_mg"))) > 0)
-        stock += QStringLiteral("\nActive: %1 mg / %2 mg")
-                     .arg(formats::fmt_num(item.value(key("remaining_mg"))),
-                          formats::fmt_num(item.value(key("original_strength_mg"))));
+        stock += QStringLiteral("\nActive: %1 / %2")
+                     .arg(formats::amount_text(item.value(key("remaining_mg")), QStringLiteral("mg")),
+                          formats::amount_text(item.value(key("original_strength_mg")), QStringLiteral("mg")));
     m_stock = text_label(stock, QStringLiteral("CardTitle"), this);
     layout->addWidget(m_stock);
     layout->addWidget(muted(supplier_lines(supplier, item), this));
 
     if (completed > 0) {
-        m_history = new QLabel(QStringLiteral("✅ %1 bottle%2 completed")
-                                   .arg(completed)
-                                   .arg(completed == 1 ? QString() : QStringLiteral("s")),
-                               this);
+        m_history = new QLabel(
+            QStringLiteral("✅ %1 completed").arg(formats::counted(completed, QStringLiteral("bottle"))), this);
         static const QString history_style = themed("color: {taken}; font-size: 11px;");
         m_history->setStyleSheet(history_style);
         layout->addWidget(m_history);
@@ -164,7 +162,7 @@ void RoomTempWidget::rebuild(const db::Records& items, const QHash<qint64, int>&
         return;
     }
     const QDate today = tvx::today();
-    fill_card_grid(m_grid, items, [this, &completed, &schedules, &today](const db::Record& item, QWidget* host) {
+    fill_card_grid(m_grid, items, [this, completed, schedules, today](const db::Record& item, QWidget* host) {
         auto* card = new RoomTempCard(item, completed.value(item.value(key("id")).toLongLong()),
                                       rules::room_temp_forecast(item, schedules, today), host);
         connect(card, &RoomTempCard::edit_requested, this, &RoomTempWidget::edit_item);

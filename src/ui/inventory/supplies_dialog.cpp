@@ -39,7 +39,7 @@ SupplyDialog::SupplyDialog(const db::Record& supply, QWidget* parent) : QDialog(
     setWindowTitle(is_editing() ? QStringLiteral("Edit Supply Item") : QStringLiteral("Add Supply Item"));
     resize(500, 460);
     setMinimumSize(480, 440);
-    setStyleSheet(inventory_dialog_style() + supply_check_box_style());
+    setStyleSheet(inventory_dialog_style());
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text_label(is_editing() ? QStringLiteral("📦 Edit Item") : QStringLiteral("📦 Add Item"),

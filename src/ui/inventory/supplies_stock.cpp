@@ -10,6 +10,7 @@
 #include "ui/common/no_wheel_inputs.h"
 #include "formats/dates.h"
 #include "formats/numbers.h"
+#include "rules/stock_state.h"
 #include "ui/common/prompts.h"
 
 #include <QCheckBox>
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -28,7 +28,6 @@ namespace ui {
 namespace {
 
 const QString BULLET = QStringLiteral("   •   ");
-const QString ISO = QStringLiteral("yyyy-MM-dd");
 
 } // namespace
 
@@ -42,16 +41,24 @@ bool is_expiring_or_expired(const db::Record& row) {
     return state == QStringLiteral("soon") || state == QStringLiteral("expired");
 }
 
+QString severity_colour(rules::Severity severity) {
+    switch (severity) {
+    case rules::Severity::Danger:
+        return palette::DANGER.css();
+    case rules::Severity::Warning:
+        return palette::WARNING.css();
+    case rules::Severity::None:
+        break;
+    }
+    return QString();
+}
+
 StockStatus stock_status(const db::Record& row) {
-    const QString expiry = formats::expiration_status(row.value(key("expiration_date"))).state;
-    const bool low = is_low_stock(row);
-    if (expiry == QStringLiteral("expired"))
-        return {QStringLiteral("⚠️ Expired"), palette::DANGER.css()};
-    if (low)
-        return {QStringLiteral("⚠️ Low stock"), palette::WARNING.css()};
-    if (expiry == QStringLiteral("soon"))
-        return {QStringLiteral("⚠️ Expiring soon"), palette::WARNING.css()};
-    return {QStringLiteral("✅ In stock"), QString()};
+    const rules::StockStatusLine line = rules::stock_status_line(
+        rules::stock_level(formats::safe_float(row.value(key("quantity"))),
+                           formats::safe_float(row.value(key("reorder_at")))),
+        rules::expiry_warning(row.value(key("expiration_date")), tvx::today()), QStringLiteral("✅ In stock"));
+    return {line.text, severity_colour(line.severity)};
 }
 
 QString category_line(const QString& category, const db::Record& row) {
@@ -59,15 +66,16 @@ QString category_line(const QString& category, const db::Record& row) {
 }
 
 QString stock_line(const db::Record& row) {
-    return QStringLiteral("Qty: %1 %2%3Reorder at: %4")
-        .arg(formats::fmt_num(row.value(key("quantity"))), row.value(key("unit")).toString().trimmed(), BULLET,
-             formats::fmt_num(row.value(key("reorder_at"))));
+    return QStringLiteral("Qty: %1%2Reorder at: %3")
+        .arg(formats::counted(formats::safe_float(row.value(key("quantity"))), row.value(key("unit")).toString()),
+             BULLET, formats::fmt_num(row.value(key("reorder_at"))));
 }
 
 QString supplier_lines(const QString& supplier, const db::Record& row) {
     const QString shown = supplier.trimmed().isEmpty() ? QStringLiteral("Not set") : supplier.trimmed();
+    // The date only: the status line says once what it means.
     return QStringLiteral("Supplier: ") + shown + QStringLiteral("\nExpires: ") +
-           formats::expiration_status(row.value(key("expiration_date"))).text;
+           formats::pretty_date(row.value(key("expiration_date")));
 }
 
 QLabel* status_label(const db::Record& row, QWidget* parent) {
@@ -94,22 +102,8 @@ StockCardTail add_stock_card_tail(QVBoxLayout* layout, QWidget* card, const db::
 
 // --- Dialogs ---------------------------------------------------------------------
 
-ScrollingForm add_scrolling_form(QDialog* dialog, QVBoxLayout* layout) {
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setObjectName(QStringLiteral("FormScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    ScrollingForm parts;
-    parts.host = new QWidget(scroll);
-    parts.host->setObjectName(QStringLiteral("FormHost"));
-    parts.form = new QFormLayout(parts.host);
-    scroll->setWidget(parts.host);
-    layout->addWidget(scroll, 1);
-    return parts;
-}
-
 void ExpiryFields::load(const QVariant& iso_date) const {
-    const QDate date = QDate::fromString(iso_date.toString().trimmed(), ISO);
+    const QDate date = QDate::fromString(iso_date.toString().trimmed(), Qt::ISODate);
     if (!date.isValid())
         return;
     box->setChecked(true);
@@ -117,7 +111,7 @@ void ExpiryFields::load(const QVariant& iso_date) const {
 }
 
 QString ExpiryFields::iso() const {
-    return box->isChecked() ? date->date().toString(ISO) : QString();
+    return box->isChecked() ? date->date().toString(Qt::ISODate) : QString();
 }
 
 ExpiryFields add_expiry_rows(QFormLayout* form, QWidget* parent) {
@@ -193,15 +187,6 @@ bool save_supply_row(QWidget* dialog, const db::Record& existing, const db::Reco
         else
             db::update_supply_item(existing.value(key("id")).toLongLong(), data);
     });
-}
-
-QString supply_check_box_style() {
-    static const QString sheet = themed(R"(
-QScrollArea#FormScroll, QWidget#FormHost { background: transparent; }
-QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid {accent}; border-radius: 4px; background: {input}; }
-QCheckBox::indicator:checked { background: {accent}; }
-)");
-    return sheet;
 }
 
 void StockRows::add(QFormLayout* form, QWidget* host, const QStringList& storage_choices,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
+#include "rules/stock_state.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,17 +29,19 @@ bool is_low_stock(const db::Record& row);
 bool is_expiring_or_expired(const db::Record& row);
 
 struct StockStatus {
-    QString text;   // "✅ In stock", "⚠️ Low stock", "⚠️ Expired" or "⚠️ Expiring soon"
+    QString text;   // "✅ In stock", or each cause once: "⚠️ Out of stock · Expires in 3 days"
     QString colour; // palette danger or warning css(), or empty for the theme colour
 };
-// An expired item says so even when it is also low; "expiring soon" only shows when it is not low.
+// The stock level and the expiry, through rules::stock_status_line.
 StockStatus stock_status(const db::Record& row);
+// The colour of a status line of that severity ("" for none).
+QString severity_colour(rules::Severity severity);
 
 // "{category}   •   {storage}", the storage defaulting to "Room Temperature".
 QString category_line(const QString& category, const db::Record& row);
 // "Qty: {quantity} {unit}   •   Reorder at: {reorder level}".
 QString stock_line(const db::Record& row);
-// "Supplier: {supplier}" (or "Not set") and "Expires: {expiry text}" on a second line.
+// "Supplier: {supplier}" (or "Not set") and "Expires: {date}" on a second line.
 QString supplier_lines(const QString& supplier, const db::Record& row);
 // The status line of a card, coloured by its status.
 QLabel* status_label(const db::Record& row, QWidget* parent);
@@ -52,15 +55,6 @@ struct StockCardTail {
 StockCardTail add_stock_card_tail(QVBoxLayout* layout, QWidget* card, const db::Record& row);
 
 // --- Dialogs ------------------------------------------------------------------
-
-// A form in a frameless scroll area that takes the dialog's spare height, so
-// the buttons below it stay clear of the fields at any dialog size. The
-// fields go on `host`.
-struct ScrollingForm {
-    QWidget* host = nullptr;
-    QFormLayout* form = nullptr;
-};
-ScrollingForm add_scrolling_form(QDialog* dialog, QVBoxLayout* layout);
 
 // The expiration box and the date it enables (one year from today, MM/dd/yyyy).
 struct ExpiryFields {
@@ -119,8 +113,5 @@ struct StockRows {
 // Adds the row, or updates `existing` (the bottle rule applies) when editing;
 // a failure warns "Could not save item" with the error. True when it was saved.
 bool save_supply_row(QWidget* dialog, const db::Record& existing, const db::Record& data);
-
-// The style of the check boxes in these dialogs (18 × 18, cyan frame, filled when ticked).
-QString supply_check_box_style();
 
 } // namespace ui

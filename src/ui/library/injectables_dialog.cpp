@@ -16,10 +16,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -67,7 +67,7 @@ QLabel* help_label(QWidget* parent) {
 InjectableDialog::InjectableDialog(QWidget* parent, const db::Record& injectable)
     : QDialog(parent), m_original(injectable) {
     setWindowTitle(is_edit() ? QStringLiteral("Edit Injectable") : QStringLiteral("Add Injectable"));
-    resize(650, 620);
+    resize(980, 640);
     setStyleSheet(DIALOG_STYLE);
     build();
     if (is_edit())
@@ -89,16 +89,22 @@ void InjectableDialog::build() {
                                   "like Wolverine/GLOW or ready-to-inject liquids like Lipo-C."));
     outer->addWidget(intro);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = new FormScroll(this);
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("DialogScrollBody"));
-    auto* sections = new QVBoxLayout(body);
-    sections->setContentsMargins(0, 0, 6, 0);
+    // Two columns of sections, so that the whole form shows over a 1180 × 760 window.
+    auto* columns = new QHBoxLayout(body);
+    columns->setContentsMargins(0, 0, 6, 0);
+    columns->setSpacing(12);
+    auto* sections = new QVBoxLayout();
     sections->setSpacing(12);
+    auto* more_sections = new QVBoxLayout();
+    more_sections->setSpacing(12);
+    columns->addLayout(sections, 1);
+    columns->addLayout(more_sections, 1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    open_showing_form(this);
 
     // 1. What the item is.
     QFormLayout* setup = add_section(sections, QStringLiteral("1. Setup Questions"));
@@ -133,14 +139,15 @@ void InjectableDialog::build() {
     m_concentration = line_field(QStringLiteral("injectable_concentration"), QString(), body);
     prep->addRow(m_concentration_label, m_concentration);
 
+    sections->addStretch(1);
     // The numbering skips 3: users know the sections by these numbers.
-    QFormLayout* comps = add_section(sections, QStringLiteral("4. Components"));
+    QFormLayout* comps = add_section(more_sections, QStringLiteral("4. Components"));
     m_components_help = help_label(body);
     comps->addRow(m_components_help);
     m_ingredients = ui::notes_field(body, QStringLiteral("injectable_ingredients"), 80, QString());
     comps->addRow(QStringLiteral("Ingredients"), m_ingredients);
 
-    QFormLayout* inventory = add_section(sections, QStringLiteral("5. Inventory"));
+    QFormLayout* inventory = add_section(more_sections, QStringLiteral("5. Inventory"));
     m_supplier = line_field(QStringLiteral("injectable_supplier"), QString(), body);
     inventory->addRow(QStringLiteral("Supplier"), m_supplier);
     m_lot = line_field(QStringLiteral("injectable_lot"), QString(), body);
@@ -155,7 +162,7 @@ void InjectableDialog::build() {
     inventory->addRow(QStringLiteral("Benefit / Focus"), m_benefit);
     m_notes = ui::notes_field(body, QStringLiteral("injectable_notes"), 60);
     inventory->addRow(QStringLiteral("Notes"), m_notes);
-    sections->addStretch(1);
+    more_sections->addStretch(1);
     for (QFormLayout* form : {setup, prep, comps, inventory})
         align_form_labels(form);
 

@@ -58,6 +58,9 @@ QPushButton#%1:hover { border: 1px solid {accent}; background-color: {selection}
 }
 
 QString supply_text(const tvx::LibraryEntry& entry) {
+    // Water for mixing is liquid too, but nobody injects it on its own.
+    if (tvx::is_mixing_supply(entry))
+        return QStringLiteral("Mixing water");
     return entry.supply_type == tvx::DRY_POWDER ? QStringLiteral("Dry powder / needs recon")
                                                 : QStringLiteral("Ready to inject");
 }
@@ -97,6 +100,26 @@ LibraryFilter library_filter_row(QWidget* parent) {
 void ScrollColumn::finish() {
     column->addStretch(1);
     scroll->setWidget(host);
+}
+
+StagedBuild* ScrollColumn::finish_staged(int count, std::function<QWidget*(int)> make) {
+    finish();
+    auto* staged = new StagedBuild(scroll);
+    QList<StagedBuild::Step> steps;
+    steps.reserve(count);
+    QVBoxLayout* cards = column;
+    for (int index = 0; index < count; ++index) {
+        steps.append([cards, make, index] {
+            QWidget* card = make(index);
+            cards->insertWidget(cards->count() - 1, card);
+            if (card->isHidden())
+                return 0;
+            card->ensurePolished();
+            return card->sizeHint().height() + cards->spacing();
+        });
+    }
+    staged->start(std::move(steps));
+    return staged;
 }
 
 ScrollColumn scroll_column(QWidget* parent, int spacing, const QString& scroll_name) {

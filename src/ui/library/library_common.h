@@ -3,6 +3,7 @@
 #include "database/connection.h"
 #include "peptide_library.h"
 #include "ui/common/no_wheel_inputs.h"
+#include "ui/common/staged_build.h"
 
 #include <QSet>
 #include <QString>
@@ -32,7 +33,7 @@ QString library_dialog_style();
 QPushButton* add_entry_button(const QString& name, const QString& object_name, int size, QWidget* parent);
 QString add_entry_button_style(const QString& object_name);
 
-// "Dry powder / needs recon" or "Ready to inject".
+// "Dry powder / needs recon", "Mixing water" or "Ready to inject".
 QString supply_text(const tvx::LibraryEntry& entry);
 
 // The names in `rows` under `field`, trimmed and lower-cased.
@@ -71,6 +72,10 @@ struct ScrollColumn {
     QWidget* host = nullptr;
     QVBoxLayout* column = nullptr;
     void finish();
+    // Finishes the column with `count` cards from `make(index)`, built a
+    // screenful at a time (see StagedBuild) above the stretch; returns what
+    // builds them, for those who need every card at once.
+    StagedBuild* finish_staged(int count, std::function<QWidget*(int)> make);
 };
 ScrollColumn scroll_column(QWidget* parent, int spacing, const QString& scroll_name = QString());
 

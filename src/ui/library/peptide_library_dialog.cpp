@@ -5,6 +5,7 @@
 #include "ui/common/record_values.h"
 #include "ui/common/card_parts.h"
 #include "formats/icons.h"
+#include "formats/numbers.h"
 #include "ui/common/prompts.h"
 #include "ui/library/peptide_add_helper.h"
 
@@ -157,8 +158,7 @@ void PeptideLibraryDialog::update_count() {
     for (const LibraryItemCard* card : m_cards)
         selected += card->isEnabled() && card->is_checked() ? 1 : 0;
     m_count->setText(QStringLiteral("%1 selected").arg(selected));
-    m_add->setText(
-        QStringLiteral("➕  Add %1 Injectable%2").arg(selected).arg(selected == 1 ? QString() : QStringLiteral("s")));
+    m_add->setText(QStringLiteral("➕  Add ") + formats::counted(selected, QStringLiteral("Injectable")));
 }
 
 void PeptideLibraryDialog::add_selected() {
@@ -182,10 +182,9 @@ void PeptideLibraryDialog::add_selected() {
             refused << QStringLiteral("%1: %2").arg(card->entry().name, QString::fromUtf8(error.what()));
         }
     }
-    QString text = QStringLiteral("✅  %1 injectable%2 added to your list.\n\nYou can edit each one to add supplier, "
+    QString text = QStringLiteral("✅  %1 added to your list.\n\nYou can edit each one to add supplier, "
                                   "concentration, and other details.")
-                       .arg(stored)
-                       .arg(stored == 1 ? QString() : QStringLiteral("s"));
+                       .arg(formats::counted(stored, QStringLiteral("injectable")));
     // Left out of the count, and said: a refused entry must not look added.
     if (!refused.isEmpty())
         text += QStringLiteral("\n\nNot added:\n") + refused.join(QLatin1Char('\n'));

@@ -85,14 +85,19 @@ PeptidesByGoalsWidget::PeptidesByGoalsWidget(QWidget* parent) : QWidget(parent) 
         QStringLiteral("Subtitle"), this));
 
     ScrollColumn goals = scroll_column(this, 14, QStringLiteral("goals_scroll"));
-    const PeptideGoalChip::AddHandler add = [this](const QString& name) { handle_add(name); };
-    for (const tvx::GoalCategory& goal : tvx::GOAL_CATEGORIES) {
-        auto* card = new GoalCategoryCard(goal, add, goals.host);
-        goals.column->addWidget(card);
-        m_cards.append(card);
-    }
-    goals.finish();
     layout->addWidget(goals.scroll, 1);
+    const PeptideGoalChip::AddHandler add = [this](const QString& name) { handle_add(name); };
+    QWidget* host = goals.host;
+    m_staged = goals.finish_staged(static_cast<int>(tvx::GOAL_CATEGORIES.size()), [this, add, host](int index) {
+        auto* card = new GoalCategoryCard(tvx::GOAL_CATEGORIES.at(index), add, host);
+        m_cards.append(card);
+        return card;
+    });
+}
+
+const QList<GoalCategoryCard*>& PeptidesByGoalsWidget::goal_cards() const {
+    m_staged->finish();
+    return m_cards;
 }
 
 void PeptidesByGoalsWidget::handle_add(const QString& name) {

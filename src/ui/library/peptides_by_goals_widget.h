@@ -1,6 +1,7 @@
 #pragma once
 
 #include "peptide_library.h"
+#include "ui/common/staged_build.h"
 
 #include <QFrame>
 #include <QList>
@@ -49,7 +50,8 @@ class PeptidesByGoalsWidget : public QWidget {
 public:
     explicit PeptidesByGoalsWidget(QWidget* parent = nullptr);
 
-    const QList<GoalCategoryCard*>& goal_cards() const { return m_cards; }
+    // Every goal's card (those not built yet are built first).
+    const QList<GoalCategoryCard*>& goal_cards() const;
 
 public Q_SLOTS:
     // Nothing to re-read: the goals are program data and the chips show no status.
@@ -60,7 +62,8 @@ Q_SIGNALS:
     void added_to_inventory();
 
 private:
-    QList<GoalCategoryCard*> m_cards;
+    QList<GoalCategoryCard*> m_cards; // in goal order, as far as built
+    StagedBuild* m_staged = nullptr;
 };
 
 } // namespace ui

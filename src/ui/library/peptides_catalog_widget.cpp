@@ -83,22 +83,37 @@ PeptidesCatalogWidget::PeptidesCatalogWidget(QWidget* parent) : QWidget(parent) 
     layout->addWidget(m_count);
 
     ScrollColumn cards = scroll_column(this, 8, QStringLiteral("catalog_scroll"));
-    const PeptideLibraryCard::AddHandler add = [this](const tvx::LibraryEntry& entry) { handle_add(entry); };
-    for (const tvx::LibraryEntry& entry : tvx::PEPTIDE_LIBRARY) {
-        auto* card = new PeptideLibraryCard(entry, false, false, add, cards.host);
-        cards.column->addWidget(card);
-        m_cards.append(card);
-    }
-    cards.finish();
     layout->addWidget(cards.scroll, 1);
-
     connect(m_filter.search, &QLineEdit::textChanged, this, &PeptidesCatalogWidget::filter_items);
     connect(m_filter.category, &QComboBox::currentTextChanged, this, &PeptidesCatalogWidget::filter_items);
     filter_items();
     refresh();
+
+    // A card built later shows the status and filter of its moment.
+    const PeptideLibraryCard::AddHandler add = [this](const tvx::LibraryEntry& entry) { handle_add(entry); };
+    QWidget* host = cards.host;
+    m_staged = cards.finish_staged(static_cast<int>(tvx::PEPTIDE_LIBRARY.size()), [this, add, host](int index) {
+        const tvx::LibraryEntry& entry = tvx::PEPTIDE_LIBRARY.at(index);
+        auto* card = new PeptideLibraryCard(entry, false, false, add, host);
+        if (m_shown_names) {
+            const QString name = tvx::library_key(entry.name);
+            card->set_status(m_shown_names->first.contains(name), m_shown_names->second.contains(name));
+        }
+        const bool shown = m_filter.matches(entry);
+        card->setVisible(shown);
+        m_cards.append(card);
+        m_shown.append(shown);
+        return card;
+    });
+}
+
+const QList<PeptideLibraryCard*>& PeptidesCatalogWidget::cards() const {
+    m_staged->finish();
+    return m_cards;
 }
 
 QList<PeptideLibraryCard*> PeptidesCatalogWidget::shown_cards() const {
+    m_staged->finish();
     QList<PeptideLibraryCard*> shown;
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         if (m_shown.at(i))
@@ -131,8 +146,10 @@ void PeptidesCatalogWidget::read_and_show() {
 }
 
 void PeptidesCatalogWidget::filter_items() {
-    const int shown = apply_filter(m_filter, m_cards, m_shown);
-    m_count->setText(QStringLiteral("%1 of %2 peptides").arg(shown).arg(m_cards.size()));
+    apply_filter(m_filter, m_cards, m_shown);
+    const auto shown = std::count_if(tvx::PEPTIDE_LIBRARY.begin(), tvx::PEPTIDE_LIBRARY.end(),
+                                     [this](const tvx::LibraryEntry& entry) { return m_filter.matches(entry); });
+    m_count->setText(QStringLiteral("%1 of %2 peptides").arg(shown).arg(tvx::PEPTIDE_LIBRARY.size()));
 }
 
 void PeptidesCatalogWidget::handle_add(const tvx::LibraryEntry& entry) {

@@ -47,7 +47,8 @@ class PeptidesCatalogWidget : public QWidget {
 public:
     explicit PeptidesCatalogWidget(QWidget* parent = nullptr);
 
-    const QList<PeptideLibraryCard*>& cards() const { return m_cards; }
+    // Every card (those not built yet are built first).
+    const QList<PeptideLibraryCard*>& cards() const;
     // The cards the filter lets through, in library order.
     QList<PeptideLibraryCard*> shown_cards() const;
     const LibraryFilter& filter() const { return m_filter; }
@@ -64,8 +65,9 @@ Q_SIGNALS:
 private:
     // The refresh itself; throws what a read threw, before anything shown changed.
     void read_and_show();
-    QList<PeptideLibraryCard*> m_cards;
+    QList<PeptideLibraryCard*> m_cards; // in library order, as far as built
     QList<bool> m_shown; // per card: passes the filter
+    StagedBuild* m_staged = nullptr;
     LibraryFilter m_filter;
     QLabel* m_count = nullptr;
     ReadMemo m_memo;

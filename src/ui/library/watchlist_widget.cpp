@@ -1,6 +1,7 @@
 #include "ui/library/watchlist_widget.h"
 
 #include "database/database.h"
+#include "formats/dates.h"
 #include "styles.h"
 #include "ui/common/record_values.h"
 #include "ui/common/page_parts.h"
@@ -58,12 +59,10 @@ QString watchlist_added_text(const QVariant& created_at) {
     if (stored.isEmpty())
         return {};
     // The engine writes UTC; the user's calendar day is the local one.
-    QDateTime moment = QDateTime::fromString(stored.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (moment.isValid()) {
-        moment.setTimeSpec(Qt::UTC);
-        return QStringLiteral("Added ") + moment.toLocalTime().date().toString(Qt::ISODate);
-    }
-    return QStringLiteral("Added ") + stored.left(10);
+    const QDateTime moment = formats::local_time_of_stored_utc(stored);
+    if (moment.isValid())
+        return QStringLiteral("Added ") + formats::pretty_date(moment.date());
+    return QStringLiteral("Added ") + formats::pretty_date(stored.left(10));
 }
 
 WatchlistCard::WatchlistCard(const db::Record& row, QWidget* parent) : QFrame(parent), m_row(row) {

@@ -32,10 +32,6 @@ QString archived_on(const db::Record& row) {
 
 } // namespace
 
-QString plural_s(qlonglong count) {
-    return count == 1 ? QString() : QStringLiteral("s");
-}
-
 // --- Shared frame ------------------------------------------------------------------
 
 ArchiveCardBase::ArchiveCardBase(const db::Record& row, int minimum_height, QWidget* parent)
@@ -90,25 +86,32 @@ ArchivedCard::ArchivedCard(const db::Record& vial, QWidget* parent) : ArchiveCar
                                    : category;
     add_line(label, QStringLiteral("MutedText"));
 
-    const QString remaining = formats::fmt_num(vial.value(key("remaining_mg")));
-    const QString original = formats::fmt_num(vial.value(key("original_strength_mg")));
+    const QString mg = QStringLiteral("mg");
+    const QString ml = QStringLiteral("ml");
+    auto remaining = [&vial](const QString& unit) {
+        return formats::amount_text(vial.value(key("remaining_mg")), unit);
+    };
+    auto original = [&vial](const QString& unit) {
+        return formats::amount_text(vial.value(key("original_strength_mg")), unit);
+    };
     QStringList details;
     if (reconstituted) {
-        add_grey_line(QStringLiteral("💉 Final remaining: %1 mg / %2 mg").arg(remaining, original),
+        add_grey_line(QStringLiteral("💉 Final remaining: %1 / %2").arg(remaining(mg), original(mg)),
                       QStringLiteral("CardTitle"));
-        details << QStringLiteral("💧 BAC: %1 ml%2AA: %3 ml")
-                       .arg(formats::fmt_num(vial.value(key("bac_ml"))), BULLET,
-                            formats::fmt_num(vial.value(key("acetic_ml"))))
+        details << QStringLiteral("💧 BAC: %1%2AA: %3")
+                       .arg(formats::amount_text(vial.value(key("bac_ml")), ml), BULLET,
+                            formats::amount_text(vial.value(key("acetic_ml")), ml))
                 << QStringLiteral("📅 Mixed: ") + formats::pretty_date(vial.value(key("mixed_date"))) + BULLET +
                        QStringLiteral("Discard: ") + formats::pretty_date(vial.value(key("discard_date")));
     } else {
-        add_grey_line(QStringLiteral("💧 Volume: %1 ml / %2 ml").arg(remaining, original), QStringLiteral("CardTitle"));
+        add_grey_line(QStringLiteral("💧 Volume: %1 / %2").arg(remaining(ml), original(ml)),
+                      QStringLiteral("CardTitle"));
         qlonglong bottles = static_cast<qlonglong>(formats::safe_float(vial.value(key("quantity"))));
         if (bottles <= 0)
             bottles = 1;
         details << QStringLiteral("🏷️ Type: ") +
                        text_or(vial.value(key("inventory_type")), QStringLiteral("Inventory item")) + BULLET +
-                       QStringLiteral("📦 Qty: %1 bottle%2").arg(bottles).arg(plural_s(bottles))
+                       QStringLiteral("📦 Qty: ") + formats::counted(double(bottles), QStringLiteral("bottle"))
                 << QStringLiteral("📅 Added: ") + formats::pretty_date(vial.value(key("mixed_date")));
     }
     details << supplier_and_lot(vial) << archived_on(vial);
@@ -125,9 +128,8 @@ ArchivedInjectableCard::ArchivedInjectableCard(const db::Record& injectable, QWi
              QStringLiteral("MutedText"));
     const QString dose = text_or(injectable.value(key("dose")), QStringLiteral("Dose not set"));
     const QString unit = injectable.value(key("dose_units")).toString().trimmed();
-    QString dose_text = dose;
-    if (!unit.isEmpty())
-        dose_text += QLatin1Char(' ') + unit;
+    // A typed dose ("0.5", "1-2") keeps its text; only the blank before the unit is ours.
+    const QString dose_text = unit.isEmpty() ? dose : dose + QLatin1Char(' ') + unit;
     const QStringList details = {QStringLiteral("📦 Quantity at archive: ") +
                                      formats::fmt_num(injectable.value(key("quantity"))) + BULLET +
                                      QStringLiteral("💊 ") + dose_text,
@@ -164,10 +166,9 @@ CompletionCard::CompletionCard(const db::Record& log, QWidget* parent) : Archive
     static const QString title_style = themed("color: {taken}; font-size: 13px; font-weight: bold;");
     name->setStyleSheet(title_style);
     const qlonglong bottles = static_cast<qlonglong>(formats::safe_float(log.value(key("bottles_remaining"))));
-    add_line(QStringLiteral("📅 %1   •   %2 bottle%3 remaining")
-                 .arg(log.value(key("completed_date")).toString())
-                 .arg(bottles)
-                 .arg(plural_s(bottles)),
+    add_line(QStringLiteral("📅 %1   •   %2 remaining")
+                 .arg(formats::pretty_date(log.value(key("completed_date"))),
+                      formats::counted(double(bottles), QStringLiteral("bottle"))),
              QStringLiteral("MutedText"));
     const QString notes = log.value(key("notes")).toString().trimmed();
     if (!notes.isEmpty())

@@ -67,7 +67,4 @@ public:
     explicit CompletionCard(const db::Record& log, QWidget* parent = nullptr);
 };
 
-// "s" unless the count is 1.
-QString plural_s(qlonglong count);
-
 } // namespace ui

@@ -1,10 +1,12 @@
 #include "ui/records/archived_vials_widget.h"
 
 #include "database/database.h"
+#include "formats/numbers.h"
 #include "styles.h"
 #include "ui/common/record_values.h"
 #include "ui/common/page_parts.h"
 #include "ui/common/card_parts.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/user_actions.h"
 #include "ui/common/layout_helpers.h"
 #include "ui/common/prompts.h"
@@ -55,14 +57,27 @@ qint64 id_of(const db::Record& row) {
 
 } // namespace
 
-QString archive_count_text(qsizetype fridge_vials, qsizetype room_temp_items) {
-    const qsizetype total = fridge_vials + room_temp_items;
-    QString text = QStringLiteral("%1 archived item%2").arg(total).arg(plural_s(total));
+QString archive_count_text(const ArchiveContents& contents) {
+    // One part per column shown, named as its heading; finished-bottle records
+    // are shown (and so counted) only beside something archived.
+    const bool any =
+        !contents.fridge_vials.isEmpty() || !contents.injectables.isEmpty() || !contents.room_temp_items.isEmpty();
+    const QList<QPair<qsizetype, QString>> columns = {
+        {contents.fridge_vials.size(), QStringLiteral("fridge vial")},
+        {contents.injectables.size(), QStringLiteral("injectable")},
+        {contents.room_temp_items.size(), QStringLiteral("room temp item")},
+        {any ? contents.completions.size() : 0, QStringLiteral("room temp vial")},
+    };
+    qsizetype total = 0;
+    QStringList parts;
+    for (const auto& [count, noun] : columns) {
+        total += count;
+        if (count > 0)
+            parts << formats::counted(double(count), noun);
+    }
+    QString text = formats::counted(double(total), QStringLiteral("archived item"));
     if (total > 0)
-        text += QStringLiteral("  (%1 fridge vial%2, %3 room temp)")
-                    .arg(fridge_vials)
-                    .arg(plural_s(fridge_vials))
-                    .arg(room_temp_items);
+        text += QStringLiteral("  (%1)").arg(parts.join(QStringLiteral(", ")));
     return text;
 }
 
@@ -114,7 +129,7 @@ void ArchivedVialsWidget::read_and_show() {
     contents.injectables = db::get_archived_injectable_medications();
     contents.room_temp_items = db::get_archived_room_temp_items();
     contents.completions = db::get_supply_completion_logs(100);
-    m_count->setText(archive_count_text(contents.fridge_vials.size(), contents.room_temp_items.size()));
+    m_count->setText(archive_count_text(contents));
     if (same_as_shown(m_shown, contents))
         return;
     const ScrollKeeper keep(m_scroll);
@@ -128,8 +143,10 @@ void ArchivedVialsWidget::add_column(QLayout* row, const QString& heading, const
     QWidget* host = m_scroll->widget();
     auto* column = new QVBoxLayout();
     column->setSpacing(10);
-    QLabel* title =
-        text_label(QStringLiteral("%1  (%2)").arg(heading).arg(rows.size()), QStringLiteral("SectionTitle"), host);
+    // One line: a heading that wraps reads as two headings over a narrow column,
+    // and one that keeps its width makes the four columns scroll sideways.
+    auto* title = new ElidedLabel(QStringLiteral("%1  (%2)").arg(heading).arg(rows.size()), host);
+    title->setObjectName(QStringLiteral("SectionTitle"));
     m_headings << title;
     column->addWidget(title);
     const QString kind = std::is_same_v<Card, ArchivedCard>             ? FRIDGE

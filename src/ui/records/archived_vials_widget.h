@@ -26,8 +26,8 @@ struct ArchiveContents {
     bool operator==(const ArchiveContents&) const = default;
 };
 
-// "{total} archived item{s}" and, when there are any, the fridge / room temp split.
-QString archive_count_text(qsizetype fridge_vials, qsizetype room_temp_items);
+// "{total} archived items" and, when there are any, how many each column shows.
+QString archive_count_text(const ArchiveContents& contents);
 
 // The Archived Vials sub-tab of the records workspace: archived fridge vials,
 // injectables and room-temperature items, and the finished-bottle records.

@@ -22,11 +22,11 @@ HistoryCard::HistoryCard(const db::Record& log, QWidget* parent) : QFrame(parent
     layout->addWidget(text_label(formats::pretty_date(log.value(QStringLiteral("dose_date"))),
                                  QStringLiteral("MutedText"), this, false));
 
-    QString dose = QStringLiteral("💉 %1 %2").arg(formats::fmt_num(log.value(QStringLiteral("dose_amount"))),
-                                                 log.value(QStringLiteral("dose_unit")).toString());
+    QString dose = QStringLiteral("💉 ") + formats::amount_text(log.value(QStringLiteral("dose_amount")),
+                                                               log.value(QStringLiteral("dose_unit")).toString());
     const double units = formats::safe_float(log.value(QStringLiteral("units_drawn")));
     if (units > 0.0)
-        dose += QStringLiteral("  •  %1 units").arg(formats::fmt_num(units));
+        dose += QStringLiteral("  •  ") + formats::amount_text(units, QStringLiteral("units"));
     layout->addWidget(text_label(dose, QStringLiteral("CardTitle"), this, false));
     layout->addWidget(text_label(rules::history_stock_line(log), QStringLiteral("MutedText"), this));
     const QString notes = log.value(QStringLiteral("notes")).toString().trimmed();

@@ -22,17 +22,6 @@
 
 namespace ui {
 
-namespace {
-
-// In the vial's own stock unit (a bottle's in ml).
-QString vial_text(const QVariant& label, const QVariant& peptide_name, const QVariant& original,
-                  const QVariant& remaining, const QString& unit) {
-    const QString name = text_or(label, peptide_name.toString() + QLatin1Char(' ') + formats::fmt_num(original) + unit);
-    return QStringLiteral("%1  —  remaining %2%3").arg(name, formats::fmt_num(remaining), unit);
-}
-
-} // namespace
-
 DoseLogDialog::DoseLogDialog(QWidget* parent, const db::Record& log) : QDialog(parent), m_log(log) {
     const bool edit = is_edit();
     setWindowTitle(edit ? QStringLiteral("Edit Dose") : QStringLiteral("Log Dose"));
@@ -78,12 +67,13 @@ void DoseLogDialog::load_log() {
     if (db::optional_id(vial_id) && !select_by_id(m_form.vial, vial_id)) {
         // The vial was archived since: offer it as its own entry, so saving keeps
         // the stored link unless the user picks another vial.
-        m_form.vial->addItem(
-            vial_text(m_log.value(QStringLiteral("vial_label")), m_log.value(QStringLiteral("peptide_name")),
-                      m_log.value(QStringLiteral("original_strength_mg")), m_log.value(QStringLiteral("remaining_mg")),
-                      db::vial_stock_unit(m_log.value(QStringLiteral("requires_reconstitution")))) +
-                QStringLiteral(" (archived)"),
-            qlonglong(*db::optional_id(vial_id)));
+        m_form.vial->addItem(fridge_vial_choice_text(
+                                 m_log.value(QStringLiteral("vial_label")), m_log.value(QStringLiteral("peptide_name")),
+                                 m_log.value(QStringLiteral("original_strength_mg")),
+                                 m_log.value(QStringLiteral("remaining_mg")),
+                                 db::vial_stock_unit(m_log.value(QStringLiteral("requires_reconstitution")))) +
+                                 QStringLiteral(" (archived)"),
+                             qlonglong(*db::optional_id(vial_id)));
         m_form.vial->setItemData(m_form.vial->count() - 1, m_log.value(QStringLiteral("peptide_id")),
                                  DoseForm::PEPTIDE_ROLE);
         m_form.vial->setItemData(

@@ -86,14 +86,16 @@ SettingsAboutWidget::SettingsAboutWidget(QWidget* parent)
     outer->addWidget(scroll);
 
     m_content->addWidget(text_label(QStringLiteral("⚙️ Settings / About"), QStringLiteral("SectionTitle"), body));
-    m_content->addWidget(text_label(QStringLiteral("App information, database location, and simple backup tools."),
-                                    QStringLiteral("MutedText"), body));
-    build_about();
+    m_content->addWidget(
+        text_label(QStringLiteral("Backups, profiles, reminders, where the data is kept, and app information."),
+                   QStringLiteral("MutedText"), body));
+    // Backup and restore first: what a user comes here for most, seen without scrolling.
+    build_backup();
     build_profiles();
     build_reminders();
     build_storage();
-    build_backup();
     build_welcome();
+    build_about();
     m_content->addStretch(1);
     rebuild_profiles();
 }

@@ -1,5 +1,6 @@
 #include "ui/tools/calculator_common.h"
 
+#include "formats/dates.h"
 #include "ui/common/card_parts.h"
 #include "ui/common/layout_helpers.h"
 
@@ -19,17 +20,9 @@
 namespace ui {
 
 QString saved_time_text(const QString& saved_at) {
-    // Date and time read apart: read together they would be taken as local
-    // time, and a stored UTC time that falls in the local spring-forward gap
-    // would not exist.
-    const QString head = saved_at.left(19);
-    const QDate date = QDate::fromString(head.left(10), QStringLiteral("yyyy-MM-dd"));
-    const QTime time = QTime::fromString(head.mid(10), QStringLiteral(" HH:mm:ss"));
-    if (!date.isValid() || !time.isValid())
-        return saved_at;
     // The database writes UTC; the user reads the clock on the wall.
-    const QDateTime utc(date, time, QTimeZone::utc());
-    return utc.toLocalTime().toString(QStringLiteral("MM/dd/yy hh:mm AP"));
+    const QDateTime local = formats::local_time_of_stored_utc(saved_at);
+    return local.isValid() ? formats::date_time_text(local) : saved_at;
 }
 
 namespace {

@@ -13,7 +13,7 @@ class QWidget;
 namespace ui {
 
 // "YYYY-MM-DD HH:MM:SS" in UTC (as the database writes saved_at) as local
-// "MM/dd/yy hh:mm AP"; any other text comes back unchanged.
+// formats::date_time_text ("03/05/26, 9:07 AM"); any other text comes back unchanged.
 QString saved_time_text(const QString& saved_at);
 
 // The inputs line of a saved calculation: the members of a JSON object as

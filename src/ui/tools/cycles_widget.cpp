@@ -7,6 +7,7 @@
 #include "formats/dates.h"
 #include "formats/icons.h"
 #include "formats/numbers.h"
+#include "formats/times.h"
 #include "rules/schedule_texts.h"
 #include "ui/common/layout_helpers.h"
 #include "ui/common/summary_card.h"
@@ -102,14 +103,15 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
                                           text_of(schedule, "person_name"), peptide),
                                  QStringLiteral("SectionTitle"), this));
 
-    QString dose_line = QStringLiteral("Current dose: ") +
-                        formats::fmt_num(schedule.value(QStringLiteral("dose_amount"))) + QLatin1Char(' ') +
-                        text_of(schedule, "dose_unit") + SEPARATOR +
-                        rules::format_schedule_days(schedule.value(QStringLiteral("schedule_days")),
-                                                    schedule.value(QStringLiteral("frequency_days")));
+    QString dose_line =
+        QStringLiteral("Current dose: ") +
+        formats::amount_text(schedule.value(QStringLiteral("dose_amount")), text_of(schedule, "dose_unit")) +
+        SEPARATOR +
+        rules::format_schedule_days(schedule.value(QStringLiteral("schedule_days")),
+                                    schedule.value(QStringLiteral("frequency_days")));
     const QString dose_time = text_of(schedule, "dose_time");
     if (!dose_time.trimmed().isEmpty())
-        dose_line += SEPARATOR + QStringLiteral("Time: ") + dose_time;
+        dose_line += SEPARATOR + QStringLiteral("Time: ") + formats::written_time_text(dose_time);
     if (whole(schedule.value(QStringLiteral("fasting_required"))) != 0)
         dose_line += SEPARATOR + QStringLiteral("Fasting");
     layout->addWidget(text_label(dose_line, QStringLiteral("CardTitle"), this));
@@ -132,13 +134,12 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
         const double liquid = formats::safe_float(schedule.value(QStringLiteral("vial_bac_ml"))) +
                               formats::safe_float(schedule.value(QStringLiteral("vial_acetic_ml")));
         const QString unit = board->vial_stock_unit(schedule.value(QStringLiteral("fridge_vial_id")).toLongLong());
-        vial_text = QStringLiteral("🧊 ") + vial_label + QLatin1Char('\n') + QStringLiteral("Remaining: ") +
-                    formats::fmt_num(schedule.value(QStringLiteral("vial_remaining_mg"))) + QLatin1Char(' ') + unit +
-                    QStringLiteral(" / ") +
-                    formats::fmt_num(schedule.value(QStringLiteral("vial_original_strength_mg"))) + QLatin1Char(' ') +
-                    unit + SEPARATOR + QStringLiteral("Liquid: ") + formats::fmt_num(liquid) + QStringLiteral(" ml") +
-                    SEPARATOR + QStringLiteral("Discard: ") +
-                    formats::pretty_date(schedule.value(QStringLiteral("vial_discard_date")));
+        vial_text =
+            QStringLiteral("🧊 ") + vial_label + QLatin1Char('\n') + QStringLiteral("Remaining: ") +
+            formats::amount_text(schedule.value(QStringLiteral("vial_remaining_mg")), unit) + QStringLiteral(" / ") +
+            formats::amount_text(schedule.value(QStringLiteral("vial_original_strength_mg")), unit) + SEPARATOR +
+            QStringLiteral("Liquid: ") + formats::amount_text(liquid, QStringLiteral("ml")) + SEPARATOR +
+            QStringLiteral("Discard: ") + formats::pretty_date(schedule.value(QStringLiteral("vial_discard_date")));
     }
     layout->addWidget(text_label(vial_text, QStringLiteral("MutedText"), this));
 
@@ -149,8 +150,8 @@ CycleCard::CycleCard(const db::Record& schedule, const db::Records& titration_st
                          QStringLiteral("First: ") +
                          rules::format_week_range(first.value(QStringLiteral("weeks_from_start")),
                                                   first.value(QStringLiteral("week_end"))) +
-                         QStringLiteral(" = ") + formats::fmt_num(first.value(QStringLiteral("dose_amount"))) +
-                         QLatin1Char(' ') + text_of(first, "dose_unit");
+                         QStringLiteral(" = ") +
+                         formats::amount_text(first.value(QStringLiteral("dose_amount")), text_of(first, "dose_unit"));
     }
     layout->addWidget(text_label(titration_text, QStringLiteral("MutedText"), this));
     layout->addStretch(1);
@@ -355,44 +356,66 @@ void CyclesWidget::read_and_show() {
         m_grid->addWidget(column_header(columns[column], per_person.value(columns[column])), 0, column);
         m_grid->setColumnStretch(column, 1);
     }
-    for (int row = 0; row < peptides.size(); ++row) {
+    // One step per compound row, built a screenful at a time.
+    const auto plan = std::make_shared<const RowPlan>(RowPlan{columns, peptides, groups, steps});
+    QList<StagedBuild::Step> rows;
+    rows.reserve(peptides.size() * columns.size());
+    auto tallest = std::make_shared<int>(0);
+    for (int row = 0; row < peptides.size(); ++row)
         for (int column = 0; column < columns.size(); ++column) {
-            const db::Records cards = groups.value(columns[column]).value(peptides[row]);
-            QList<CardInput> input;
-            for (const db::Record& schedule : cards) {
-                const qint64 id = schedule.value(QStringLiteral("id")).toLongLong();
-                input.append({schedule, steps.value(id),
-                              vial_stock_unit(schedule.value(QStringLiteral("fridge_vial_id")).toLongLong())});
-            }
-            Cell& shown = m_cells[{row, column}];
-            if (shown.widget && shown.cards == input)
-                continue;
-            if (shown.widget) {
-                m_grid->removeWidget(shown.widget);
-                shown.widget->hide();
-                shown.widget->deleteLater();
-            }
-            auto* cell = new QWidget;
-            cell->setProperty("peptide", peptides[row]);
-            cell->setProperty("person", columns[column]);
-            auto* stack = new QVBoxLayout(cell);
-            stack->setContentsMargins(0, 0, 0, 0);
-            stack->setSpacing(10);
-            if (cards.isEmpty()) {
-                stack->addWidget(blank_card());
-            } else {
-                for (const db::Record& schedule : cards) {
-                    const qint64 id = schedule.value(QStringLiteral("id")).toLongLong();
-                    stack->addWidget(new CycleCard(schedule, steps.value(id), this));
-                }
-            }
-            // Cards keep their natural height when a neighbouring cell is taller.
-            stack->addStretch(1);
-            m_grid->addWidget(cell, row + 1, column);
-            shown = {std::move(input), cell};
+            // A cell a step; the row's height grows by what a cell stands taller than those before it.
+            rows.append([this, plan, row, column, tallest] {
+                const int height = built_row_height(m_grid, {build_cell(*plan, row, column)});
+                if (column == 0)
+                    *tallest = 0;
+                const int added = qMax(0, height - *tallest);
+                *tallest = qMax(*tallest, height);
+                return added;
+            });
+        }
+    m_grid->setRowStretch(peptides.size() + 1, 1);
+    run_staged(m_grid, std::move(rows));
+}
+
+QWidget* CyclesWidget::build_cell(const RowPlan& plan, int row, int column) {
+    const QStringList& columns = plan.columns;
+    const QStringList& peptides = plan.peptides;
+    const auto& groups = plan.groups;
+    const auto& steps = plan.steps;
+    const db::Records cards = groups.value(columns[column]).value(peptides[row]);
+    QList<CardInput> input;
+    for (const db::Record& schedule : cards) {
+        const qint64 id = schedule.value(QStringLiteral("id")).toLongLong();
+        input.append({schedule, steps.value(id),
+                      vial_stock_unit(schedule.value(QStringLiteral("fridge_vial_id")).toLongLong())});
+    }
+    Cell& shown = m_cells[{row, column}];
+    if (shown.widget && shown.cards == input)
+        return shown.widget;
+    if (shown.widget) {
+        m_grid->removeWidget(shown.widget);
+        shown.widget->hide();
+        shown.widget->deleteLater();
+    }
+    auto* cell = new QWidget;
+    cell->setProperty("peptide", peptides[row]);
+    cell->setProperty("person", columns[column]);
+    auto* stack = new QVBoxLayout(cell);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+    if (cards.isEmpty()) {
+        stack->addWidget(blank_card());
+    } else {
+        for (const db::Record& schedule : cards) {
+            const qint64 id = schedule.value(QStringLiteral("id")).toLongLong();
+            stack->addWidget(new CycleCard(schedule, steps.value(id), this));
         }
     }
-    m_grid->setRowStretch(peptides.size() + 1, 1);
+    // Cards keep their natural height when a neighbouring cell is taller.
+    stack->addStretch(1);
+    m_grid->addWidget(cell, row + 1, column);
+    shown = {std::move(input), cell};
+    return cell;
 }
 
 } // namespace ui

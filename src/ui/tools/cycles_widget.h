@@ -78,6 +78,17 @@ private:
         QPointer<QWidget> widget;
     };
     void forget_grid();
+    // What the rows of a refresh are built from: the columns, the compounds
+    // (a row each), the schedules by person and compound, the titration steps.
+    struct RowPlan {
+        QStringList columns;
+        QStringList peptides;
+        QHash<QString, QHash<QString, db::Records>> groups;
+        QHash<qint64, db::Records> steps;
+    };
+    // The cell of one person and compound: the one shown when its cards are
+    // the same, else built anew.
+    QWidget* build_cell(const RowPlan& plan, int row, int column);
 
     QHBoxLayout* m_counters = nullptr;
     QGridLayout* m_grid = nullptr;

@@ -16,22 +16,16 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QImage>
 #include <QLocale>
-#include <QPainter>
-#include <QPolygonF>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -54,11 +48,6 @@ QLabel, QCheckBox, QWidget#DaysBox, QWidget#TimeRow, QWidget#DoseTimes { backgro
                                                         QStringLiteral("QDateEdit"), QStringLiteral("QTimeEdit")}) +
                                       themed(R"(
 QComboBox:disabled, QLineEdit:disabled { color: {disabled_schedule_field}; }
-QSpinBox::up-button, QSpinBox::down-button, QTimeEdit::up-button, QTimeEdit::down-button {
-    width: 16px;
-    border: none;
-    background: transparent;
-}
 )") + dialog_button_style() + themed(R"(
 QPushButton:disabled { color: {disabled_schedule_button}; border: 1px solid {border}; }
 QPushButton#DayButton { padding: 8px 6px; }
@@ -74,40 +63,6 @@ QPushButton#DayButton:checked {
 QFrame#CycleCard QLabel, QFrame#CycleCard QCheckBox { background: transparent; }
 QCheckBox { font-weight: bold; spacing: 8px; }
 )");
-
-// A style-sheeted spin box loses its arrows on this dark theme (they are drawn in
-// the colour of the frame), so the editor draws two small arrows of its own.
-QString spin_arrow_style() {
-    static QTemporaryDir folder;
-    static QString style;
-    if (!style.isEmpty() || !folder.isValid())
-        return style;
-    auto arrow = [](bool up, const QString& path) {
-        QImage image(10, 6, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette::MUTED.color());
-        QPolygonF shape;
-        if (up)
-            shape << QPointF(0, 6) << QPointF(10, 6) << QPointF(5, 0);
-        else
-            shape << QPointF(0, 0) << QPointF(10, 0) << QPointF(5, 6);
-        painter.drawPolygon(shape);
-        painter.end();
-        return image.save(path, "PNG");
-    };
-    const QString up = folder.filePath(QStringLiteral("spin_up.png"));
-    const QString down = folder.filePath(QStringLiteral("spin_down.png"));
-    if (!arrow(true, up) || !arrow(false, down))
-        return style;
-    style =
-        QStringLiteral("QSpinBox::up-arrow, QTimeEdit::up-arrow { image: url(%1); width: 10px; height: 6px; }\n"
-                       "QSpinBox::down-arrow, QTimeEdit::down-arrow { image: url(%2); width: 10px; height: 6px; }\n")
-            .arg(QDir::fromNativeSeparators(up), QDir::fromNativeSeparators(down));
-    return style;
-}
 
 const QString SOURCE_NONE = QStringLiteral("No linked inventory");
 const QString SOURCE_FRIDGE = QStringLiteral("Refrigerator vial");
@@ -134,12 +89,12 @@ QString room_temp_text(const db::Record& item) {
     if (name.isEmpty())
         name = QStringLiteral("Room-temp item");
     const double original = formats::safe_float(item.value(QStringLiteral("original_strength_mg")));
+    const QString mg = QStringLiteral("mg");
     if (original > 0)
-        return name + QStringLiteral(" — ") + formats::fmt_num(item.value(QStringLiteral("remaining_mg"))) +
-               QStringLiteral("mg / ") + formats::fmt_num(original) + QStringLiteral("mg");
-    return (name + QStringLiteral(" — Qty ") + formats::fmt_num(item.value(QStringLiteral("quantity"))) +
-            QLatin1Char(' ') + text_of(item, "unit"))
-        .trimmed();
+        return name + QStringLiteral(" — ") + formats::amount_text(item.value(QStringLiteral("remaining_mg")), mg) +
+               QStringLiteral(" / ") + formats::amount_text(original, mg);
+    return name + QStringLiteral(" — Qty ") +
+           formats::amount_text(item.value(QStringLiteral("quantity")), text_of(item, "unit"));
 }
 
 QLabel* muted(const QString& text, QWidget* parent) {
@@ -168,7 +123,7 @@ ScheduleDialog::ScheduleDialog(QWidget* parent, const db::Record& schedule, bool
 
     setObjectName(QStringLiteral("ScheduleDialog"));
     setModal(true);
-    setStyleSheet(SCHEDULE_DIALOG_STYLE + spin_arrow_style());
+    setStyleSheet(SCHEDULE_DIALOG_STYLE);
     resize(900, 700);
     setMinimumSize(850, 650);
     QString heading;
@@ -192,10 +147,8 @@ ScheduleDialog::ScheduleDialog(QWidget* parent, const db::Record& schedule, bool
     outer->setSpacing(10);
     outer->addWidget(text_label(heading, QStringLiteral("SectionTitle"), this, false));
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new FormScroll(this);
     scroll->setObjectName(QStringLiteral("ScheduleFormScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("ScheduleFormBody"));
     auto* body_layout = new QVBoxLayout(body);
@@ -216,6 +169,7 @@ ScheduleDialog::ScheduleDialog(QWidget* parent, const db::Record& schedule, bool
     body_layout->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    open_showing_form(this);
 
     QPushButton* save_button = add_dialog_buttons(this, outer, QStringLiteral("Save"), QStringLiteral("SaveButton"),
                                                   QStringLiteral("CancelButton"));
@@ -312,7 +266,10 @@ void ScheduleDialog::build_form() {
     m_interval = new NoWheelSpinBox(parent);
     m_interval->setObjectName(QStringLiteral("IntervalSpin"));
     m_interval->setRange(1, 90);
-    m_interval->setSuffix(QStringLiteral(" day(s)"));
+    // "1 day", "5 days": the suffix follows the number.
+    connect(m_interval, &QSpinBox::valueChanged, m_interval, [spin = m_interval](int days) {
+        spin->setSuffix(QLatin1Char(' ') + formats::plural_noun(days, QStringLiteral("day")));
+    });
     m_interval->setValue(5);
     m_form->addRow(QStringLiteral("Every"), m_interval);
 
@@ -399,6 +356,15 @@ void ScheduleDialog::build_form() {
     m_notes = notes_field(parent, QStringLiteral("NotesEdit"), 70);
     m_form->addRow(QStringLiteral("Notes"), m_notes);
 
+    // The current unit follows the starting one until it is chosen by hand.
+    connect(m_starting_unit, &QComboBox::currentTextChanged, this, [this](const QString& unit) {
+        if (const std::optional<QString> follow = m_unit_link.starting_changed(unit, m_dose_unit->currentText())) {
+            const QSignalBlocker quiet(m_dose_unit);
+            m_dose_unit->setCurrentText(*follow);
+        }
+    });
+    connect(m_dose_unit, &QComboBox::currentTextChanged, this,
+            [this](const QString& unit) { m_unit_link.current_chosen(unit, m_starting_unit->currentText()); });
     connect(m_source, &QComboBox::currentIndexChanged, this, &ScheduleDialog::on_source_changed);
     connect(m_fridge_vial, &QComboBox::currentIndexChanged, this, &ScheduleDialog::on_fridge_vial_chosen);
     connect(m_room_temp, &QComboBox::currentIndexChanged, this, &ScheduleDialog::on_room_temp_chosen);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
+#include "rules/dose_unit_link.h"
 #include "rules/schedule_texts.h"
 #include "ui/tools/schedule_time_edit.h"
 
@@ -74,10 +75,13 @@ private:
     void on_repeat_changed();
     void remove_titration_row(QFrame* frame);
     bool interval_mode() const;
+    // Save asks once when the starting and current units differ; false: the user said No.
+    bool units_accepted();
 
     Mode m_mode = Mode::Add;
     db::Record m_schedule;
     std::optional<qint64> m_saved_id;
+    rules::DoseUnitLink m_unit_link;
 
     db::Records m_people;
     db::Records m_peptides;

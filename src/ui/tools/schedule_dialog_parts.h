@@ -50,8 +50,8 @@ inline QString fridge_vial_text(const QVariant& label, const QVariant& peptide_n
                                 const QVariant& remaining, const QString& unit) {
     QString name = label.toString().trimmed();
     if (name.isEmpty())
-        name = peptide_name.toString() + QLatin1Char(' ') + formats::fmt_num(original) + unit;
-    return name + QStringLiteral(" — ") + formats::fmt_num(remaining) + unit + QStringLiteral(" left");
+        name = peptide_name.toString() + QLatin1Char(' ') + formats::amount_text(original, unit);
+    return name + QStringLiteral(" — ") + formats::amount_text(remaining, unit) + QStringLiteral(" left");
 }
 
 } // namespace ui::schedule_dialog_parts

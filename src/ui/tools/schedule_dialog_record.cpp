@@ -87,6 +87,7 @@ void ScheduleDialog::load_schedule(const db::Record& schedule) {
     select_unit(m_starting_unit, starting_unit);
     m_dose->setText(editable_amount(dose));
     select_unit(m_dose_unit, text_of(schedule, "dose_unit"));
+    m_unit_link.reset(m_starting_unit->currentText(), m_dose_unit->currentText());
 
     // 4. Repeat.
     QStringList codes;
@@ -243,12 +244,26 @@ std::optional<db::Records> ScheduleDialog::collect_titration_steps() {
     return steps;
 }
 
+bool ScheduleDialog::units_accepted() {
+    const QString starting = m_starting_unit->currentText();
+    const QString current = m_dose_unit->currentText();
+    if (!m_unit_link.needs_question(starting, current))
+        return true;
+    if (!prompts::question(this, QStringLiteral("Different dose units"),
+                           QStringLiteral("The starting dose is in %1 but the current dose is in %2. Save the schedule "
+                                          "with these two different units?")
+                               .arg(starting, current)))
+        return false;
+    m_unit_link.accept_pair(starting, current);
+    return true;
+}
+
 void ScheduleDialog::save() {
     const std::optional<db::Record> record = collect_record();
     if (!record)
         return;
     const std::optional<db::Records> steps = collect_titration_steps();
-    if (!steps)
+    if (!steps || !units_accepted())
         return;
     if (!run_or_warn(this, QStringLiteral("Could not save schedule"), [&] {
             // After a first save whose step write failed, a retry updates the schedule

@@ -4,7 +4,10 @@
 #include "ui/common/card_parts.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -13,7 +16,114 @@ namespace ui {
 
 namespace {
 const char* const EXPLICIT_PROPERTY = "explicitly_set";
-const QString TIME_FORMAT = QStringLiteral("h:mm AP");
+
+const QString NO_TIME = QStringLiteral("No time");
+
+// A time field that also takes a time typed the way people write it ("8:00 AM",
+// "20:00", "8pm"), read by the store's own parser when the field is left; the
+// arrows still step it. While typing nothing is judged, so "20:0" does not jump.
+class TypedTimeEdit : public QTimeEdit {
+public:
+    explicit TypedTimeEdit(QWidget* parent) : QTimeEdit(parent) {
+        setKeyboardTracking(false);
+        // Enter repeats the signal with the same time; only a new time counts.
+        connect(this, &QTimeEdit::timeChanged, this, [this](QTime time) {
+            if (time != m_seen_time)
+                set_explicitly(true);
+        });
+        // A typed midnight ("12:00 AM") changes no value but is a time all the same.
+        connect(this, &QTimeEdit::editingFinished, this, [this] {
+            if (m_typed_time)
+                set_explicitly(true);
+            m_typed_time = false;
+        });
+    }
+
+    // Set rows show their time, midnight too; an empty row reads "No time".
+    void set_explicitly(bool set) {
+        setProperty(EXPLICIT_PROPERTY, set);
+        setSpecialValueText(set ? QString() : NO_TIME);
+        m_seen_time = time();
+    }
+
+    QValidator::State validate(QString& input, int& /*pos*/) const override {
+        if ((!specialValueText().isEmpty() && input == specialValueText()) || formats::parse_time_of_day(input))
+            return QValidator::Acceptable;
+        // Only what can still become a time; letters other than a, p, m never can.
+        static const QRegularExpression partial(QStringLiteral("^[0-9:.apmAPM ]{0,12}$"));
+        if (partial.match(input).hasMatch())
+            return QValidator::Intermediate;
+        return QValidator::Invalid;
+    }
+
+    void fixup(QString& input) const override {
+        // A time of no known form goes back to what the field held.
+        const std::optional<QTime> time = formats::parse_time_of_day(input);
+        input = time ? formats::time_of_day_text(*time) : textFromDateTime(dateTime());
+        if (!time && !specialValueText().isEmpty() && this->time() == minimumTime())
+            input = specialValueText();
+    }
+
+protected:
+    QDateTime dateTimeFromText(const QString& text) const override {
+        if (const std::optional<QTime> time = formats::parse_time_of_day(text))
+            return QDateTime(date(), *time);
+        if (!specialValueText().isEmpty() && text == specialValueText())
+            return QDateTime(date(), minimumTime());
+        return QTimeEdit::dateTimeFromText(text);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        // The time field's own handling takes blanks and colons as "next
+        // section"; typed text goes to the text as it is.
+        const QString typed = event->text();
+        if (!typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & ~Qt::ShiftModifier)) {
+            // "No time" is a word, not a time: typing replaces it whole, wherever the cursor is.
+            if (!specialValueText().isEmpty() && lineEdit()->text() == specialValueText())
+                lineEdit()->selectAll();
+            m_edited = true;
+            QAbstractSpinBox::keyPressEvent(event);
+            return;
+        }
+        if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+            m_edited = true;
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            note_typed_time();
+        QTimeEdit::keyPressEvent(event);
+    }
+
+    // Tab after typing leaves the field (which reads the text) instead of
+    // stepping through sections the typed text does not have.
+    bool focusNextPrevChild(bool next) override {
+        if (m_edited)
+            return QWidget::focusNextPrevChild(next);
+        return QTimeEdit::focusNextPrevChild(next);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override {
+        note_typed_time();
+        QTimeEdit::focusOutEvent(event);
+    }
+
+    void focusInEvent(QFocusEvent* event) override {
+        QTimeEdit::focusInEvent(event);
+        if (!specialValueText().isEmpty() && text() == specialValueText())
+            lineEdit()->selectAll();
+    }
+
+private:
+    // Before the field reads its text: whether what was typed is a time.
+    void note_typed_time() {
+        if (m_edited)
+            m_typed_time = formats::parse_time_of_day(lineEdit()->text()).has_value();
+        m_edited = false;
+    }
+
+    bool m_edited = false;
+    bool m_typed_time = false;
+    QTime m_seen_time = QTime(0, 0);
+};
+
 } // namespace
 
 MultiTimeEdit::MultiTimeEdit(QWidget* parent) : QWidget(parent) {
@@ -46,23 +156,24 @@ QTimeEdit* MultiTimeEdit::add_time_row(std::optional<QTime> time) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
 
-    auto* edit = new QTimeEdit(row);
+    auto* edit = new TypedTimeEdit(row);
     edit->setObjectName(QStringLiteral("TimeField"));
     // The stored form is English AM/PM whatever the desktop's language.
     edit->setLocale(QLocale::c());
-    edit->setDisplayFormat(TIME_FORMAT);
-    edit->setSpecialValueText(QStringLiteral("No time"));
+    edit->setDisplayFormat(formats::time_field_format());
     edit->setMinimumWidth(125);
-    edit->setTime(time.value_or(QTime(0, 0)));
-    edit->setProperty(EXPLICIT_PROPERTY, time.has_value());
-    connect(edit, &QTimeEdit::timeChanged, edit, [edit] { edit->setProperty(EXPLICIT_PROPERTY, true); });
+    {
+        const QSignalBlocker quiet(edit);
+        edit->setTime(time.value_or(QTime(0, 0)));
+    }
+    edit->set_explicitly(time.has_value());
 
     auto* clear = new QPushButton(QStringLiteral("Clear"), row);
     clear->setObjectName(QStringLiteral("ClearTimeButton"));
     connect(clear, &QPushButton::clicked, edit, [edit] {
         const QSignalBlocker block(edit);
         edit->setTime(QTime(0, 0));
-        edit->setProperty(EXPLICIT_PROPERTY, false);
+        edit->set_explicitly(false);
     });
 
     auto* remove = new QPushButton(QStringLiteral("Remove"), row);
@@ -133,7 +244,7 @@ QStringList MultiTimeEdit::times() const {
     QStringList result;
     for (QTimeEdit* edit : time_edits()) {
         if (is_explicitly_set(edit) || edit->time() != QTime(0, 0))
-            result.append(edit->time().toString(TIME_FORMAT));
+            result.append(formats::time_of_day_text(edit->time()));
     }
     return result;
 }
