@@ -390,14 +390,14 @@ private Q_SLOTS:
             {QStringLiteral("Supply Item"), QSize(500, 526)},
             {QStringLiteral("Injectable"), QSize(1157, 710)},
             {QStringLiteral("Library picker"), QSize(620, 700)},
-            // Taller than the screen: it takes what the 1440 × 900 screen has and scrolls.
-            {QStringLiteral("Schedule editor"), QSize(900, 852)},
+            // Two columns; with a titration step its rows need the width.
+            {QStringLiteral("Schedule editor"), QSize(1332, 759)},
             {QStringLiteral("Edit Dose"), QSize(500, 540)},
         };
         for (const auto& [name, make] : dialogs())
             QTest::newRow(qPrintable(name))
                 << make << sizes.value(name)
-                << (name != QStringLiteral("Schedule editor") && name != QStringLiteral("Library picker"));
+                << (name != QStringLiteral("Library picker"));
     }
 
     void dialogs_open_at_their_size() {

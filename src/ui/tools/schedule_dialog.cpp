@@ -154,18 +154,27 @@ ScheduleDialog::ScheduleDialog(QWidget* parent, const db::Record& schedule, bool
     auto* body_layout = new QVBoxLayout(body);
     body_layout->setContentsMargins(4, 4, 10, 4);
     body_layout->setSpacing(12);
+    // Two columns, so the whole form fits a window: the schedule's fields at
+    // the left, its titration plan, sites and notes at the right.
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(18);
     m_form = new QFormLayout;
     m_form->setSpacing(10);
     m_form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    body_layout->addLayout(m_form);
+    columns->addLayout(m_form, 1);
+    m_side = new QVBoxLayout;
+    m_side->setSpacing(10);
+    columns->addLayout(m_side, 1);
+    body_layout->addLayout(columns);
     build_form();
-    body_layout->addWidget(muted(
+    m_side->addWidget(muted(
         QStringLiteral("Tip: Under Repeat, choose specific weekdays for schedules like Mon/Wed/Fri, or switch to Every "
                        "X days for a rotating pattern like every 5 days that doesn't land on the same weekday each "
                        "time. For multiple daily doses, enter times separated by commas. Example: 8:00 AM, 8:00 PM. "
                        "The Schedule tab keeps them on one card, and Home shows separate checkboxes for each time."),
         body));
+    m_side->addStretch(1);
     body_layout->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
@@ -220,21 +229,28 @@ void ScheduleDialog::build_form() {
         m_peptide->addItem(text_of(peptide, "name"), peptide.value(QStringLiteral("id")));
     m_form->addRow(QStringLiteral("Peptide"), m_peptide);
 
+    // A dose and its unit on one line; the unit box says which dose it is for.
+    auto dose_row = [this](QLineEdit* amount, QComboBox* unit, const QString& label, const QString& unit_label) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(amount, 1);
+        row->addWidget(unit);
+        unit->setAccessibleName(unit_label);
+        m_form->addRow(label, row);
+    };
     m_starting_dose = new QLineEdit(parent);
     m_starting_dose->setObjectName(QStringLiteral("StartingDoseEdit"));
     m_starting_dose->setPlaceholderText(QStringLiteral("Original starting dose"));
-    m_form->addRow(QStringLiteral("Starting dose"), m_starting_dose);
     m_starting_unit = unit_combo(parent);
     m_starting_unit->setObjectName(QStringLiteral("StartingUnitCombo"));
-    m_form->addRow(QStringLiteral("Starting dose unit"), m_starting_unit);
+    dose_row(m_starting_dose, m_starting_unit, QStringLiteral("Starting dose"), QStringLiteral("Starting dose unit"));
 
     m_dose = new QLineEdit(parent);
     m_dose->setObjectName(QStringLiteral("DoseEdit"));
     m_dose->setPlaceholderText(QStringLiteral("Live dose; titration updates this automatically"));
-    m_form->addRow(QStringLiteral("Current dose"), m_dose);
     m_dose_unit = unit_combo(parent);
     m_dose_unit->setObjectName(QStringLiteral("DoseUnitCombo"));
-    m_form->addRow(QStringLiteral("Current dose unit"), m_dose_unit);
+    dose_row(m_dose, m_dose_unit, QStringLiteral("Current dose"), QStringLiteral("Current dose unit"));
 
     m_next_titration = muted(QStringLiteral("No titration schedule yet"), parent);
     m_next_titration->setProperty("role", QStringLiteral("NextTitration"));
@@ -277,10 +293,23 @@ void ScheduleDialog::build_form() {
     m_times->setObjectName(QStringLiteral("DoseTimes"));
     m_form->addRow(QStringLiteral("Dose time(s)"), m_times);
 
+    // Two fields to a line where they belong together: the second one's label
+    // stands between them.
+    auto pair_row = [this, parent](const QString& label, QWidget* first, const QString& second_label, QWidget* second) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(first, 1);
+        auto* between = new QLabel(second_label, parent);
+        between->setBuddy(second);
+        second->setAccessibleName(second_label);
+        row->addSpacing(8);
+        row->addWidget(between);
+        row->addWidget(second, 1);
+        m_form->addRow(label, row);
+    };
     m_next_dose_date = date_field(parent, QStringLiteral("NextDoseDate"), tvx::today());
-    m_form->addRow(QStringLiteral("Next dose date"), m_next_dose_date);
     m_cycle_start = date_field(parent, QStringLiteral("CycleStartDate"), tvx::today());
-    m_form->addRow(QStringLiteral("Cycle start date"), m_cycle_start);
+    pair_row(QStringLiteral("Next dose date"), m_next_dose_date, QStringLiteral("Cycle start"), m_cycle_start);
 
     auto week_spin = [parent](const QString& name) {
         auto* spin = new NoWheelSpinBox(parent);
@@ -290,17 +319,20 @@ void ScheduleDialog::build_form() {
         return spin;
     };
     m_weeks_on = week_spin(QStringLiteral("WeeksOnSpin"));
-    m_form->addRow(QStringLiteral("Weeks on"), m_weeks_on);
     m_washout = week_spin(QStringLiteral("WashoutSpin"));
-    m_form->addRow(QStringLiteral("Washout weeks"), m_washout);
+    pair_row(QStringLiteral("Weeks on"), m_weeks_on, QStringLiteral("Washout weeks"), m_washout);
 
     m_active = new QCheckBox(QStringLiteral("Active"), parent);
     m_active->setObjectName(QStringLiteral("ActiveCheck"));
     m_active->setChecked(true);
-    m_form->addRow(QStringLiteral("Status"), m_active);
     m_fasting = new QCheckBox(QStringLiteral("Take while fasting"), parent);
     m_fasting->setObjectName(QStringLiteral("FastingCheck"));
-    m_form->addRow(QStringLiteral("Fasting"), m_fasting);
+    auto* status_row = new QHBoxLayout;
+    status_row->setSpacing(18);
+    status_row->addWidget(m_active);
+    status_row->addWidget(m_fasting);
+    status_row->addStretch(1);
+    m_form->addRow(QStringLiteral("Status"), status_row);
 
     // Titration plan.
     auto* plan = card(QStringLiteral("CycleCard"), parent);
@@ -323,7 +355,7 @@ void ScheduleDialog::build_form() {
     add_step_row->addWidget(add_step);
     add_step_row->addStretch(1);
     plan_layout->addLayout(add_step_row);
-    m_form->addRow(QStringLiteral("Titration"), plan);
+    m_side->addWidget(plan);
 
     // Injection sites.
     auto* sites = card(QStringLiteral("CycleCard"), parent);
@@ -351,10 +383,14 @@ void ScheduleDialog::build_form() {
     other_row->addWidget(m_other_site);
     other_row->addWidget(m_other_site_text, 1);
     sites_layout->addLayout(other_row);
-    m_form->addRow(QStringLiteral("Injection sites"), sites);
+    m_side->addWidget(sites);
 
     m_notes = notes_field(parent, QStringLiteral("NotesEdit"), 70);
-    m_form->addRow(QStringLiteral("Notes"), m_notes);
+    auto* notes_title = text_label(QStringLiteral("Notes"), QStringLiteral("CardTitle"), parent, false);
+    notes_title->setBuddy(m_notes);
+    m_notes->setAccessibleName(QStringLiteral("Notes"));
+    m_side->addWidget(notes_title);
+    m_side->addWidget(m_notes);
 
     // The current unit follows the starting one until it is chosen by hand.
     connect(m_starting_unit, &QComboBox::currentTextChanged, this, [this](const QString& unit) {

@@ -89,6 +89,7 @@ private:
     db::Records m_room_temp_items;
 
     QFormLayout* m_form = nullptr;
+    QVBoxLayout* m_side = nullptr; // the titration plan, the sites and the notes
     QComboBox* m_person = nullptr;
     QComboBox* m_source = nullptr;
     QComboBox* m_fridge_vial = nullptr;
