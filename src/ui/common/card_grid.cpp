@@ -41,13 +41,9 @@ void reset_grid(QGridLayout* grid, bool column_stretches) {
         grid->setColumnStretch(column, 0);
 }
 
-int built_row_height(const QGridLayout* grid, const QList<QWidget*>& row) {
-    int height = 0;
-    for (QWidget* widget : row) {
-        widget->ensurePolished();
-        height = qMax(height, widget->sizeHint().height());
-    }
-    return height + grid->verticalSpacing();
+int built_height(QWidget* widget) {
+    widget->ensurePolished();
+    return widget->sizeHint().height();
 }
 
 void run_staged(QGridLayout* grid, QList<StagedBuild::Step> steps) {

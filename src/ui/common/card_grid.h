@@ -34,9 +34,27 @@ void reset_grid(QGridLayout* grid, bool column_stretches = false);
 // failed: a message box would come back on every activation).
 void show_grid_message(QGridLayout* grid, const QString& text, int column_span = 2, Qt::Alignment alignment = {});
 
-// How tall a row of freshly built widgets will stand (polished, at the
-// heights they ask for), with the grid's spacing below it.
-int built_row_height(const QGridLayout* grid, const QList<QWidget*>& row);
+// How tall a freshly built widget will stand: polished, at the height it asks for.
+int built_height(QWidget* widget);
+
+// How much taller the content stands as a grid's cells are built one at a
+// time: a row's first cell adds its height and the spacing below it, each
+// later one what it stands taller than the cells before it.
+class RowGrowth {
+public:
+    explicit RowGrowth(int spacing) : m_spacing(spacing) {}
+    int add(bool starts_row, int height) {
+        if (starts_row)
+            m_tallest = 0;
+        const int added = qMax(0, height - m_tallest);
+        m_tallest = qMax(m_tallest, height);
+        return added + (starts_row ? m_spacing : 0);
+    }
+
+private:
+    int m_spacing = 0;
+    int m_tallest = 0;
+};
 
 // Runs a grid's rows through the StagedBuild of its host (all at once when it has none).
 void run_staged(QGridLayout* grid, QList<StagedBuild::Step> steps);
@@ -49,16 +67,13 @@ template <typename MakeCard> void fill_card_grid(QGridLayout* grid, const db::Re
     grid->setRowStretch(static_cast<int>((records.size() + 1) / 2), 1);
     QList<StagedBuild::Step> steps;
     steps.reserve(records.size());
-    // A card a step; the second of a row adds what it stands taller than the first.
-    auto row_height = std::make_shared<int>(0);
+    // A card a step.
+    auto growth = std::make_shared<RowGrowth>(grid->verticalSpacing());
     for (qsizetype index = 0; index < records.size(); ++index) {
-        steps.append([grid, records, make_card, index, row_height] {
+        steps.append([grid, records, make_card, index, growth] {
             QWidget* card = make_card(records.at(index), grid->parentWidget());
             grid->addWidget(card, static_cast<int>(index / 2), static_cast<int>(index % 2));
-            const int height = built_row_height(grid, {card});
-            const int added = index % 2 == 0 ? height : qMax(0, height - *row_height);
-            *row_height = index % 2 == 0 ? height : 0;
-            return added;
+            return growth->add(index % 2 == 0, built_height(card));
         });
     }
     run_staged(grid, std::move(steps));

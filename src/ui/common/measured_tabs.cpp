@@ -1,5 +1,7 @@
 #include "ui/common/measured_tabs.h"
 
+#include "ui/common/text_measure.h"
+
 #include <QEvent>
 #include <QIcon>
 
@@ -64,18 +66,8 @@ QSize MeasuredTabBar::minimumTabSizeHint(int index) const {
 }
 
 bool MeasuredTabBar::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::FontChange:
-    case QEvent::StyleChange:
-    case QEvent::PolishRequest:
-    case QEvent::Polish:
-    case QEvent::LayoutDirectionChange:
-    case QEvent::ScreenChangeInternal:
+    if (changes_text_measure(event))
         m_sizes.clear();
-        break;
-    default:
-        break;
-    }
     return QTabBar::event(event);
 }
 

@@ -318,20 +318,24 @@ void TextLabel::check_memo() const {
     m_memo_heights.fill({-1, -1});
 }
 
-void TextLabel::changeEvent(QEvent* event) {
+bool changes_text_measure(const QEvent* event) {
     switch (event->type()) {
     case QEvent::FontChange:
     case QEvent::StyleChange:
     case QEvent::PolishRequest:
     case QEvent::Polish:
     case QEvent::LayoutDirectionChange:
-    case QEvent::ContentsRectChange:
     case QEvent::ScreenChangeInternal:
-        m_state = State();
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
+}
+
+void TextLabel::changeEvent(QEvent* event) {
+    // A label's margins count too.
+    if (changes_text_measure(event) || event->type() == QEvent::ContentsRectChange)
+        m_state = State();
     QLabel::changeEvent(event);
 }
 
@@ -443,16 +447,8 @@ QSize TextButton::minimumSizeHint() const {
 }
 
 void TextButton::changeEvent(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::FontChange:
-    case QEvent::StyleChange:
-    case QEvent::PolishRequest:
-    case QEvent::LayoutDirectionChange:
+    if (changes_text_measure(event))
         m_hint = QSize();
-        break;
-    default:
-        break;
-    }
     QPushButton::changeEvent(event);
 }
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+class QEvent;
+
 // Measuring text once. Laying out text with colour emoji decodes their bitmaps
 // each time (Qt 6.4 keeps no metrics for colour glyphs), and layouts ask for
 // the sizes of the same few texts over and over while they settle and every
@@ -22,6 +24,10 @@ namespace ui {
 QSize cached_text_size(const QWidget* widget, int flags, const QString& text);
 // The width of a text as QFontMetrics::horizontalAdvance() gives it, cached the same way.
 int cached_text_advance(const QWidget* widget, const QString& text);
+
+// Whether the event may change how a widget's text measures (its font, style,
+// polish, direction or screen): the widgets below forget their own answers.
+bool changes_text_measure(const QEvent* event);
 
 // A label whose sizes come from one cache shared by every label: a layout
 // asks again and again while it settles, and a rebuilt card asks the same

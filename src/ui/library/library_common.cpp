@@ -2,6 +2,7 @@
 
 #include "styles.h"
 #include "ui/common/screen_styles.h"
+#include "ui/common/card_grid.h"
 #include "ui/common/card_parts.h"
 #include "ui/common/form_parts.h"
 #include "ui/common/no_wheel_inputs.h"
@@ -112,10 +113,7 @@ StagedBuild* ScrollColumn::finish_staged(int count, std::function<QWidget*(int)>
         steps.append([cards, make, index] {
             QWidget* card = make(index);
             cards->insertWidget(cards->count() - 1, card);
-            if (card->isHidden())
-                return 0;
-            card->ensurePolished();
-            return card->sizeHint().height() + cards->spacing();
+            return card->isHidden() ? 0 : built_height(card) + cards->spacing();
         });
     }
     staged->start(std::move(steps));

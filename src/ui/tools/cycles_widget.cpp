@@ -360,17 +360,12 @@ void CyclesWidget::read_and_show() {
     const auto plan = std::make_shared<const RowPlan>(RowPlan{columns, peptides, groups, steps});
     QList<StagedBuild::Step> rows;
     rows.reserve(peptides.size() * columns.size());
-    auto tallest = std::make_shared<int>(0);
+    auto growth = std::make_shared<RowGrowth>(m_grid->verticalSpacing());
     for (int row = 0; row < peptides.size(); ++row)
         for (int column = 0; column < columns.size(); ++column) {
-            // A cell a step; the row's height grows by what a cell stands taller than those before it.
-            rows.append([this, plan, row, column, tallest] {
-                const int height = built_row_height(m_grid, {build_cell(*plan, row, column)});
-                if (column == 0)
-                    *tallest = 0;
-                const int added = qMax(0, height - *tallest);
-                *tallest = qMax(*tallest, height);
-                return added;
+            // A cell a step.
+            rows.append([this, plan, row, column, growth] {
+                return growth->add(column == 0, built_height(build_cell(*plan, row, column)));
             });
         }
     m_grid->setRowStretch(peptides.size() + 1, 1);
