@@ -237,53 +237,6 @@ void mark_and_undo_bare(Bare& bare, qint64 mark, const QString& today, const db:
 
 // Most of the day's due slots marked taken as the Home cards do, with what
 // marking changed kept aside so undo() puts the file back as it was.
-struct TakenDay {
-    int due = 0;
-    int taken = 0;
-    db::Records schedules;
-    db::Records vials;
-
-    void undo() const {
-        db::Connection conn;
-        db::Transaction tx(conn);
-        conn.exec(QStringLiteral("DELETE FROM dose_logs WHERE notes = 'bench taken'"));
-        for (const db::Record& s : schedules)
-            conn.exec(QStringLiteral("UPDATE schedules SET next_dose_date = ?, injection_site_index = ? WHERE id = ?"),
-                      {s.value(QStringLiteral("next_dose_date")), s.value(QStringLiteral("injection_site_index")),
-                       s.value(QStringLiteral("id"))});
-        for (const db::Record& v : vials)
-            conn.exec(QStringLiteral("UPDATE fridge_vials SET remaining_mg = ?, is_archived = ?, archived_date = ? "
-                                     "WHERE id = ?"),
-                      {v.value(QStringLiteral("remaining_mg")), v.value(QStringLiteral("is_archived")),
-                       v.value(QStringLiteral("archived_date")), v.value(QStringLiteral("id"))});
-        tx.commit();
-    }
-};
-
-// Every due slot but one in five, and never `keep_due` (the dose-action row's schedule).
-TakenDay take_most_of_the_day(const QString& today, qint64 keep_due) {
-    TakenDay out;
-    {
-        db::Connection conn;
-        out.schedules = conn.select(QStringLiteral("SELECT id, next_dose_date, injection_site_index FROM schedules"));
-        out.vials =
-            conn.select(QStringLiteral("SELECT id, remaining_mg, is_archived, archived_date FROM fridge_vials"));
-    }
-    int index = 0;
-    for (const db::Record& item : db::get_home_board_items_for_date(today)) {
-        if (item.value(QStringLiteral("home_status")).toString() != QStringLiteral("due"))
-            continue;
-        ++out.due;
-        const qint64 id = item.value(QStringLiteral("id")).toLongLong();
-        if (id == keep_due || index++ % 5 == 4)
-            continue;
-        db::mark_schedule_taken(id, today, QStringLiteral("bench taken"),
-                                item.value(QStringLiteral("dose_time")).toString());
-        ++out.taken;
-    }
-    return out;
-}
-
 // A ratio goal of 0 means none; otherwise the row says whether it was met.
 void row(const char* name, const Paired& p, double goal = 0) {
     std::printf("  %-38s %8.3f  [%7.3f – %7.3f]   %8.3f  [%7.3f – %7.3f]   %5.2fx [%4.2f – %4.2f]", name, p.op.median,
@@ -351,7 +304,7 @@ void suite(const char* title, const bench::Household& house, int runs, bool with
     if (with_goals) {
         // The evening board: most of the day's slots are ticked, so the read
         // carries many taken rows beside the due ones.
-        const TakenDay taken = take_most_of_the_day(today, mark);
+        const bench::TakenDay taken = bench::take_most_of_the_day(today, mark);
         char name[64];
         std::snprintf(name, sizeof name, "board read, %d of %d due slots taken", taken.taken, taken.due);
         row(name, measure_pair(runs, board_read, board_floor), 1.5);

@@ -3,7 +3,9 @@
 // Each measured step runs inside profiled_step(), so
 //   valgrind --tool=callgrind --toggle-collect='*profiled_step*' bench_profile ...
 // collects only those. Scenarios: home-same, home-dose, home-day, cycles-same,
-// cycles-changed, start, store-board (the Home board's read), store-logs
+// cycles-changed, start, store-board (the Home board's read), store-board-evening
+// (the same once most of the day is ticked), store-board-evening-written (and
+// just after another connection's write), store-logs
 // (the 1000 newest dose logs).
 
 #include "household.h"
@@ -19,10 +21,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -80,10 +86,24 @@ int main(int argc, char** argv) {
     if (scenario.startsWith("store")) {
         const QString today = tvx::today_iso();
         qint64 rows = 0;
+        // "store-board-evening": the board once most of the day is ticked;
+        // "store-board-evening-written": the same, each read just after
+        // another connection's write.
+        std::optional<bench::TakenDay> evening;
+        if (scenario.startsWith("store-board-evening"))
+            evening = bench::take_most_of_the_day(today, mark);
+        sqlite3* other = nullptr;
+        if (scenario == "store-board-evening-written")
+            sqlite3_open(QFile::encodeName(file).constData(), &other);
         for (int i = 0; i < runs; ++i) {
+            if (other)
+                sqlite3_exec(other,
+                             "INSERT INTO app_settings (key, value) VALUES ('bench_other_write', random()) "
+                             "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                             nullptr, nullptr, nullptr);
             const auto read = [&] {
-                rows += scenario == "store-board" ? db::get_home_board_items_for_date(today).size()
-                                                  : db::get_dose_logs(1000).size();
+                rows += scenario.startsWith("store-board") ? db::get_home_board_items_for_date(today).size()
+                                                           : db::get_dose_logs(1000).size();
             };
             if (run_number++ < warm_runs)
                 read();
@@ -91,6 +111,12 @@ int main(int argc, char** argv) {
                 profiled_read(read);
         }
         std::printf("%lld rows read\n", static_cast<long long>(rows));
+        if (other) {
+            sqlite3_exec(other, "DELETE FROM app_settings WHERE key = 'bench_other_write'", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        if (evening)
+            evening->undo();
     } else if (scenario == "start") {
         for (int i = 0; i < runs; ++i) {
             step([] {

@@ -240,4 +240,52 @@ inline Household build_household(int target_logs = 100000, unsigned seed = 20260
     return out;
 }
 
+// The evening board: most of the day's slots ticked, undone afterwards.
+struct TakenDay {
+    int due = 0;
+    int taken = 0;
+    db::Records schedules;
+    db::Records vials;
+
+    void undo() const {
+        db::Connection conn;
+        db::Transaction tx(conn);
+        conn.exec(QStringLiteral("DELETE FROM dose_logs WHERE notes = 'bench taken'"));
+        for (const db::Record& s : schedules)
+            conn.exec(QStringLiteral("UPDATE schedules SET next_dose_date = ?, injection_site_index = ? WHERE id = ?"),
+                      {s.value(QStringLiteral("next_dose_date")), s.value(QStringLiteral("injection_site_index")),
+                       s.value(QStringLiteral("id"))});
+        for (const db::Record& v : vials)
+            conn.exec(QStringLiteral("UPDATE fridge_vials SET remaining_mg = ?, is_archived = ?, archived_date = ? "
+                                     "WHERE id = ?"),
+                      {v.value(QStringLiteral("remaining_mg")), v.value(QStringLiteral("is_archived")),
+                       v.value(QStringLiteral("archived_date")), v.value(QStringLiteral("id"))});
+        tx.commit();
+    }
+};
+
+// Every due slot but one in five, and never `keep_due` (the dose-action row's schedule).
+inline TakenDay take_most_of_the_day(const QString& today, qint64 keep_due) {
+    TakenDay out;
+    {
+        db::Connection conn;
+        out.schedules = conn.select(QStringLiteral("SELECT id, next_dose_date, injection_site_index FROM schedules"));
+        out.vials =
+            conn.select(QStringLiteral("SELECT id, remaining_mg, is_archived, archived_date FROM fridge_vials"));
+    }
+    int index = 0;
+    for (const db::Record& item : db::get_home_board_items_for_date(today)) {
+        if (item.value(QStringLiteral("home_status")).toString() != QStringLiteral("due"))
+            continue;
+        ++out.due;
+        const qint64 id = item.value(QStringLiteral("id")).toLongLong();
+        if (id == keep_due || index++ % 5 == 4)
+            continue;
+        db::mark_schedule_taken(id, today, QStringLiteral("bench taken"),
+                                item.value(QStringLiteral("dose_time")).toString());
+        ++out.taken;
+    }
+    return out;
+}
+
 } // namespace bench

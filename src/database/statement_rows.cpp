@@ -366,17 +366,17 @@ Records Query::records() {
     do {
         Record row;
         row.m_keys = m_statement->keys;
-        // Sized once and filled in place: appending value by value goes
-        // through QList's general insertion, a good part of a row's cost.
-        row.m_values.resize(order.size());
-        QVariant* values = row.m_values.data();
+        // Each value is built in its place: a list sized first would build
+        // every value twice (a null one, then the real one moved over it and
+        // the null destroyed), a good part of a row's cost.
+        row.m_values.reserve(order.size());
         for (qsizetype k = 0; k < order.size(); ++k) {
             const int column = order.at(k);
             const int type = sqlite3_column_type(stmt, column);
             if (type == SQLITE_TEXT)
-                values[k] = QVariant(recent[size_t(k)].take(stmt, column));
+                row.m_values.emplaceBack(recent[size_t(k)].take(stmt, column));
             else
-                values[k] = column_value(stmt, column, type);
+                row.m_values.emplaceBack(column_value(stmt, column, type));
         }
         rows.append(std::move(row));
     } while (next());

@@ -29,6 +29,7 @@ const QString CARD_STYLE = QStringLiteral(R"(
 QFrame#Card QLabel#Padded { padding: 6px 10px; border: 1px solid #30385f; }
 QFrame#Card QPushButton { padding: 8px 8px; }
 QPushButton#SkipButton { border: 3px solid #d3b122; padding: 2px 20px; font-size: 17px; }
+QFrame#Card QLabel#Tinted { color: #d3b122; font-size: 15px; }
 )");
 
 struct Pair {
@@ -103,6 +104,9 @@ private slots:
                                    << QStringLiteral("MutedText") << true << left;
         QTest::newRow("padded and bordered by the sheet")
             << QStringLiteral("📍 Injection site: Left abdomen") << QStringLiteral("Padded") << true << left;
+        QTest::newRow("coloured by the sheet, bottom right")
+            << QStringLiteral("⚠️ Low stock — 2 vials left") << QStringLiteral("Tinted") << false
+            << int(Qt::AlignRight | Qt::AlignBottom);
         QTest::newRow("empty") << QString() << QStringLiteral("MutedText") << true << left;
         QTest::newRow("right and bottom, wrapped")
             << QStringLiteral("🎉 Congratulations — all scheduled doses are completed for the day!")

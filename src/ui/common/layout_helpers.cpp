@@ -1,5 +1,7 @@
 #include "ui/common/layout_helpers.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QLayout>
 
@@ -23,6 +25,10 @@ QFrame* card(const QString& object_name, QWidget* parent) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(object_name);
     return frame;
+}
+
+void gather_paint_requests() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 
 } // namespace ui

@@ -77,6 +77,35 @@ TabWidget::TabWidget(QWidget* parent) : QTabWidget(parent) {
     bar->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
     bar->setDrawBase(false);
     setTabBar(bar);
+    m_pages = findChild<QWidget*>(QStringLiteral("qt_tabwidget_stackedwidget"), Qt::FindDirectChildrenOnly);
+    Q_ASSERT(m_pages);
+}
+
+bool TabWidget::event(QEvent* event) {
+    if (event->type() != QEvent::LayoutRequest || !isVisible() || !updatesEnabled())
+        return QTabWidget::event(event);
+    // QTabWidget answers every layout request by placing its bar and pages
+    // and repainting itself whole, and each of its pages' requests reaches it:
+    // with tab widgets inside tab widgets one change in a page repaints the
+    // window a few times over, every tab title shaped again each time. The
+    // parts are placed as before; the repaint follows only when one moved.
+    auto parts = [this] {
+        QList<QRect> rects{tabBar()->geometry()};
+        if (m_pages)
+            rects << m_pages->geometry();
+        for (Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner, Qt::BottomLeftCorner, Qt::BottomRightCorner}) {
+            if (QWidget* widget = cornerWidget(corner))
+                rects << widget->geometry();
+        }
+        return rects;
+    };
+    const QList<QRect> before = parts();
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    const bool handled = QTabWidget::event(event);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (parts() != before)
+        update();
+    return handled;
 }
 
 } // namespace ui

@@ -39,11 +39,21 @@ private:
     mutable QHash<Key, QSize> m_sizes;
 };
 
-// A QTabWidget with a MeasuredTabBar.
+// A QTabWidget with a MeasuredTabBar, which repaints only when its parts move.
 class TabWidget : public QTabWidget {
     Q_OBJECT
 public:
     explicit TabWidget(QWidget* parent = nullptr);
+
+    // The parent to build pages under: added from there they are not styled
+    // a second time, as a page built elsewhere is when addTab moves it in.
+    QWidget* page_parent() const { return m_pages; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    QWidget* m_pages = nullptr;
 };
 
 } // namespace ui

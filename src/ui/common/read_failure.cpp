@@ -2,6 +2,7 @@
 
 #include "styles.h"
 #include "ui/common/read_memo.h"
+#include "ui/common/layout_helpers.h"
 #include "ui/common/screen_recipes.h"
 
 #include <QEvent>
@@ -136,6 +137,8 @@ bool read_or_keep(QWidget* screen, const std::function<void()>& read, const std:
     } else if (!span.settled()) {
         clear_read_failure(screen);
     }
+    // What the read built is painted in the frame that follows it, once.
+    gather_paint_requests();
     return worked;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/common/staged_build.h"
 
+#include "ui/common/layout_helpers.h"
 #include "ui/common/refresh_hold.h"
 
 #include <QDeadlineTimer>
@@ -87,6 +88,7 @@ void StagedBuild::build_slice() {
         const Step step = m_steps.at(m_next++);
         m_built += step();
     } while (pending() && !deadline.hasExpired());
+    gather_paint_requests();
     m_since_slice.start();
     if (pending())
         m_timer.start(0);

@@ -4,12 +4,17 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHash>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace ui {
@@ -128,6 +133,52 @@ public:
         return QRectF(0, 0, width, height).toAlignedRect().size();
     }
 
+    // Draws the text as QPainter::drawText() draws it in `area` with
+    // `alignment`, broken into lines of the area's width: lines on whole
+    // pixels as size() measures them, each aligned on its own, clipped to the
+    // area when they overflow it.
+    void draw(QPainter& painter, const QRect& area, Qt::Alignment alignment, const QBrush& brush) {
+        m_layout.clearLayout();
+        qreal height = -m_leading;
+        qreal width = 0;
+        for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+            line.setLineWidth(qMax(0, area.width()));
+            height = qCeil(height + m_leading);
+            line.setPosition(QPointF(0, height));
+            height += line.ascent() + line.descent();
+            width = qMax(width, line.naturalTextWidth());
+            // QPainter lays out no further than the first line reaching the
+            // bottom, and aligns what it laid out.
+            if (height >= area.height())
+                break;
+        }
+        qreal y = area.y();
+        if (alignment & Qt::AlignBottom)
+            y += area.height() - height;
+        else if (alignment & Qt::AlignVCenter)
+            y += (area.height() - height) / 2;
+        qreal left = area.x();
+        if (alignment & Qt::AlignRight)
+            left += area.width() - width;
+        else if (alignment & Qt::AlignHCenter)
+            left += (area.width() - width) / 2;
+        painter.save();
+        if (!QRectF(area).contains(QRectF(left, y, width, height)))
+            painter.setClipRect(area, Qt::IntersectClip);
+        painter.setFont(m_layout.font());
+        painter.setPen(QPen(brush, painter.pen().widthF()));
+        for (int i = 0; i < m_layout.lineCount(); ++i) {
+            const QTextLine line = m_layout.lineAt(i);
+            qreal x = area.x();
+            if (alignment & Qt::AlignRight)
+                x += area.width() - line.horizontalAdvance();
+            else if (alignment & Qt::AlignHCenter)
+                x += (area.width() - line.horizontalAdvance()) / 2;
+            line.draw(&painter, QPointF(x, y));
+        }
+        painter.restore();
+    }
+
     // Texts measured this way: what QFontMetrics lays out as it stands (no
     // tabs, mnemonics, length variants or justification).
     static bool handles(int flags, const QString& text) {
@@ -155,11 +206,55 @@ QCache<MeasureKey, ShapedText>& shaped_texts() {
     return cache;
 }
 
-// boundingRect(QRect(0, 0, width, 2000), flags, text).size() for the widget's
-// font, from the text shaped once.
-QSize shaped_size(const QWidget* widget, int width, int flags, const QString& text) {
-    if (!ShapedText::handles(flags, text))
-        return text_bounds(widget, QRect(0, 0, width, 2000), flags, text).size();
+// Lines shaped lately, by text, font and the device's resolution. Each line
+// keeps its own share, so a line dropped from here stays drawable.
+struct ShapedKey {
+    QString text;
+    QFont font;
+    int dpi_x = 0;
+    int dpi_y = 0;
+    bool operator==(const ShapedKey&) const = default;
+};
+
+size_t qHash(const ShapedKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.font, key.dpi_x, key.dpi_y);
+}
+
+constexpr int SHAPED_LINES_KEPT = 512;
+
+// `text` laid out unbroken on one line at the origin, or nothing when
+// QTextLayout breaks it.
+std::shared_ptr<const QTextLayout> shaped_line(const QString& text, const QFont& font, const QPaintDevice* device) {
+    static QHash<ShapedKey, std::shared_ptr<const QTextLayout>> kept;
+    ShapedKey key{text, font, device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0};
+    if (const auto found = kept.constFind(key); found != kept.cend())
+        return *found;
+    auto layout = std::make_shared<QTextLayout>(text, font, const_cast<QPaintDevice*>(device));
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    bool one_line = line.isValid();
+    if (one_line) {
+        line.setLineWidth(UNBOUNDED);
+        line.setPosition(QPointF(0, 0));
+        one_line = !layout->createLine().isValid();
+    }
+    layout->endLayout();
+    std::shared_ptr<const QTextLayout> shaped;
+    if (one_line)
+        shaped = std::move(layout);
+    // Dropped whole when full: a board's texts come back together or not at all.
+    if (kept.size() >= SHAPED_LINES_KEPT)
+        kept.clear();
+    kept.insert(key, shaped);
+    return shaped;
+}
+
+// The text shaped once in the widget's font, for the flags' wrapping.
+ShapedText& shaped_text(const QWidget* widget, int flags, const QString& text) {
     const bool single_line = flags & Qt::TextSingleLine;
     const bool anywhere = flags & Qt::TextWrapAnywhere;
     MeasureKey key{'l', widget->font(), text, {}};
@@ -171,8 +266,16 @@ QSize shaped_size(const QWidget* widget, int width, int flags, const QString& te
         shaped = new ShapedText(text, widget->font(), single_line, anywhere);
         cache.insert(key, shaped);
     }
+    return *shaped;
+}
+
+// boundingRect(QRect(0, 0, width, 2000), flags, text).size() for the widget's
+// font, from the text shaped once.
+QSize shaped_size(const QWidget* widget, int width, int flags, const QString& text) {
+    if (!ShapedText::handles(flags, text))
+        return text_bounds(widget, QRect(0, 0, width, 2000), flags, text).size();
     const bool wraps = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
-    return shaped->size(wraps ? qMax(0, width) : UNBOUNDED);
+    return shaped_text(widget, flags, text).size(wraps ? qMax(0, width) : UNBOUNDED);
 }
 
 QSize text_size_for_width(const QWidget* widget, int width, int flags, const QString& text) {
@@ -318,6 +421,54 @@ void TextLabel::check_memo() const {
     m_memo_heights.fill({-1, -1});
 }
 
+bool draw_kept_text(const QPaintDevice* device, const std::function<QPainter&()>& begin, const QWidget* measured_by,
+                    const QRect& area, Qt::Alignment alignment, bool wraps, const QString& text, const QBrush& brush) {
+    if (text.isEmpty() || text.isRightToLeft())
+        return false;
+    const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, alignment);
+    const QFont& font = measured_by->font();
+    // One line as it stands (no line breaks or tabs, no spaces at the ends to
+    // align by), kept per device resolution: the common case, on every card.
+    const bool one_line =
+        !text.front().isSpace() && !text.back().isSpace() && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
+                   c == QChar::LineSeparator || c == QChar(ushort(0x9c));
+        });
+    if (one_line) {
+        const std::shared_ptr<const QTextLayout> layout = shaped_line(text, font, device);
+        const QTextLine line = layout ? layout->lineAt(0) : QTextLine();
+        if (line.isValid() && (!wraps || line.naturalTextWidth() <= area.width())) {
+            // Where QPainter puts a line it does not break.
+            const qreal height = line.ascent() + line.descent();
+            qreal x = area.x();
+            if (align & Qt::AlignRight)
+                x += area.width() - line.horizontalAdvance();
+            else if (align & Qt::AlignHCenter)
+                x += (area.width() - line.horizontalAdvance()) / 2;
+            qreal y = area.y();
+            if (align & Qt::AlignBottom)
+                y += area.height() - height;
+            else if (align & Qt::AlignVCenter)
+                y += (area.height() - height) / 2;
+            QPainter& painter = begin();
+            painter.save();
+            painter.setFont(layout->font());
+            painter.setPen(QPen(brush, painter.pen().widthF()));
+            line.draw(&painter, QPointF(x, y));
+            painter.restore();
+            return true;
+        }
+    }
+    // Broken into lines: the text the label was measured by, laid out again
+    // at the area's width.
+    const int flags = int(align) | Qt::TextWordWrap;
+    if (!wraps || !ShapedText::handles(flags, text) || device->logicalDpiY() != measured_by->logicalDpiY())
+        return false;
+    ShapedText& lines = shaped_text(measured_by, flags, text);
+    lines.draw(begin(), area, align, brush);
+    return true;
+}
+
 bool changes_text_measure(const QEvent* event) {
     switch (event->type()) {
     case QEvent::FontChange:
@@ -341,6 +492,30 @@ void TextLabel::changeEvent(QEvent* event) {
 
 // The label's sizes were it showing `text`: measured here when it is plain
 // text, by QLabel otherwise (then `text` is the label's own).
+void TextLabel::paintEvent(QPaintEvent* event) {
+    // As QLabel paints a plain text of its own: the frame, then the text in
+    // the contents less the margin, in the colours of the label's state.
+    const bool own_text =
+        isEnabled() && pixmap().isNull() && picture().isNull() && !movie() && !text().contains(QLatin1Char('&')) &&
+        !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) &&
+        (indent() == 0 || (indent() < 0 && frameWidth() == 0)) &&
+        (textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text())));
+    if (own_text) {
+        std::optional<QPainter> painter;
+        const auto begin = [&]() -> QPainter& {
+            painter.emplace(this);
+            drawFrame(&*painter);
+            return *painter;
+        };
+        const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        QPalette colours = palette();
+        colours.setCurrentColorGroup(isActiveWindow() ? QPalette::Active : QPalette::Inactive);
+        if (draw_kept_text(this, begin, this, area, alignment(), wordWrap(), text(), colours.brush(foregroundRole())))
+            return;
+    }
+    QLabel::paintEvent(event);
+}
+
 QSize TextLabel::measured_hint(const QString& text) const {
     return cached_size(label_key('s', this, -1, text), [&] {
         return plain_text_label(this, text) ? label_size_for_width(this, -1, text) : QLabel::sizeHint();

@@ -5,10 +5,17 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 
+class QBrush;
 class QEvent;
+class QFont;
+class QPainter;
+class QPaintDevice;
+class QPaintEvent;
+class QRect;
 
 // Measuring text once. Laying out text with colour emoji decodes their bitmaps
 // each time (Qt 6.4 keeps no metrics for colour glyphs), and layouts ask for
@@ -24,6 +31,18 @@ namespace ui {
 QSize cached_text_size(const QWidget* widget, int flags, const QString& text);
 // The width of a text as QFontMetrics::horizontalAdvance() gives it, cached the same way.
 int cached_text_advance(const QWidget* widget, const QString& text);
+
+// Plain text as QStyle::drawItemText() draws it in `area` with `alignment`,
+// from the text shaped once and kept: shaping colour emoji decodes their
+// bitmaps, and a board repaints the same texts card after card, rebuild after
+// rebuild. A single line (no tabs, breaks or spaces at the ends) that does not
+// break in the area is kept per device resolution; a text broken into lines
+// is the one `measured_by` was measured by, in its font. For other texts
+// (right to left, tabs, a line not wrapping that has to break) it draws
+// nothing and returns false: the caller draws it the usual way. `begin` gives
+// the painter, called only when something is drawn.
+bool draw_kept_text(const QPaintDevice* device, const std::function<QPainter&()>& begin, const QWidget* measured_by,
+                    const QRect& area, Qt::Alignment alignment, bool wraps, const QString& text, const QBrush& brush);
 
 // Whether the event may change how a widget's text measures (its font, style,
 // polish, direction or screen): the widgets below forget their own answers.
@@ -61,6 +80,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Plain one-line text through draw_kept_line(); anything else as QLabel paints it.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The label's own last answers, in front of the shared cache (layouts ask

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
-#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -41,9 +40,6 @@ void add_place(QString& context, const QWidget* widget) {
     context += QLatin1Char('/');
 }
 
-// The line width QPainter gives text it does not break.
-constexpr int UNBROKEN = 0x01000000;
-
 // Counts the times look labels were filed anew, so that a line knows to ask again.
 int& looks_generation() {
     static int generation = 0;
@@ -66,7 +62,6 @@ void PaintedLine::set_text(const QString& text) {
 }
 
 void PaintedLine::forget() {
-    m_shaped.reset();
     m_hint = QSize();
     m_minimum = QSize();
     m_heights.fill({-1, -1});
@@ -134,38 +129,6 @@ int PaintedLine::heightForWidth(int width) const {
     return height;
 }
 
-const PaintedLine::Shaped& PaintedLine::shaped(const QFont& font, const QPaintDevice* device) const {
-    if (m_shaped && m_shaped->font == font && m_shaped->device == device)
-        return *m_shaped;
-    m_shaped = Shaped{font, device, nullptr};
-    // Only plain text QPainter lays out as it stands: no line breaks or tabs,
-    // no spaces at the ends to align by, left to right.
-    const bool plain = !m_text.isEmpty() && !m_text.isRightToLeft() && !m_text.front().isSpace() &&
-                       !m_text.back().isSpace() && std::none_of(m_text.cbegin(), m_text.cend(), [](QChar c) {
-                           return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
-                                  c == QChar::LineSeparator || c == QChar(ushort(0x9c));
-                       });
-    if (!plain)
-        return *m_shaped;
-    auto layout = std::make_unique<QTextLayout>(m_text, font, const_cast<QPaintDevice*>(device));
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    bool one_line = line.isValid();
-    if (one_line) {
-        line.setLineWidth(UNBROKEN);
-        line.setPosition(QPointF(0, 0));
-        one_line = !layout->createLine().isValid();
-    }
-    layout->endLayout();
-    if (one_line)
-        m_shaped->layout = std::move(layout);
-    return *m_shaped;
-}
-
 void PaintedLine::paint(QPainter& painter) const {
     // As QLabel paints plain text: the style's item text in its label's font
     // and colours, inside that label's margins and clipped to where it would
@@ -180,25 +143,9 @@ void PaintedLine::paint(QPainter& painter) const {
     painter.save();
     painter.setClipRect(m_rect, Qt::IntersectClip);
     painter.setFont(look->font());
-    const QTextLayout* shaped_line = shaped(look->font(), painter.device()).layout.get();
-    const QTextLine line = shaped_line ? shaped_line->lineAt(0) : QTextLine();
-    if (owner->isEnabled() && line.isValid() && (!m_look.wrap || line.naturalTextWidth() <= area.width())) {
-        // Where QPainter puts a line it does not break, from the shaped text.
-        const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, m_look.alignment);
-        const qreal height = line.ascent() + line.descent();
-        qreal x = area.x();
-        if (align & Qt::AlignRight)
-            x += area.width() - line.horizontalAdvance();
-        else if (align & Qt::AlignHCenter)
-            x += (area.width() - line.horizontalAdvance()) / 2;
-        qreal y = area.y();
-        if (align & Qt::AlignBottom)
-            y += area.height() - height;
-        else if (align & Qt::AlignVCenter)
-            y += (area.height() - height) / 2;
-        painter.setPen(QPen(palette.brush(look->foregroundRole()), painter.pen().widthF()));
-        line.draw(&painter, QPointF(x, y));
-    } else {
+    const auto drawing = [&painter]() -> QPainter& { return painter; };
+    if (!owner->isEnabled() || !draw_kept_text(painter.device(), drawing, look, area, m_look.alignment, m_look.wrap,
+                                               m_text, palette.brush(look->foregroundRole()))) {
         const Qt::LayoutDirection direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
         int flags = int(QStyle::visualAlignment(direction, m_look.alignment)) |
                     (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);

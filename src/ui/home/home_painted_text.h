@@ -18,7 +18,6 @@ class QBoxLayout;
 class QEvent;
 class QLabel;
 class QPaintDevice;
-class QTextLayout;
 class QPainter;
 class QWidget;
 
@@ -83,16 +82,6 @@ private:
     mutable QSize m_minimum;
     mutable std::array<std::pair<int, int>, 3> m_heights{{{-1, -1}, {-1, -1}, {-1, -1}}};
     mutable int m_next = 0;
-    // The line shaped once for painting on one line (shaping colour emoji
-    // decodes their bitmaps, and a card repaints on every hover), in the font
-    // and for the device it was shaped for.
-    struct Shaped {
-        QFont font;
-        const QPaintDevice* device = nullptr;
-        std::unique_ptr<QTextLayout> layout; // one line when set
-    };
-    mutable std::optional<Shaped> m_shaped;
-    const Shaped& shaped(const QFont& font, const QPaintDevice* device) const;
 };
 
 // The lines of one widget: added to its layouts, painted by its paintEvent.

@@ -97,17 +97,18 @@ CalculatorWidget::CalculatorWidget(QWidget* parent) : QWidget(parent) {
                                                 "converter, and saved results."),
                                  QStringLiteral("Subtitle"), this));
 
-    m_tabs = new TabWidget(this);
+    auto* tabs = new TabWidget(this);
+    m_tabs = tabs;
     m_tabs->setObjectName(QStringLiteral("CalcTabs"));
     m_tabs->setDocumentMode(true);
     m_tabs->tabBar()->setExpanding(false);
     m_tabs->tabBar()->setDrawBase(false);
-    m_dose_to_units = new DoseToUnitsTab(m_tabs);
-    m_units_to_dose = new UnitsToDosetab(m_tabs);
-    m_days_supply = new DaysSupplyTab(m_tabs);
-    m_recon_volume = new ReconVolumeTab(m_tabs);
-    m_conversions = new ConversionRefTab(m_tabs);
-    m_saved = new SavedCalcsTab(m_tabs);
+    m_dose_to_units = new DoseToUnitsTab(tabs->page_parent());
+    m_units_to_dose = new UnitsToDosetab(tabs->page_parent());
+    m_days_supply = new DaysSupplyTab(tabs->page_parent());
+    m_recon_volume = new ReconVolumeTab(tabs->page_parent());
+    m_conversions = new ConversionRefTab(tabs->page_parent());
+    m_saved = new SavedCalcsTab(tabs->page_parent());
     m_tabs->addTab(m_dose_to_units, QStringLiteral("💉 Dose → Units"));
     m_tabs->addTab(m_units_to_dose, QStringLiteral("🔁 Units → Dose"));
     m_tabs->addTab(m_days_supply, QStringLiteral("📅 Days Supply"));
