@@ -9,7 +9,8 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 DEBIAN_PACKAGES = cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev \
                   libgl-dev xvfb xauth fonts-noto-color-emoji \
-                  desktop-file-utils appstream file dpkg-dev fakeroot
+                  desktop-file-utils appstream file dpkg-dev fakeroot \
+                  lintian poppler-utils python3-icalendar dbus-daemon
 # The fuzz targets need clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES   = clang-14 libclang-rt-14-dev
 FUZZ_BUILD     ?= build-fuzz
@@ -56,16 +57,26 @@ bench: build
 	@for b in $(BENCHES); do echo "== bench_$$b"; ./$(BUILD)/bench/bench_$$b || exit 1; done
 
 # The Debian package of an installed build (database in the per-user data
-# folder): $(PACKAGE_BUILD)/tressvane_<version>_amd64.deb
+# folder): $(PACKAGE_BUILD)/tressvane_<version>_amd64.deb, built with Debian's
+# hardening flags, checked for its layout and by lintian (an error fails).
 PACKAGE_BUILD ?= build-package
 package: deps
-	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVX_PACKAGED=ON \
-	    -DTVX_BUILD_TESTS=OFF -DTVX_WERROR=$(TVX_WERROR) > /dev/null
-	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target tressvane
+	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	    cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVX_PACKAGED=ON \
+	    -DTVX_BUILD_TESTS=OFF -DTVX_WERROR=$(TVX_WERROR) \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" > /dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target tressvane packaging_docs
+	@rm -f $(PACKAGE_BUILD)/tressvane_*_amd64.deb
 	@cd $(PACKAGE_BUILD) && cpack -G DEB > /dev/null
-	@deb=$$(ls -1 $(PACKAGE_BUILD)/tressvane_*_amd64.deb) && \
+	@deb=$$(realpath $$(ls -1 $(PACKAGE_BUILD)/tressvane_*_amd64.deb)) && \
 	    bash tests/install/check_install.sh deb $$deb $$(sed -n 's/^project(Tressvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt) && \
-	    echo "$(CURDIR)/$$deb"
+	    if command -v lintian > /dev/null; then \
+	        lintian --pedantic --fail-on error $$deb; \
+	    else \
+	        echo "lintian is not installed: the package was not checked by it"; \
+	    fi && \
+	    echo "$$deb"
 
 # The fuzz targets in their own build folder, built with clang.
 fuzz-build:

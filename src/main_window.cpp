@@ -4,6 +4,7 @@
 #include "guided_setup_flow.h"
 #include "styles.h"
 #include "ui/tools/calculator_widget.h"
+#include "ui/tools/calendar_export_dialog.h"
 #include "ui/tools/cycles_widget.h"
 #include "ui/first_run/disclaimer_dialog.h"
 #include "ui/first_run/setup_wizard.h"
@@ -385,6 +386,8 @@ void MainWindow::connect_screen(QWidget* made) {
             if (m_daily_backups)
                 m_auto_backup->run_if_due();
         });
+        // The calendar file the user keeps up to date follows the same tick.
+        connect(home, &ui::HomeWidget::refreshed, new ui::CalendarSync(this), &ui::CalendarSync::check);
     }
 }
 

@@ -8,12 +8,19 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QThread>
+#include <QTimer>
 
 namespace tvx {
 
 namespace {
 
-const QByteArray RAISE_REQUEST = QByteArrayLiteral("raise\n");
+const QByteArray RAISE_LINE = QByteArrayLiteral("raise");
+const QByteArray STARTUP_ID_KEY = QByteArrayLiteral("startup-id");
+const QByteArray ACTIVATION_TOKEN_KEY = QByteArrayLiteral("activation-token");
+// A request is a few short lines; anything longer is not one of ours.
+constexpr qsizetype MAX_REQUEST_BYTES = 4096;
+// A connection that neither finishes nor closes is dropped unanswered.
+constexpr int REQUEST_WAIT_MS = 5000;
 // How long a second start waits for the running copy's socket: it may still
 // be between taking the lock and listening.
 constexpr int ANSWER_WAIT_MS = 3000;
@@ -39,7 +46,7 @@ SingleInstance::~SingleInstance() {
         m_server->close();
 }
 
-bool SingleInstance::claim() {
+bool SingleInstance::claim(const LaunchTokens& launch) {
     QDir().mkpath(QFileInfo(m_lock_path).absolutePath());
     m_lock = std::make_unique<QLockFile>(m_lock_path);
     // Only a lock whose process has gone (a crash, a kill) is stale; a live
@@ -47,7 +54,7 @@ bool SingleInstance::claim() {
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
         if (m_lock->error() == QLockFile::LockFailedError) {
-            ask_running_copy_to_raise();
+            ask_running_copy_to_raise(launch);
             m_lock.reset();
             return false;
         }
@@ -66,13 +73,50 @@ bool SingleInstance::claim() {
     return true;
 }
 
-bool SingleInstance::ask_running_copy_to_raise() const {
+QByteArray SingleInstance::raise_request(const LaunchTokens& launch) {
+    QByteArray request = RAISE_LINE + '\n';
+    const auto add = [&request](const QByteArray& key, const QString& token) {
+        if (is_sane_launch_token(token))
+            request += key + '=' + token.toLatin1() + '\n';
+    };
+    add(STARTUP_ID_KEY, launch.startup_id);
+    add(ACTIVATION_TOKEN_KEY, launch.activation_token);
+    return request;
+}
+
+std::optional<LaunchTokens> SingleInstance::parse_raise_request(const QByteArray& request) {
+    if (request.size() > MAX_REQUEST_BYTES)
+        return std::nullopt;
+    const QList<QByteArray> lines = request.split('\n');
+    if (lines.constFirst().trimmed() != RAISE_LINE)
+        return std::nullopt;
+    LaunchTokens launch;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        const qsizetype equals = line.indexOf('=');
+        if (equals < 0)
+            continue;
+        const QByteArray key = line.left(equals);
+        // Latin-1 keeps every byte visible to the check: a UTF-8 decoder would
+        // fold bad bytes into replacement characters.
+        const QString value = QString::fromLatin1(line.mid(equals + 1));
+        if (!is_sane_launch_token(value))
+            continue;
+        if (key == STARTUP_ID_KEY)
+            launch.startup_id = value;
+        else if (key == ACTIVATION_TOKEN_KEY)
+            launch.activation_token = value;
+    }
+    return launch;
+}
+
+bool SingleInstance::ask_running_copy_to_raise(const LaunchTokens& launch) const {
     const QDeadlineTimer deadline(ANSWER_WAIT_MS);
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
         socket.connectToServer(m_server_name);
         if (socket.waitForConnected(500)) {
-            socket.write(RAISE_REQUEST);
+            socket.write(raise_request(launch));
             const bool sent = socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState)
@@ -86,13 +130,45 @@ bool SingleInstance::ask_running_copy_to_raise() const {
 
 void SingleInstance::read_request() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->readAll().contains(RAISE_REQUEST.trimmed()))
-                Q_EMIT raise_requested();
-            socket->disconnectFromServer();
+        // The request is complete when the later start closes its end (older
+        // ones close right after their single line too). One that grows too
+        // long or never closes is dropped unanswered.
+        struct Pending {
+            QByteArray request;
+            bool refused = false;
+        };
+        auto pending = std::make_shared<Pending>();
+        const auto take = [socket, pending] {
+            pending->request += socket->readAll();
+            if (pending->request.size() > MAX_REQUEST_BYTES) {
+                pending->refused = true;
+                socket->abort();
+            }
+        };
+        const auto finish = [this, socket, pending, take] {
+            take();
+            socket->deleteLater();
+            if (!pending->refused)
+                handle_request(pending->request);
+        };
+        connect(socket, &QLocalSocket::readyRead, socket, take);
+        connect(socket, &QLocalSocket::disconnected, this, finish);
+        QTimer::singleShot(REQUEST_WAIT_MS, socket, [socket, pending] {
+            pending->refused = true;
+            socket->abort();
         });
+        if (socket->state() == QLocalSocket::UnconnectedState)
+            finish();
     }
+}
+
+void SingleInstance::handle_request(const QByteArray& request) {
+    const std::optional<LaunchTokens> launch = parse_raise_request(request);
+    if (!launch)
+        return;
+    begin_activation(*launch, m_platform);
+    Q_EMIT raise_requested(*launch);
+    finish_activation(*launch, m_platform);
 }
 
 } // namespace tvx

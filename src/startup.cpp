@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "app_info.h"
+#include "autostart.h"
 #include "clock.h"
 #include "database/database.h"
 #include "main_window.h"
@@ -158,17 +159,33 @@ constexpr int FIRST_FRAME_WAIT_MS = 1000;
 
 } // namespace
 
-std::optional<int> handle_command_line(const QStringList& arguments, QTextStream& out) {
-    QCommandLineParser parser;
+namespace {
+
+// The program's own options, beside --help and --version.
+QCommandLineOption minimized_option() {
+    return QCommandLineOption(autostart::MINIMIZED_OPTION,
+                              QStringLiteral("Start without showing the window (in the tray or the background), "
+                                             "as when starting with the session; dose reminders still arrive."));
+}
+
+void parse_command_line(QCommandLineParser& parser, const QStringList& arguments) {
     parser.setApplicationDescription(full_title() + QStringLiteral(" — ") + APP_TAGLINE +
                                      QStringLiteral(": peptide inventory, dosing schedules and dose records."));
     // "-reverse" or "-style" are Qt's own options; read as one word they can
     // never be mistaken for -v or -h.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    parser.addOption(minimized_option());
     // Unknown options are left alone: the application object takes its own.
     parser.parse(arguments);
+}
+
+} // namespace
+
+std::optional<int> handle_command_line(const QStringList& arguments, QTextStream& out) {
+    QCommandLineParser parser;
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parse_command_line(parser, arguments);
     // --help-all (added by Qt beside --help) prints the same: the few options
     // of Qt's own that matter here are the usual -platform and -style.
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
@@ -182,6 +199,12 @@ std::optional<int> handle_command_line(const QStringList& arguments, QTextStream
         return 0;
     }
     return std::nullopt;
+}
+
+bool starts_minimized(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parse_command_line(parser, arguments);
+    return parser.isSet(autostart::MINIMIZED_OPTION);
 }
 
 void set_app_user_model_id() {
@@ -252,11 +275,25 @@ StartupSequence::~StartupSequence() {
         delete m_splash.data();
 }
 
+ReminderTray* StartupSequence::reminders() const {
+    return m_reminders.data();
+}
+
 SplashScreen* StartupSequence::splash() const {
     return m_splash.data();
 }
 
 void StartupSequence::start() {
+    if (m_minimized && opens_directly()) {
+        // With the session: nobody is waiting to watch a splash.
+        m_after_splash_done = true;
+        try {
+            open_dashboard(true);
+        } catch (const std::exception& error) {
+            fail(error);
+        }
+        return;
+    }
     m_splash = new SplashScreen(m_splash_picture);
     m_splash->show();
     // Both delays start together: the window is built while the splash shows.
@@ -367,16 +404,25 @@ void StartupSequence::ensure_window() {
     m_window.reset(m_window_factory ? m_window_factory() : new MainWindow());
 }
 
-void StartupSequence::open_dashboard() {
+void StartupSequence::open_dashboard(bool minimized) {
     ensure_window();
     MainWindow* window = m_window.get();
-    window->show();
-    install_reminder_tray(window);
+    if (!minimized)
+        window->show();
+    m_reminders = install_reminder_tray(window);
     Q_EMIT dashboard_opened();
+    if (minimized) {
+        // Hidden only where a reminder or a later start can bring it back.
+        if (m_reminders && m_reminders->keeps_running_on_close())
+            m_reminders->send_to_background();
+        else
+            window->showMinimized();
+    }
     QTimer::singleShot(m_timings.update_check_ms, window, &MainWindow::check_for_updates_on_startup);
     // After the first frames: the backup reads the whole file on its own thread.
     QTimer::singleShot(m_timings.daily_backup_ms, window, &MainWindow::start_daily_backups);
-    if (ui::should_auto_show_getting_started())
+    // The guide waits for a start the user watches.
+    if (!minimized && ui::should_auto_show_getting_started())
         QTimer::singleShot(m_timings.guide_ms, window, [window] { window->open_setup_wizard(true, 0); });
 }
 
@@ -414,6 +460,7 @@ int run_application(int argc, char* argv[]) {
     // shown; closing one of them must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     StartupSequence sequence(*first_run);
+    sequence.set_start_minimized(starts_minimized(QCoreApplication::arguments()));
     QObject::connect(&sequence, &StartupSequence::dashboard_opened, &app,
                      [] { QApplication::setQuitOnLastWindowClosed(true); });
     QObject::connect(

@@ -11,6 +11,9 @@
 
 class MainWindow;
 class QApplication;
+namespace tvx {
+class ReminderTray;
+}
 class QTextStream;
 class SplashScreen;
 
@@ -20,6 +23,8 @@ namespace tvx {
 // should stop here, nothing otherwise. Options Qt itself understands
 // (-platform, -style, ...) are left to the application object.
 std::optional<int> handle_command_line(const QStringList& arguments, QTextStream& out);
+// --minimized: the start with the session, without showing the window.
+bool starts_minimized(const QStringList& arguments);
 
 // On Windows, groups the windows under the program's own taskbar icon; a
 // missing or failing platform call is ignored. Nothing elsewhere.
@@ -70,10 +75,16 @@ public:
     void set_splash_picture(const QString& path) { m_splash_picture = path; }
     // How a store failure during the sequence is told (default_failure_report() unless set).
     void set_failure_report(const FailureReport& report) { m_failure_report = report; }
+    // Started with the session (--minimized): when nothing has to be asked
+    // first, no splash, and the window stays in the tray or the background
+    // where reminders can reach the user (else it only starts minimised).
+    void set_start_minimized(bool minimized) { m_minimized = minimized; }
 
     bool first_run() const { return m_first_run; }
     MainWindow* main_window() const { return m_window.get(); }
     SplashScreen* splash() const;
+    // The reminders beside the dashboard, once it is open.
+    ReminderTray* reminders() const;
 
     // Shows the splash and starts both of its delays at once.
     void start();
@@ -96,7 +107,7 @@ private:
     void after_first_frame(QWidget* window, const std::function<void()>& then);
     bool ask_disclaimer();
     bool run_first_run_dialogs();
-    void open_dashboard();
+    void open_dashboard(bool minimized = false);
     void ensure_window();
     void fail(const std::exception& error);
 
@@ -108,6 +119,8 @@ private:
     QPointer<SplashScreen> m_splash;
     std::unique_ptr<MainWindow> m_window;
     bool m_after_splash_done = false;
+    bool m_minimized = false;
+    QPointer<ReminderTray> m_reminders;
 };
 
 // The whole program: command line, database, splash, dialogs, main window,

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace tvx {
 
@@ -66,6 +67,27 @@ int compare_digits(const QString& a, const QString& b) {
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
+bool is_ascii_digit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Without leading zeros the digits compare as numbers of any length.
+bool is_numeric_identifier(const QString& identifier) {
+    return !identifier.isEmpty() && std::all_of(identifier.begin(), identifier.end(), is_ascii_digit);
+}
+
+// Pre-release identifiers: numbers by value, below any word; words in character order.
+int compare_identifiers(const QString& a, const QString& b) {
+    const bool a_number = is_numeric_identifier(a);
+    const bool b_number = is_numeric_identifier(b);
+    if (a_number && b_number)
+        return compare_digits(a, b);
+    if (a_number != b_number)
+        return a_number ? -1 : 1;
+    const int order = a.compare(b);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
 bool is_loopback_host(const QString& host) {
     QHostAddress address;
     return address.setAddress(host) && address.isLoopback();
@@ -78,13 +100,35 @@ bool is_sha256_hex(const QString& digest) {
                        [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
 }
 
+// Trimmed of whitespace and of U+FEFF, the invisible mark editors leave. Qt's
+// JSON reader drops that mark (raw, not escaped) at the start of a string, so
+// without this a value starting with two of them would not read back the same.
+QString trimmed_text(const QString& text) {
+    auto invisible = [](QChar c) { return c.isSpace() || c == QChar(0xFEFF); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && invisible(text.at(begin)))
+        ++begin;
+    while (end > begin && invisible(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 QString manifest_text(const QJsonObject& manifest, const QString& key) {
     const QJsonValue value = manifest.value(key);
     switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString().trimmed();
+    case QJsonValue::String: {
+        const QString text = value.toString();
+        // An escaped lone surrogate reads, but could never be written back or shown.
+        if (!text.isValidUtf16())
+            throw UpdateError(
+                QStringLiteral("The update manifest could not be read: \"%1\" is not valid text.").arg(key));
+        return trimmed_text(text);
+    }
     case QJsonValue::Double:
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        // The JSON reader keeps no written form: 1.10 would become "1.1" and 2.0 "2".
+        throw UpdateError(
+            QStringLiteral("The update manifest could not be read: \"%1\" is a number, not text.").arg(key));
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     default:
@@ -102,29 +146,41 @@ QString size_text(qint64 bytes) {
 // Receives one body piece: the piece, the announced total (0 when unknown) and the bytes so far.
 using ChunkHandler = std::function<void(const QByteArray& chunk, qint64 total, qint64 received)>;
 
-// One GET run to its end on the calling thread, in a local event loop. Only
-// addresses (and redirects) that address_refusal allows are contacted; the
-// body never exceeds what was announced or the limit. Throws UpdateError.
-void run_get(const QUrl& url, const TransferLimits& limits, const QList<QPair<QByteArray, QByteArray>>& headers,
-             const ChunkHandler& on_chunk) {
+bool is_redirect_status(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// What one request of a transfer shares with the next after a redirect.
+struct Transfer {
+    QNetworkAccessManager& manager;
+    const TransferLimits& limits;
+    const QList<QPair<QByteArray, QByteArray>>& headers;
+    const QString& too_slow;
+    const ChunkHandler& on_chunk;
+    QElapsedTimer elapsed; // since the first request: the deadline covers every hop
+};
+
+// One request run to its end in a local event loop. Returns the address a
+// redirect points to (not yet checked), or nothing once the body was handed
+// to the chunk handler. Throws UpdateError.
+std::optional<QUrl> run_request(Transfer& transfer, const QUrl& url) {
+    // Checked at every hop, so no path through the redirects reaches an address we refuse.
     if (const QString refusal = address_refusal(url); !refusal.isEmpty())
         throw UpdateError(refusal);
-
-    QNetworkAccessManager manager;
+    const TransferLimits& limits = transfer.limits;
     QNetworkRequest request(url);
     request.setRawHeader("User-Agent", user_agent());
-    for (const auto& [name, value] : headers)
+    for (const auto& [name, value] : transfer.headers)
         request.setRawHeader(name, value);
-    // Every hop is checked by us, so an HTTPS address cannot hand over to plain HTTP.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(MAX_REDIRECTS);
+    // Redirects come back to us: each hop is checked and counted here, so an
+    // HTTPS address cannot hand over to plain HTTP or to a file.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(limits.timeout_ms);
 
-    QNetworkReply* reply = manager.get(request);
+    QNetworkReply* reply = transfer.manager.get(request);
     const std::unique_ptr<QNetworkReply> owned_reply(reply);
     QEventLoop loop;
     QString failure;
-    QUrl current = url;
     qint64 total = 0;
     qint64 received = 0;
     bool length_read = false;
@@ -136,6 +192,10 @@ void run_get(const QUrl& url, const TransferLimits& limits, const QList<QPair<QB
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     };
     auto status = [&] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+    auto check_deadline = [&] {
+        if (transfer.elapsed.elapsed() > transfer_deadline_ms(limits, total, received))
+            fail(transfer.too_slow);
+    };
     auto drain = [&] {
         while (failure.isEmpty() && reply->bytesAvailable() > 0) {
             if (status() < 200 || status() > 299) {
@@ -168,33 +228,27 @@ void run_get(const QUrl& url, const TransferLimits& limits, const QList<QPair<QB
                 return;
             }
             try {
-                on_chunk(chunk, total, received);
+                transfer.on_chunk(chunk, total, received);
             } catch (const UpdateError& error) {
                 fail(error.message());
             } catch (const std::exception& error) {
                 fail(QString::fromUtf8(error.what()));
             }
+            check_deadline();
         }
     };
 
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, drain);
-    QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl& target) {
-        const QUrl next = current.resolved(target);
-        if (const QString refusal = redirect_refusal(current, next); !refusal.isEmpty()) {
-            fail(refusal);
-            return;
-        }
-        current = next;
-        Q_EMIT reply->redirectAllowed();
-    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // A worker thread asked to stop (the window is closing) ends its transfer.
-    QTimer interruption;
-    QObject::connect(&interruption, &QTimer::timeout, &loop, [&] {
+    // A worker thread asked to stop (the window is closing) ends its transfer,
+    // and so does the deadline while the server sends nothing at all.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
         if (QThread::currentThread()->isInterruptionRequested())
             fail(QStringLiteral("The transfer was cancelled."));
+        check_deadline();
     });
-    interruption.start(100);
+    watch.start(100);
     if (!reply->isFinished())
         loop.exec();
     drain();
@@ -204,6 +258,11 @@ void run_get(const QUrl& url, const TransferLimits& limits, const QList<QPair<QB
     // Only the transfer time-out aborts without a failure of ours.
     if (reply->error() == QNetworkReply::OperationCanceledError)
         throw UpdateError(QStringLiteral("The update server did not answer in time."), true);
+    if (is_redirect_status(status())) {
+        const QByteArray location = reply->rawHeader("Location").trimmed();
+        if (!location.isEmpty())
+            return url.resolved(QUrl::fromEncoded(location));
+    }
     if (total > 0 && received < total && status() >= 200 && status() <= 299)
         throw UpdateError(QStringLiteral("The download broke off before it was complete."));
     if (status() != 0 && (status() < 200 || status() > 299))
@@ -212,37 +271,87 @@ void run_get(const QUrl& url, const TransferLimits& limits, const QList<QPair<QB
                               .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
     if (reply->error() != QNetworkReply::NoError)
         throw UpdateError(reply->errorString(), status() == 0);
+    return std::nullopt;
+}
+
+// One GET run to its end on the calling thread. Only addresses (and
+// redirects) that address_refusal allows are contacted, at most MAX_REDIRECTS
+// hops; the body never exceeds what was announced or the limit, and the whole
+// transfer ends by its deadline (with `too_slow` as the message). Throws UpdateError.
+void run_get(const QUrl& url, const TransferLimits& limits, const QList<QPair<QByteArray, QByteArray>>& headers,
+             const QString& too_slow, const ChunkHandler& on_chunk) {
+    QNetworkAccessManager manager;
+    Transfer transfer{manager, limits, headers, too_slow, on_chunk, {}};
+    transfer.elapsed.start();
+    QUrl current = url;
+    for (int redirects = 0;; ++redirects) {
+        const std::optional<QUrl> next = run_request(transfer, current);
+        if (!next)
+            return;
+        if (const QString refusal = redirect_refusal(current, *next); !refusal.isEmpty())
+            throw UpdateError(refusal);
+        if (redirects == MAX_REDIRECTS)
+            throw UpdateError(TOO_MANY_REDIRECTS);
+        current = *next;
+    }
 }
 
 } // namespace
 
 // ---- Versions ---------------------------------------------------------------
 
-QList<QString> version_parts(const QString& version) {
-    const QString text = version.trimmed().toLower();
+VersionKey version_key(const QString& version) {
+    QString text = version.trimmed().toLower();
     qsizetype start = 0;
     while (start < text.size() && text.at(start) == u'v')
         ++start;
-    QList<QString> parts;
-    for (const QStringView part : QStringView(text).mid(start).split(u'.')) {
-        QString digits;
-        for (const QChar c : part) {
-            if (c >= u'0' && c <= u'9')
-                digits.append(c);
+    text = text.mid(start).section(u'+', 0, 0);
+    qsizetype core_end = 0;
+    while (core_end < text.size() && (is_ascii_digit(text.at(core_end)) || text.at(core_end) == u'.'))
+        ++core_end;
+
+    VersionKey key;
+    for (const QStringView part : QStringView(text).left(core_end).split(u'.'))
+        key.core.append(without_leading_zeros(part.toString()));
+    // "1.2" and "1.2.0" are the same version, so they get the same key.
+    while (!key.core.isEmpty() && key.core.last().isEmpty())
+        key.core.removeLast();
+
+    QStringView rest = QStringView(text).mid(core_end);
+    if (rest.startsWith(u'-') || rest.startsWith(u'.'))
+        rest = rest.mid(1);
+    if (rest.isEmpty())
+        return key;
+    for (const QStringView identifier : rest.split(u'.')) {
+        const QString word = identifier.toString();
+        if (!is_numeric_identifier(word)) {
+            key.pre_release.append(word);
+            continue;
         }
-        parts.append(without_leading_zeros(digits));
+        // "007" is 7; "000" stays "0", as "" would read as a word.
+        const QString number = without_leading_zeros(word);
+        key.pre_release.append(number.isEmpty() ? QStringLiteral("0") : number);
     }
-    return parts;
+    return key;
 }
 
 int compare_versions(const QString& a, const QString& b) {
-    const QList<QString> left = version_parts(a);
-    const QList<QString> right = version_parts(b);
-    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
-        if (const int order = compare_digits(left.value(i), right.value(i)); order != 0)
+    const VersionKey left = version_key(a);
+    const VersionKey right = version_key(b);
+    for (qsizetype i = 0; i < std::max(left.core.size(), right.core.size()); ++i) {
+        if (const int order = compare_digits(left.core.value(i), right.core.value(i)); order != 0)
             return order;
     }
-    return 0;
+    // A release is above its own pre-releases (1.2.0-rc1 comes before 1.2.0).
+    if (left.pre_release.isEmpty() != right.pre_release.isEmpty())
+        return left.pre_release.isEmpty() ? 1 : -1;
+    for (qsizetype i = 0; i < std::min(left.pre_release.size(), right.pre_release.size()); ++i) {
+        if (const int order = compare_identifiers(left.pre_release.at(i), right.pre_release.at(i)); order != 0)
+            return order;
+    }
+    const qsizetype a_size = left.pre_release.size();
+    const qsizetype b_size = right.pre_release.size();
+    return a_size == b_size ? 0 : (a_size < b_size ? -1 : 1);
 }
 
 bool is_newer_version(const QString& candidate, const QString& current) {
@@ -270,6 +379,16 @@ UpdateInfo parse_update_manifest(const QByteArray& document) {
     return info;
 }
 
+QByteArray update_manifest_document(const UpdateInfo& info) {
+    QJsonObject manifest{{QStringLiteral("version"), info.version},
+                         {QStringLiteral("installer_url"), info.installer_url}};
+    if (!info.notes.isEmpty())
+        manifest.insert(QStringLiteral("notes"), info.notes);
+    if (!info.sha256.isEmpty())
+        manifest.insert(QStringLiteral("sha256"), info.sha256);
+    return QJsonDocument(manifest).toJson();
+}
+
 // ---- Addresses --------------------------------------------------------------
 
 QString address_refusal(const QUrl& url) {
@@ -283,6 +402,9 @@ QString address_refusal(const QUrl& url) {
 }
 
 QString redirect_refusal(const QUrl& from, const QUrl& to) {
+    const QString scheme = to.scheme().toLower();
+    if (scheme != QStringLiteral("https") && scheme != QStringLiteral("http"))
+        return REDIRECT_NOT_WEB;
     if (!address_refusal(to).isEmpty())
         return QStringLiteral("Refused a redirect to %1: updates are only fetched over a secure (HTTPS) connection.")
             .arg(to.toDisplayString());
@@ -360,12 +482,19 @@ std::optional<int> download_percentage(qint64 received, qint64 total) {
 
 // ---- Transfers --------------------------------------------------------------
 
+qint64 transfer_deadline_ms(const TransferLimits& limits, qint64 announced, qint64 received) {
+    const qint64 size = std::max<qint64>({0, announced, received});
+    const qint64 scaled =
+        limits.slowest_bytes_per_second > 0 ? size * 1000 / limits.slowest_bytes_per_second : qint64(0);
+    return std::max(limits.min_total_ms, scaled);
+}
+
 UpdateInfo fetch_update_info(const QString& url, const TransferLimits& limits) {
     if (url.trimmed().isEmpty())
         throw UpdateError(NOT_CONNECTED);
     QByteArray document;
     run_get(QUrl(url.trimmed(), QUrl::StrictMode), limits, {{QByteArrayLiteral("Accept"), MANIFEST_ACCEPT}},
-            [&document](const QByteArray& chunk, qint64, qint64) { document.append(chunk); });
+            CHECK_TOO_SLOW, [&document](const QByteArray& chunk, qint64, qint64) { document.append(chunk); });
     return parse_update_manifest(document);
 }
 
@@ -391,7 +520,7 @@ QString download_installer(const UpdateInfo& info, const ProgressCallback& progr
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             throw UpdateError(QStringLiteral("Could not create the installer file: %1").arg(file.errorString()));
         QCryptographicHash digest(QCryptographicHash::Sha256);
-        run_get(url, limits, {}, [&](const QByteArray& chunk, qint64 total, qint64 received) {
+        run_get(url, limits, {}, DOWNLOAD_TOO_SLOW, [&](const QByteArray& chunk, qint64 total, qint64 received) {
             if (file.write(chunk) != chunk.size())
                 throw UpdateError(QStringLiteral("Could not write the installer file: %1").arg(file.errorString()));
             digest.addData(chunk);

@@ -31,7 +31,7 @@ private:
     bool m_unreachable = false;
 };
 
-// What the manifest announces: values converted to text and trimmed, the digest lower-cased.
+// What the manifest announces: values as text, trimmed (of U+FEFF too), the digest lower-cased.
 struct UpdateInfo {
     QString version;
     QString installer_url;
@@ -41,20 +41,38 @@ struct UpdateInfo {
 
 // --- Pure pieces (no network, no files) -------------------------------------
 
-// The number parts a version text compares by: trimmed, lower-cased, leading
-// "v"s dropped, split at "."; each part keeps only its ASCII digits, in order,
-// without leading zeros ("" is 0). Digits stay text, so any length compares
-// correctly ("3-beta4" → "34").
-QList<QString> version_parts(const QString& version);
-// -1, 0 or 1 as `a` is below, equal to or above `b` (missing parts count as 0).
+// A version text as the update check orders it, by semantic-versioning
+// precedence with some leniency: trimmed, lower-cased, leading "v"s dropped,
+// build metadata (from the first "+") ignored. The core is the leading run of
+// digits and dots ("1.2.0"); what follows, less one "-" or ".", is the
+// pre-release ("1.2.0-rc.1", "1.2.0rc1" and "2.rc1" all have one).
+struct VersionKey {
+    // The core's numbers as ASCII digits without leading zeros ("" is 0),
+    // trailing zeros dropped, so equal versions have equal keys ("1.2" and "1.2.0").
+    QList<QString> core;
+    // The pre-release identifiers split at "."; numeric ones without leading
+    // zeros. Empty for a release.
+    QList<QString> pre_release;
+    bool operator==(const VersionKey&) const = default;
+};
+VersionKey version_key(const QString& version);
+// -1, 0 or 1 as `a` is below, equal to or above `b`: the core numbers first
+// (missing parts count as 0), then a release above any of its pre-releases,
+// then the identifiers from the left (numbers numerically and below words,
+// words in character order), the longer list winning when all are equal.
 int compare_versions(const QString& a, const QString& b);
 // True when the candidate is above the current version.
 bool is_newer_version(const QString& candidate, const QString& current = APP_VERSION);
 
 // Reads a manifest document (UTF-8 JSON object); throws UpdateError with the
-// message the user sees when it is not JSON, not an object, or lacks
-// "version" or "installer_url".
+// message the user sees when it is not JSON, not an object, gives a number
+// for a text, holds text that is not valid Unicode, or lacks "version" or
+// "installer_url".
 UpdateInfo parse_update_manifest(const QByteArray& document);
+// The manifest document a publisher writes for these values, every value as
+// text and empty optional ones left out. Values as parse_update_manifest
+// gives them read back unchanged.
+QByteArray update_manifest_document(const UpdateInfo& info);
 
 // Why an address may not be fetched, or empty when it may: HTTPS only; plain
 // HTTP only to a literal loopback address (the test suite's own server).
@@ -62,6 +80,11 @@ QString address_refusal(const QUrl& url);
 // Why a redirect may not be followed, or empty: the target must be allowed on
 // its own, and a secure address never hands over to an insecure one.
 QString redirect_refusal(const QUrl& from, const QUrl& to);
+// What a chain of more than MAX_REDIRECTS redirects ends with.
+inline const QString TOO_MANY_REDIRECTS = QStringLiteral("The update server sent too many redirects.");
+// A redirect to something other than a web address (file:, ftp:, ...).
+inline const QString REDIRECT_NOT_WEB =
+    QStringLiteral("The update server redirected to an address Tressvane does not download from.");
 
 // A name that can be created as it is inside our own folder: no separators,
 // no "..", no control or format characters, no reserved device name, ends in ".exe".
@@ -79,11 +102,25 @@ std::optional<int> download_percentage(qint64 received, qint64 total);
 struct TransferLimits {
     int timeout_ms = 0;   // no connection or read may stay silent longer
     qint64 max_bytes = 0; // the most a response may carry, announced or not
+    // The whole transfer must end within min_total_ms, or within the time
+    // its size takes at slowest_bytes_per_second when that is longer; a
+    // server sending a byte now and then never ends a download otherwise.
+    qint64 min_total_ms = 5 * 60 * 1000;
+    qint64 slowest_bytes_per_second = 50 * 1000;
 };
-inline constexpr TransferLimits MANIFEST_LIMITS{15000, 1024 * 1024};
+// A manifest is small: two minutes are plenty even on a poor line.
+inline constexpr TransferLimits MANIFEST_LIMITS{15000, 1024 * 1024, 2 * 60 * 1000};
 inline constexpr TransferLimits INSTALLER_LIMITS{30000, qint64(512) * 1024 * 1024};
 inline constexpr int TRANSFER_CHUNK_BYTES = 131072;
 inline constexpr int MAX_REDIRECTS = 10;
+
+// How long the whole transfer may take, in milliseconds, for the size that
+// is known: the announced length, or the bytes received so far when that is
+// larger or nothing was announced (a fast transfer earns its own time).
+qint64 transfer_deadline_ms(const TransferLimits& limits, qint64 announced, qint64 received);
+// What a transfer past its deadline ends with.
+inline const QString DOWNLOAD_TOO_SLOW = QStringLiteral("The download took too long and was stopped.");
+inline const QString CHECK_TOO_SLOW = QStringLiteral("The update server took too long to answer the check.");
 
 // The manifest address checks use: the build's UPDATE_MANIFEST_URL unless a
 // test replaced it (tests never reach the outside network).

@@ -48,20 +48,23 @@ private:
 class DownloadWorker : public QObject {
     Q_OBJECT
 public:
-    explicit DownloadWorker(const UpdateInfo& info) : m_info(info) {}
+    DownloadWorker(const UpdateInfo& info, const TransferLimits& limits) : m_info(info), m_limits(limits) {}
 
 public Q_SLOTS:
     void run() {
         try {
             int shown = -1;
-            const QString path = download_installer(m_info, [this, &shown](qint64 received, qint64 total) {
-                // Without a length the bar stays where it is; equal values are not sent again.
-                const std::optional<int> percent = download_percentage(received, total);
-                if (percent && *percent != shown) {
-                    shown = *percent;
-                    Q_EMIT progress(*percent);
-                }
-            });
+            const QString path = download_installer(
+                m_info,
+                [this, &shown](qint64 received, qint64 total) {
+                    // Without a length the bar stays where it is; equal values are not sent again.
+                    const std::optional<int> percent = download_percentage(received, total);
+                    if (percent && *percent != shown) {
+                        shown = *percent;
+                        Q_EMIT progress(*percent);
+                    }
+                },
+                m_limits);
             Q_EMIT finished(path);
         } catch (const UpdateError& error) {
             Q_EMIT failed(error.message());
@@ -77,6 +80,7 @@ Q_SIGNALS:
 
 private:
     UpdateInfo m_info;
+    TransferLimits m_limits;
 };
 
 } // namespace update_workers
@@ -225,7 +229,7 @@ void UpdateController::start_download(const UpdateInfo& info) {
 
     auto* thread = new QThread;
     thread->setObjectName(QStringLiteral("UpdateDownload"));
-    auto* worker = new update_workers::DownloadWorker(info);
+    auto* worker = new update_workers::DownloadWorker(info, m_download_limits);
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &update_workers::DownloadWorker::run);
     connect(worker, &update_workers::DownloadWorker::progress, this, [this](int percent) {

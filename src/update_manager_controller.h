@@ -35,6 +35,8 @@ public:
     QProgressDialog* progress_window() const { return m_progress_window; }
     // What ends the program once the installer started (tests record it instead).
     void set_quit_function(std::function<void()> quit) { m_quit = std::move(quit); }
+    // The limits the next download runs under (tests shorten its deadline).
+    void set_download_limits(const TransferLimits& limits) { m_download_limits = limits; }
 
 public Q_SLOTS:
     // The Help menu's check; a silent one tells only of a newer version.
@@ -68,6 +70,7 @@ private:
     QObject* m_download_worker = nullptr;
     QPointer<QProgressDialog> m_progress_window;
     UpdateInfo m_download_info;
+    TransferLimits m_download_limits = INSTALLER_LIMITS;
 };
 
 } // namespace tvx

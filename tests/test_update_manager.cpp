@@ -89,24 +89,64 @@ private Q_SLOTS:
                                           << "1.2" << 1;
         QTest::newRow("blanks, case, several v") << "  VV1.2.1 "
                                                  << "1.2" << 1;
-        QTest::newRow("3-beta4 reads 34") << "1.3-beta4"
-                                          << "1.34" << 0;
-        QTest::newRow("3-beta4 above 33") << "1.3-beta4"
-                                          << "1.33" << 1;
-        QTest::newRow("part without digits is 0") << "1.x"
-                                                  << "1.0" << 0;
-        QTest::newRow("digits after such a part count") << "1.x.1"
-                                                        << "1.0" << 1;
         QTest::newRow("leading zeros") << "1.010"
                                        << "1.9" << 1;
         QTest::newRow("empty equals 0") << ""
                                         << "0.0" << 0;
         QTest::newRow("longer than any integer") << "1.99999999999999999999999"
                                                  << "1.99999999999999999999998" << 1;
-        QTest::newRow("only the digits of a part") << "2.rc1"
-                                                   << "2.0" << 1;
+        // Pre-releases come before their release.
+        QTest::newRow("1.1.7-rc1 below 1.1.7") << "1.1.7-rc1"
+                                               << "1.1.7" << -1;
+        QTest::newRow("1.1.8-rc1 below 1.1.8") << "1.1.8-rc1"
+                                               << "1.1.8" << -1;
+        QTest::newRow("1.1.8-rc1 above 1.1.7") << "1.1.8-rc1"
+                                               << "1.1.7" << 1;
+        QTest::newRow("pre-release above the release before") << "1.3-beta4"
+                                                              << "1.2.9" << 1;
+        QTest::newRow("3-beta4 is no longer 34") << "1.3-beta4"
+                                                 << "1.34" << -1;
+        QTest::newRow("rc1 below rc2") << "1.2.0-rc1"
+                                       << "1.2.0-rc2" << -1;
+        QTest::newRow("rc.2 below rc.10, numerically") << "1.2.0-rc.2"
+                                                       << "1.2.0-rc.10" << -1;
+        QTest::newRow("numeric below alphanumeric") << "1.0.0-1"
+                                                    << "1.0.0-alpha" << -1;
+        QTest::newRow("numeric below alphanumeric, inside") << "1.0.0-alpha.1"
+                                                            << "1.0.0-alpha.beta" << -1;
+        QTest::newRow("alphanumeric in character order") << "1.0.0-alpha"
+                                                         << "1.0.0-beta" << -1;
+        QTest::newRow("longer set wins when all equal") << "1.0.0-alpha.1"
+                                                        << "1.0.0-alpha" << 1;
+        QTest::newRow("numeric identifiers ignore leading zeros") << "1.0.0-rc.01"
+                                                                  << "1.0.0-rc.1" << 0;
+        QTest::newRow("zero identifier is numeric") << "1.0.0-0"
+                                                    << "1.0.0-a" << -1;
+        QTest::newRow("pre-release case ignored") << "1.2.0-RC1"
+                                                  << "1.2.0-rc1" << 0;
+        QTest::newRow("pre-release of a padded core") << "1.2-rc1"
+                                                      << "1.2.0-rc1" << 0;
+        QTest::newRow("pre-release without a hyphen") << "1.2.0rc1"
+                                                      << "1.2.0" << -1;
+        QTest::newRow("a word after the core is a pre-release") << "1.x"
+                                                                << "1.0" << -1;
+        QTest::newRow("digits after such a word count in the pre-release") << "1.x.1"
+                                                                           << "1.x" << 1;
+        QTest::newRow("2.rc1 is a pre-release of 2") << "2.rc1"
+                                                     << "2.0" << -1;
         QTest::newRow("non-ASCII digits are not digits") << "1.\u0663"
-                                                         << "1.0" << 0;
+                                                         << "1.0" << -1;
+        QTest::newRow("core decides before the pre-release") << "1.2.1-alpha"
+                                                             << "1.2.0" << 1;
+        // Build metadata never orders.
+        QTest::newRow("build metadata ignored") << "1.2.0+build.5"
+                                                << "1.2.0" << 0;
+        QTest::newRow("build metadata of two builds") << "1.2.0+5"
+                                                      << "1.2.0+4" << 0;
+        QTest::newRow("build metadata after a pre-release") << "1.2.0-rc1+b7"
+                                                            << "1.2.0-rc1" << 0;
+        QTest::newRow("build metadata is no pre-release") << "1.2.0+rc1"
+                                                          << "1.2.0-rc1" << 1;
     }
 
     void version_order() {
@@ -116,11 +156,29 @@ private Q_SLOTS:
         QCOMPARE(compare_versions(candidate, current), order);
         QCOMPARE(compare_versions(current, candidate), -order);
         QCOMPARE(is_newer_version(candidate, current), order > 0);
+        QCOMPARE(version_key(candidate) == version_key(current), order == 0);
     }
 
-    void version_parts_and_default_current() {
-        QCOMPARE(version_parts(QStringLiteral("v3-beta4.x.007")), (QList<QString>{"34", "", "7"}));
+    // The precedence example of semantic versioning, shuffled and sorted back.
+    void semantic_versioning_chain() {
+        const QStringList chain{"1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
+                                "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0",
+                                "1.0.1-0",      "1.0.1"};
+        QStringList sorted{chain.at(7), chain.at(3), chain.at(9), chain.at(0), chain.at(5),
+                           chain.at(1), chain.at(8), chain.at(6), chain.at(2), chain.at(4)};
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return compare_versions(a, b) < 0; });
+        QCOMPARE(sorted, chain);
+    }
+
+    void version_keys_and_default_current() {
+        QCOMPARE(version_key(QStringLiteral("v3-beta4.x.007")).core, (QList<QString>{"3"}));
+        QCOMPARE(version_key(QStringLiteral("v3-beta4.x.007")).pre_release, (QList<QString>{"beta4", "x", "7"}));
+        QCOMPARE(version_key(QStringLiteral("01.0.20.0.0+meta")).core, (QList<QString>{"1", "", "20"}));
+        QCOMPARE(version_key(QStringLiteral("1.0.0")).pre_release, QList<QString>());
+        QCOMPARE(version_key(QStringLiteral("1-000")).pre_release, (QList<QString>{"0"}));
         QVERIFY(!is_newer_version(APP_VERSION));
+        QVERIFY(!is_newer_version(APP_VERSION + QStringLiteral("-rc1")));
         QVERIFY(is_newer_version(QStringLiteral("99.0")));
     }
 
@@ -137,8 +195,29 @@ private Q_SLOTS:
                    "\"sha256\":\"" +
                    digest.toUpper().toLatin1() + "\",\"other\":1}")
             << QStringList{"1.2.0", "https://h/Setup.exe", "New things", digest} << QString();
-        QTest::newRow("numbers become text") << QByteArray("{\"version\":1.2,\"installer_url\":\"https://h/a.exe\"}")
-                                             << QStringList{"1.2", "https://h/a.exe", "", ""} << QString();
+        // The JSON reader keeps no written form of a number (1.10 would read as "1.1").
+        QTest::newRow("a number as the version")
+            << QByteArray("{\"version\":1.10,\"installer_url\":\"https://h/a.exe\"}") << QStringList()
+            << "The update manifest could not be read: \"version\" is a number, not text.";
+        QTest::newRow("a whole number as the version")
+            << QByteArray("{\"version\":2,\"installer_url\":\"https://h/a.exe\"}") << QStringList()
+            << "The update manifest could not be read: \"version\" is a number, not text.";
+        QTest::newRow("a number as the digest")
+            << QByteArray("{\"version\":\"2\",\"installer_url\":\"https://h/a.exe\",\"sha256\":1e5}") << QStringList()
+            << "The update manifest could not be read: \"sha256\" is a number, not text.";
+        QTest::newRow("a number as the notes")
+            << QByteArray("{\"version\":\"2\",\"installer_url\":\"https://h/a.exe\",\"notes\":0}") << QStringList()
+            << "The update manifest could not be read: \"notes\" is a number, not text.";
+        QTest::newRow("a lone surrogate")
+            << QByteArray("{\"version\":\"2\",\"installer_url\":\"https://h/a.exe\",\"notes\":\"a\\ud800\"}")
+            << QStringList() << "The update manifest could not be read: \"notes\" is not valid text.";
+        QTest::newRow("escapes and other keys")
+            << QByteArray("{\"version\":\"2\\u002e0\",\"installer_url\":\"u\",\"notes\":\"a\\nb\\u0000\",\"size\":12}")
+            << QStringList{"2.0", "u", QStringLiteral("a\nb") + QChar(0), ""} << QString();
+        QTest::newRow("byte order marks inside a text")
+            << QByteArray("{\"version\":\"\xEF\xBB\xBF\xEF\xBB\xBF"
+                          "1.2\\ufeff\",\"installer_url\":\"u\xEF\xBB\xBFv\"}")
+            << QStringList{"1.2", QStringLiteral("u\uFEFFv"), "", ""} << QString();
         QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF{\"version\":\"2\",\"installer_url\":\"u\"}")
                                          << QStringList{"2", "u", "", ""} << QString();
         QTest::newRow("missing installer_url")
@@ -168,6 +247,10 @@ private Q_SLOTS:
         }
         QCOMPARE(message, QString());
         QCOMPARE((QStringList{info.version, info.installer_url, info.notes, info.sha256}), expected);
+        // Written back in the manifest's form, what was read reads the same.
+        UpdateInfo again;
+        QCOMPARE(error_of([&] { again = parse_update_manifest(update_manifest_document(info)); }), QString());
+        QCOMPARE((QStringList{again.version, again.installer_url, again.notes, again.sha256}), expected);
     }
 
     // ---- Addresses and names ------------------------------------------------
@@ -211,13 +294,20 @@ private Q_SLOTS:
                                               << "http://127.0.0.1:81/y" << true;
         QTest::newRow("loopback to plain http") << "http://127.0.0.1/x"
                                                 << "http://192.0.2.7/y" << false;
+        QTest::newRow("to a file") << "https://a.example/x"
+                                   << "file:///etc/passwd" << false;
+        QTest::newRow("to ftp") << "http://127.0.0.1/x"
+                                << "ftp://127.0.0.1/y" << false;
     }
 
     void redirect_rules() {
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(bool, allowed);
-        QCOMPARE(redirect_refusal(QUrl(from), QUrl(to)).isEmpty(), allowed);
+        const QString refusal = redirect_refusal(QUrl(from), QUrl(to));
+        QCOMPARE(refusal.isEmpty(), allowed);
+        // Anything but a web address is refused as such, not as "insecure".
+        QCOMPARE(refusal == REDIRECT_NOT_WEB, !allowed && !QUrl(to).scheme().startsWith(QStringLiteral("http")));
     }
 
     void installer_names_data() {
@@ -302,6 +392,28 @@ private Q_SLOTS:
         QCOMPARE(download_percentage(received, total).value_or(-1), percent);
     }
 
+    void transfer_deadline_data() {
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<qint64>("received");
+        QTest::addColumn<qint64>("deadline_ms");
+        const qint64 five_minutes = 5 * 60 * 1000;
+        QTest::newRow("nothing known yet") << qint64(0) << qint64(0) << five_minutes;
+        QTest::newRow("small file: the minimum") << qint64(2) * 1000 * 1000 << qint64(0) << five_minutes;
+        QTest::newRow("exactly the minimum") << qint64(15) * 1000 * 1000 << qint64(0) << five_minutes;
+        QTest::newRow("100 MB at 50 kB/s") << qint64(100) * 1000 * 1000 << qint64(10) << qint64(2000) * 1000;
+        QTest::newRow("no length: what has come") << qint64(0) << qint64(30) * 1000 * 1000 << qint64(600) * 1000;
+        QTest::newRow("largest allowed") << INSTALLER_LIMITS.max_bytes << qint64(0)
+                                         << INSTALLER_LIMITS.max_bytes * 1000 / (50 * 1000);
+    }
+
+    void transfer_deadline() {
+        QFETCH(qint64, announced);
+        QFETCH(qint64, received);
+        QFETCH(qint64, deadline_ms);
+        QCOMPARE(transfer_deadline_ms(INSTALLER_LIMITS, announced, received), deadline_ms);
+        QCOMPARE(transfer_deadline_ms(MANIFEST_LIMITS, 0, 0), qint64(2 * 60 * 1000));
+    }
+
     // ---- Manifest over the wire ---------------------------------------------
 
     void fetch_reads_the_manifest_with_our_headers() {
@@ -338,6 +450,10 @@ private Q_SLOTS:
                                                 << "Refused a redirect to http://192.0.2.7/" << 1;
         QTest::newRow("server silent") << "/silent.json"
                                        << "The update server did not answer in time." << 1;
+        QTest::newRow("server drips") << "/drip.json" << CHECK_TOO_SLOW << 1;
+        QTest::newRow("redirect loop") << "/loop.json" << TOO_MANY_REDIRECTS << 1 + MAX_REDIRECTS;
+        QTest::newRow("redirect to a file") << "/file.json" << REDIRECT_NOT_WEB << 1;
+        QTest::newRow("redirect to ftp") << "/ftp.json" << REDIRECT_NOT_WEB << 1;
     }
 
     void fetch_failures() {
@@ -351,8 +467,21 @@ private Q_SLOTS:
         HttpResponse silent = HttpTestServer::ok("{\"version\"");
         silent.stall_after = 3;
         m_server->set_route("/silent.json", silent);
+        // Never silent for long, never done: only the deadline ends it.
+        HttpResponse drip = HttpTestServer::ok(QByteArray(4096, ' '));
+        drip.piece_bytes = 1;
+        drip.piece_interval_ms = 20;
+        m_server->set_route("/drip.json", drip);
+        m_server->set_route("/loop.json", HttpTestServer::redirect(m_server->url(QStringLiteral("/loop.json"))));
+        m_server->set_route("/file.json", HttpTestServer::redirect(QStringLiteral("file:///etc/passwd")));
+        m_server->set_route("/ftp.json", HttpTestServer::redirect(QStringLiteral("ftp://127.0.0.1/update.json")));
         const QString url = address.startsWith(u'/') ? m_server->url(address) : address;
-        const QString message = error_of([&] { fetch_update_info(url, {300, MANIFEST_LIMITS.max_bytes}); });
+        TransferLimits limits{300, MANIFEST_LIMITS.max_bytes};
+        if (address == QStringLiteral("/drip.json")) {
+            limits.min_total_ms = 400;
+            limits.slowest_bytes_per_second = 1000 * 1000 * 1000;
+        }
+        const QString message = error_of([&] { fetch_update_info(url, limits); });
         QVERIFY2(!message.isEmpty(), "the fetch did not fail");
         QVERIFY2(message.startsWith(error), qPrintable(message));
         QCOMPARE(m_server->requests().size(), requests);
@@ -377,6 +506,8 @@ private Q_SLOTS:
                                          << "Setup.exe" << true << false << 16384;
         QTest::newRow("redirected on loopback") << "/get/Setup.exe"
                                                 << "Setup.exe" << true << false << 0;
+        QTest::newRow("relative redirect") << "/rel/Setup.exe"
+                                           << "Setup.exe" << true << false << 0;
         QTest::newRow("../evil.exe") << "/files/../evil.exe"
                                      << "evil.exe" << true << false << 0;
         QTest::newRow("..%2Fevil.exe") << "/files/..%2Fevil.exe" << fallback << true << false << 0;
@@ -399,6 +530,7 @@ private Q_SLOTS:
         response.piece_interval_ms = 5;
         m_server->set_default(response);
         m_server->set_route("/get/Setup.exe", HttpTestServer::redirect(m_server->url(QStringLiteral("/blob"))));
+        m_server->set_route("/rel/Setup.exe", HttpTestServer::redirect(QStringLiteral("../blob"), 307));
         const QString digest = upper_case_digest ? sha256_of(body).toUpper() : sha256_of(body);
         const UpdateInfo info{QStringLiteral("2.0.0"), m_server->url(path), QString(), digest};
 
@@ -456,6 +588,9 @@ private Q_SLOTS:
                                    << "The update server answered 404 Not Found." << 1;
         QTest::newRow("plain http elsewhere") << "plain http"
                                               << "Refused to connect to http://192.0.2.7/" << 0;
+        QTest::newRow("slow drip") << "drip" << DOWNLOAD_TOO_SLOW << 1;
+        QTest::newRow("redirect loop") << "loop" << TOO_MANY_REDIRECTS << 1 + MAX_REDIRECTS;
+        QTest::newRow("redirect to a file") << "file" << REDIRECT_NOT_WEB << 1;
     }
 
     void download_failures_leave_nothing() {
@@ -487,14 +622,33 @@ private Q_SLOTS:
             response = HttpResponse{404, "Not Found", {}, "no such file"};
         else if (kind == QStringLiteral("plain http"))
             address = QStringLiteral("http://192.0.2.7/files/Setup.exe");
+        else if (kind == QStringLiteral("drip")) {
+            response.piece_bytes = 256;
+            response.piece_interval_ms = 20;
+        } else if (kind == QStringLiteral("loop"))
+            response = HttpTestServer::redirect(address);
+        else if (kind == QStringLiteral("file"))
+            response = HttpTestServer::redirect(QStringLiteral("file:///tmp/Setup.exe"));
         m_server->set_default(response);
-        const TransferLimits limits{400, kind.contains(QStringLiteral("cap")) ? 64 * 1024 : INSTALLER_LIMITS.max_bytes};
+        TransferLimits limits{400, kind.contains(QStringLiteral("cap")) ? 64 * 1024 : INSTALLER_LIMITS.max_bytes};
+        if (kind == QStringLiteral("drip")) {
+            // The whole body would take seconds; the deadline comes first, with part of it written.
+            limits.min_total_ms = 1000;
+            limits.slowest_bytes_per_second = 1000 * 1000 * 1000;
+        }
         const UpdateInfo info{QStringLiteral("2.0.0"), address, QString(), digest};
 
-        const QString message = error_of([&] { download_installer(info, {}, limits); });
+        qint64 written = 0;
+        const QString message = error_of([&] {
+            download_installer(
+                info, [&written](qint64 received, qint64) { written = received; }, limits);
+        });
         QVERIFY2(!message.isEmpty(), "the download did not fail");
         QVERIFY2(message.startsWith(error), qPrintable(message));
         QCOMPARE(m_server->requests().size(), requests);
+        // The deadline stops a transfer that was still bringing data, and its part goes too.
+        if (kind == QStringLiteral("drip"))
+            QVERIFY2(written > 0 && written < body.size(), qPrintable(QString::number(written)));
         verify_nothing_left();
     }
 

@@ -7,8 +7,11 @@
 #include "clock.h"
 #include "database/database.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <optional>
 
 namespace {
 
@@ -82,10 +85,42 @@ db::Record step(int first, int last, double dose, const QString& unit) {
             {QStringLiteral("dose_unit"), unit}};
 }
 
+// --help prints the usage and anything it does not know is refused, both
+// before any database is opened: a mistyped option must never fill the
+// user's own database. Returns the exit code when the tool should stop here.
+std::optional<int> handle_command_line(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Fills an empty Tressvane database with a demo household (three profiles, stock,\n"
+                       "schedules and a few weeks of dose history) for looking at the screens.\n\n"
+                       "The database is the one Tressvane itself would open; set TVX_TEST_DB to the\n"
+                       "path of a scratch file to leave your own alone, for example:\n"
+                       "  TVX_TEST_DB=/tmp/demo.db tvx_seed_demo\n"
+                       "A database that already has profiles is left unchanged."));
+    const QCommandLineOption help = parser.addHelpOption();
+    if (!parser.parse(arguments)) {
+        QTextStream(stderr) << parser.errorText() << "\nTry 'tvx_seed_demo --help' for the usage.\n";
+        return 2;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        QTextStream(stdout) << parser.helpText();
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        QTextStream(stderr) << "Unexpected argument: " << parser.positionalArguments().constFirst()
+                            << "\nTry 'tvx_seed_demo --help' for the usage.\n";
+        return 2;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tvx_seed_demo"));
+    if (const std::optional<int> code = handle_command_line(QCoreApplication::arguments()))
+        return *code;
     db::initialize_database();
     if (!db::get_people().isEmpty()) {
         QTextStream(stderr) << "The database already has profiles; nothing seeded: " << db::db_file() << "\n";

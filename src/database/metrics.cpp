@@ -45,7 +45,8 @@ qint64 add_metric_entry(const Record& data) {
     QString date = _text_of(data.value(QStringLiteral("entry_date"))).trimmed();
     if (date.isEmpty())
         date = tvx::today_iso();
-    const QString notes = _text_of(data.value(QStringLiteral("notes")));
+    // No note is stored as "", as every other writer stores it, never as NULL.
+    const QString notes = empty_text_if_null(_text_of(data.value(QStringLiteral("notes"))));
 
     return write_transaction([&](Connection& conn) {
         _ensure_metrics_schema(conn);

@@ -5,13 +5,19 @@
 #include "formats/times.h"
 #include "rules/board_times.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
+#include <optional>
 
 namespace rules {
 
 const QString DOSE_REMINDERS_SETTING = QStringLiteral("dose_reminders");
 const QString DOSE_REMINDER_LEAD_SETTING = QStringLiteral("dose_reminder_lead_minutes");
 const QList<int> DOSE_REMINDER_LEAD_CHOICES = {0, 5, 10, 15, 30};
+const QString DOSE_REMINDERS_SENT_SETTING = QStringLiteral("dose_reminders_sent");
 
 namespace {
 
@@ -19,7 +25,48 @@ QString text(const db::Record& record, const char* key) {
     return record.value(QString::fromLatin1(key)).toString();
 }
 
+// The board's own reading of the slot's time (minutes after midnight), or
+// none when it has no time it can read.
+std::optional<QTime> slot_time(const db::Record& item) {
+    const int minutes = dose_time_sort_value(item);
+    if (minutes >= 0 && minutes < 24 * 60)
+        return QTime(minutes / 60, minutes % 60);
+    return std::nullopt;
+}
+
 } // namespace
+
+QString dose_reminder_key(const db::Record& item, const QDate& day) {
+    // A slot is known by its time, or by its text when that is no time.
+    const std::optional<QTime> time = slot_time(item);
+    return QStringLiteral("%1|%2|%3")
+        .arg(day.toString(Qt::ISODate), text(item, "id"),
+             time ? formats::time_24h_text(*time) : text(item, "dose_time").trimmed().toLower());
+}
+
+QSet<QString> sent_dose_reminders(const QDate& day) {
+    QSet<QString> keys;
+    try {
+        const QJsonObject stored =
+            QJsonDocument::fromJson(db::get_app_setting(DOSE_REMINDERS_SENT_SETTING).toUtf8()).object();
+        if (stored.value(QStringLiteral("day")).toString() != day.toString(Qt::ISODate))
+            return keys;
+        for (const QJsonValue& key : stored.value(QStringLiteral("keys")).toArray())
+            keys.insert(key.toString());
+    } catch (const std::exception&) {
+        // Unreadable: the day's slots may be reminded again, never lost.
+    }
+    return keys;
+}
+
+void remember_sent_dose_reminders(const QDate& day, const QSet<QString>& keys) {
+    QStringList sorted(keys.cbegin(), keys.cend());
+    sorted.sort();
+    const QJsonObject stored{{QStringLiteral("day"), day.toString(Qt::ISODate)},
+                             {QStringLiteral("keys"), QJsonArray::fromStringList(sorted)}};
+    db::set_app_setting(DOSE_REMINDERS_SENT_SETTING,
+                        QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+}
 
 bool dose_reminders_enabled() {
     try {
@@ -52,17 +99,12 @@ QList<DoseReminder> plan_dose_reminders(const db::Records& items, const QDate& d
         if (!active.isNull() && !active.toString().isEmpty() && formats::safe_float(active) == 0.0)
             continue;
 
-        // The board's own reading of the slot's time (minutes after midnight).
-        const int minutes = dose_time_sort_value(item);
-        const bool timed = minutes >= 0 && minutes < 24 * 60;
-        const QTime time = timed ? QTime(minutes / 60, minutes % 60) : QTime(UNTIMED_REMINDER_HOUR, 0);
-
-        // A slot is known by its time, or by its text when that is no time.
+        const QTime time = slot_time(item).value_or(QTime(UNTIMED_REMINDER_HOUR, 0));
         const QString written = text(item, "dose_time").trimmed();
         DoseReminder reminder;
-        reminder.key = QStringLiteral("%1|%2|%3")
-                           .arg(day.toString(Qt::ISODate), text(item, "id"),
-                                timed ? formats::time_24h_text(time) : written.toLower());
+        reminder.key = dose_reminder_key(item, day);
+        reminder.day = day;
+        reminder.schedule_id = item.value(QStringLiteral("id")).toLongLong();
         if (reminded.contains(reminder.key))
             continue;
         reminder.due = QDateTime(day, time);

@@ -17,6 +17,9 @@ namespace rules {
 extern const QString DOSE_REMINDERS_SETTING;     // "dose_reminders", "1" or "0", default on
 extern const QString DOSE_REMINDER_LEAD_SETTING; // "dose_reminder_lead_minutes", default 0
 extern const QList<int> DOSE_REMINDER_LEAD_CHOICES;
+// The slots of one day already reminded, so that a restart on the same day
+// does not remind them again: {"day": ISO date, "keys": [...]}.
+extern const QString DOSE_REMINDERS_SENT_SETTING; // "dose_reminders_sent"
 
 // The stored settings; an unreadable store, or a lead that is not offered, gives the default.
 bool dose_reminders_enabled();
@@ -26,12 +29,22 @@ int dose_reminder_lead_minutes();
 constexpr int UNTIMED_REMINDER_HOUR = 9;
 
 struct DoseReminder {
-    QString key;   // the slot: date, schedule id, slot time
+    QString key; // the slot: date, schedule id, slot time
+    QDate day;
+    qint64 schedule_id = 0;
     QDateTime due; // the slot's own time
     QDateTime at;  // when to show the reminder
     QString text;  // "💉 {person}: {compound} {dose} {unit} — due {time}"
     bool operator==(const DoseReminder&) const = default;
 };
+
+// The name of a board item's slot on `day` (DoseReminder::key).
+QString dose_reminder_key(const db::Record& item, const QDate& day);
+
+// The slots of `day` stored as reminded; none for another day or an unreadable store.
+QSet<QString> sent_dose_reminders(const QDate& day);
+// Stores them (only `day`'s); throws db::StoreError when the store fails.
+void remember_sent_dose_reminders(const QDate& day, const QSet<QString>& keys);
 
 // The reminders still to show for `day`'s board items (get_home_board_items_for_date),
 // ordered by time: one per due slot of an active schedule (taken and washout

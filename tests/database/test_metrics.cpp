@@ -70,6 +70,38 @@ private Q_SLOTS:
         QVERIFY(row.value(QStringLiteral("body_fat")).isNull());
     }
 
+    // No note is stored as "" (never NULL), on a new entry and on one overwritten.
+    void notes_default_to_empty_text_data() {
+        QTest::addColumn<QString>("given"); // "absent": no key; "null": a null value; else the note
+        QTest::addColumn<bool>("overwrite");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("no key, new entry") << "absent" << false << "";
+        QTest::newRow("null, new entry") << "null" << false << "";
+        QTest::newRow("no key, overwritten") << "absent" << true << "";
+        QTest::newRow("null, overwritten") << "null" << true << "";
+        QTest::newRow("a note, overwritten") << "later" << true << "later";
+    }
+    void notes_default_to_empty_text() {
+        QFETCH(QString, given);
+        QFETCH(bool, overwrite);
+        QFETCH(QString, stored);
+        const qint64 ann = person(QStringLiteral("Ann"));
+        if (overwrite)
+            add_metric_entry(entry(ann, QStringLiteral("2026-03-01"), 200.0, {}, QStringLiteral("earlier")));
+        Record data{{QStringLiteral("person_id"), ann},
+                    {QStringLiteral("entry_date"), QStringLiteral("2026-03-01")},
+                    {QStringLiteral("weight"), 199.0}};
+        if (given == QStringLiteral("null"))
+            data.insert(QStringLiteral("notes"), QVariant());
+        else if (given != QStringLiteral("absent"))
+            data.insert(QStringLiteral("notes"), given);
+        add_metric_entry(data);
+        QCOMPARE(metric_rows(), 1);
+        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT typeof(notes) FROM metrics")).toString(),
+                 QStringLiteral("text"));
+        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT notes FROM metrics")).toString(), stored);
+    }
+
     void bad_numbers_store_nothing_data() {
         QTest::addColumn<QVariant>("weight");
         QTest::addColumn<QVariant>("body_fat");

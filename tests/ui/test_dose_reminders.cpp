@@ -139,6 +139,44 @@ private Q_SLOTS:
         QCOMPARE(rules::dose_reminder_lead_minutes(), 0);
     }
 
+    // What a run reminded is kept for its day only; a stored value that is
+    // not ours reads as nothing reminded (never as a lost reminder).
+    void sent_reminders_are_kept_for_their_day_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("read");
+        QTest::newRow("that day") << QStringLiteral(R"({"day":"2026-03-10","keys":["2026-03-10|1|08:00"]})")
+                                  << QStringList{QStringLiteral("2026-03-10|1|08:00")};
+        QTest::newRow("the day before") << QStringLiteral(R"({"day":"2026-03-09","keys":["2026-03-09|1|08:00"]})")
+                                        << QStringList{};
+        QTest::newRow("not JSON") << QStringLiteral("2026-03-10|1|08:00") << QStringList{};
+        QTest::newRow("keys not a list") << QStringLiteral(R"({"day":"2026-03-10","keys":"x"})") << QStringList{};
+    }
+    void sent_reminders_are_kept_for_their_day() {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, read);
+        db::set_app_setting(rules::DOSE_REMINDERS_SENT_SETTING, stored);
+        QCOMPARE(rules::sent_dose_reminders(DAY), QSet<QString>(read.cbegin(), read.cend()));
+    }
+
+    // A restart the same day leaves the slots reminded already quiet.
+    void scheduler_remembers_across_a_restart() {
+        twice_daily();
+        db::set_app_setting(rules::DOSE_REMINDER_LEAD_SETTING, QStringLiteral("15"));
+        tvx::pin_clock(at(7, 45));
+        {
+            DoseReminderScheduler first;
+            QSignalSpy spy(&first, &DoseReminderScheduler::reminder_due);
+            first.start();
+            QCOMPARE(spy.count(), 1);
+        }
+        tvx::pin_clock(at(7, 50));
+        DoseReminderScheduler again;
+        QSignalSpy spy(&again, &DoseReminderScheduler::reminder_due);
+        again.start();
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(shown(again.plan()), (QStringList{"19:45 " + AT_20}));
+    }
+
     // The scheduler on the stored board: shows each slot once, follows dose
     // actions and starts the next day at midnight.
     void scheduler_follows_the_day() {

@@ -158,6 +158,14 @@ private Q_SLOTS:
             << "9.0.0"
             << "" << false
             << QStringList{"choice|Update Available|Tressvane v9.0.0 is available.|A newer version is available."};
+        // A candidate of the version we run is older than it; one of the next is newer.
+        QTest::newRow("our release candidate, manual")
+            << APP_VERSION + QStringLiteral("-rc1") << "" << false << QStringList{up_to_date};
+        QTest::newRow("next release candidate, start-up")
+            << "99.0.0-rc.1"
+            << "" << true
+            << QStringList{
+                   "choice|Update Available|Tressvane v99.0.0-rc.1 is available.|A newer version is available."};
     }
 
     void check_answers() {
@@ -423,6 +431,8 @@ private Q_SLOTS:
                                        "complete.";
         QTest::newRow("installer refused to start") << "launch fails"
                                                     << "critical|Update Error|The installer could not be started: ";
+        QTest::newRow("too slow") << "too slow"
+                                  << "critical|Update Download Failed|The download took too long and was stopped.";
     }
 
     void failures_are_reported() {
@@ -431,6 +441,11 @@ private Q_SLOTS:
         HttpResponse response = HttpTestServer::ok(m_installer);
         if (kind == QStringLiteral("broken off"))
             response.drop_after = 50 * 1024;
+        if (kind == QStringLiteral("too slow")) {
+            // Seconds for the whole file, far past the shortened deadline.
+            response.piece_bytes = 512;
+            response.piece_interval_ms = 20;
+        }
         m_server->set_route("/files/Setup.exe", response);
         QString digest = sha256_of(m_installer);
         if (kind == QStringLiteral("wrong digest"))
@@ -442,6 +457,12 @@ private Q_SLOTS:
         auto updates = controller(&window);
         QSignalSpy download_done(updates.get(), &UpdateController::download_finished);
         prompts::set_next_answer(true);
+        if (kind == QStringLiteral("too slow")) {
+            TransferLimits limits = INSTALLER_LIMITS;
+            limits.min_total_ms = 500;
+            limits.slowest_bytes_per_second = 1000 * 1000 * 1000;
+            updates->set_download_limits(limits);
+        }
 
         updates->start_download(
             {QStringLiteral("9.0.0"), m_server->url(QStringLiteral("/files/Setup.exe")), {}, digest});

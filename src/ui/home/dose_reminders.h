@@ -19,11 +19,21 @@ public:
     // Longest wait between two looks at the clock, so a changed clock or a
     // machine waking from sleep is noticed soon.
     static constexpr int MAX_WAIT_MS = 5 * 60 * 1000;
+    // "⏰ Snooze 10 min" on a reminder.
+    static constexpr int SNOOZE_MINUTES = 10;
 
     explicit DoseReminderScheduler(QObject* parent = nullptr);
 
-    // Watching begins now: slots whose time has passed already are not reminded.
+    // Watching begins now: slots whose time has passed already are not
+    // reminded, nor those an earlier run reminded today.
     void start();
+    // Shows the reminder again SNOOZE_MINUTES from now, unless its slot is
+    // taken, skipped or gone by then.
+    void snooze(const rules::DoseReminder& reminder);
+    const QList<rules::DoseReminder>& snoozed() const { return m_snoozed; }
+    // Whether the last look at the board found the slot still due (true
+    // when the board could not be read: nothing is known to have changed).
+    bool slot_open(const QString& key) const { return !m_open_known || m_open_slots.contains(key); }
     bool started() const { return m_started; }
     const QList<rules::DoseReminder>& plan() const { return m_plan; }
     const QSet<QString>& reminded() const { return m_reminded; }
@@ -41,7 +51,12 @@ public Q_SLOTS:
     void settings_changed();
 
 private:
+    void remember_reminded();
+
     QTimer* m_timer = nullptr;
+    QList<rules::DoseReminder> m_snoozed;
+    QSet<QString> m_open_slots;
+    bool m_open_known = false;
     QList<rules::DoseReminder> m_plan;
     QSet<QString> m_reminded;
     QDate m_day;

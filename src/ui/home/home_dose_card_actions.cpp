@@ -6,6 +6,7 @@
 #include "ui/home/home_board.h"
 #include "ui/home/home_dialogs.h"
 #include "ui/home/home_parts.h"
+#include "ui/home/home_take_dose.h"
 
 #include <QCheckBox>
 #include <QSignalBlocker>
@@ -27,28 +28,10 @@ void DoseCard::mark_taken_from_checkbox(bool checked) {
     if (!checked)
         return;
     const RefreshHold hold;
-    const QString name = dose_name(QStringLiteral("this dose"));
-    const QString slot = item_time_text(m_item).section(QLatin1Char(','), 0, 0).trimmed();
-    QString next_date;
-    try {
-        next_date = db::mark_schedule_taken(m_item.value(QStringLiteral("id")).toLongLong(), m_viewed_day,
-                                            QStringLiteral("Taken from Home Today/Tomorrow checklist"), slot);
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("Could not mark taken"), error_text(error));
+    if (!take_board_item(this, m_item, m_viewed_day)) {
         const QSignalBlocker blocker(m_check);
         m_check->setChecked(false);
         return;
-    }
-    const QString reason = vial_needs_recon_after_dose(m_item);
-    if (!reason.isEmpty()) {
-        ReconReminderDialog dialog(name, reason, this);
-        dialog.exec();
-    } else {
-        SuccessDialog dialog(
-            QStringLiteral("✨ Dose Logged!"),
-            QStringLiteral("%1 was added to History.\n\nNext dose: %2").arg(name, formats::pretty_date(next_date)),
-            this);
-        dialog.exec();
     }
     refresh_board();
 }

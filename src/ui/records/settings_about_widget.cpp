@@ -1,8 +1,10 @@
 #include "ui/records/settings_about_widget.h"
 
 #include "app_info.h"
+#include "autostart.h"
 #include "clock.h"
 #include "database/database.h"
+#include "desktop_notifications.h"
 #include "styles.h"
 #include "ui/common/screen_styles.h"
 #include "ui/common/card_parts.h"
@@ -32,7 +34,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
-#include <QSystemTrayIcon>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -135,12 +136,14 @@ void SettingsAboutWidget::build_about() {
 void SettingsAboutWidget::build_reminders() {
     QFrame* frame = card(QStringLiteral("🔔 Reminders"));
     auto* layout = static_cast<QVBoxLayout*>(frame->layout());
-    layout->addWidget(text_label(
-        QSystemTrayIcon::isSystemTrayAvailable()
-            ? QStringLiteral("A desktop notification when a scheduled dose of today comes due and is not taken yet, "
-                             "while Tressvane runs. With reminders on, closing the window keeps Tressvane in the tray.")
-            : QStringLiteral("This desktop has no system tray, so Tressvane cannot show dose reminders here."),
-        QStringLiteral("MutedText"), frame));
+    layout->addWidget(text_label(QStringLiteral("A reminder when a scheduled dose of today comes due and is not taken "
+                                                "yet. With reminders on, closing the window keeps Tressvane running "
+                                                "so that they arrive."),
+                                 QStringLiteral("MutedText"), frame));
+    // Which way they go on this desktop, looked up as the card is built.
+    m_reminder_channel = text_label(tvx::notification_channel_text(tvx::detect_notification_channel()),
+                                    QStringLiteral("MutedText"), frame);
+    layout->addWidget(m_reminder_channel);
 
     m_reminders = new QCheckBox(QStringLiteral("Remind me when a dose is due"), frame);
     m_reminders->setObjectName(QStringLiteral("DoseRemindersBox"));
@@ -159,6 +162,14 @@ void SettingsAboutWidget::build_reminders() {
     lead_row->addStretch(1);
     layout->addLayout(lead_row);
 
+    if (tvx::autostart::supported()) {
+        m_autostart = new QCheckBox(QStringLiteral("Start Tressvane when I log in (minimised to the tray)"), frame);
+        m_autostart->setObjectName(QStringLiteral("AutostartBox"));
+        m_autostart->setChecked(tvx::autostart::is_enabled());
+        layout->addWidget(m_autostart);
+        connect(m_autostart, &QCheckBox::toggled, this, &SettingsAboutWidget::set_start_with_session);
+    }
+
     show_reminder_settings();
     connect(m_reminders, &QCheckBox::toggled, this, [this](bool on) {
         save_reminder_setting(rules::DOSE_REMINDERS_SETTING, on ? QStringLiteral("1") : QStringLiteral("0"));
@@ -167,6 +178,18 @@ void SettingsAboutWidget::build_reminders() {
         if (index >= 0)
             save_reminder_setting(rules::DOSE_REMINDER_LEAD_SETTING, m_reminder_lead->itemData(index).toString());
     });
+}
+
+void SettingsAboutWidget::set_start_with_session(bool on) {
+    QString error;
+    if (!tvx::autostart::set_enabled(on, &error))
+        prompts::warning(this,
+                         on ? QStringLiteral("Could not turn on starting at log-in")
+                            : QStringLiteral("Could not turn off starting at log-in"),
+                         error);
+    // The box shows what is there, also after a failure.
+    const QSignalBlocker block(m_autostart);
+    m_autostart->setChecked(tvx::autostart::is_enabled());
 }
 
 void SettingsAboutWidget::show_reminder_settings() {
@@ -374,6 +397,11 @@ void SettingsAboutWidget::refresh() {
     // The settings keep what shows when the store cannot be read; the folder needs no store.
     show_auto_backup_settings();
     show_auto_backup_status();
+    // The entry may have been removed by the desktop's own settings meanwhile.
+    if (m_autostart) {
+        const QSignalBlocker block(m_autostart);
+        m_autostart->setChecked(tvx::autostart::is_enabled());
+    }
 }
 
 QString SettingsAboutWidget::last_auto_backup_line() const {

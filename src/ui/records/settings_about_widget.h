@@ -46,6 +46,10 @@ public:
     QLineEdit* size_field() const { return m_size; }
     QCheckBox* reminders_box() const { return m_reminders; }
     NoWheelComboBox* reminder_lead_box() const { return m_reminder_lead; }
+    // Which way reminders go here; the start-with-the-session box (null where
+    // the system has no way to start programs at log-in).
+    QLabel* reminder_channel_line() const { return m_reminder_channel; }
+    QCheckBox* autostart_box() const { return m_autostart; }
     QCheckBox* auto_backup_box() const { return m_auto_backup; }
     NoWheelSpinBox* auto_backup_keep_box() const { return m_auto_keep; }
     // The backup card's lines about automatic backups; empty while one is not shown.
@@ -83,6 +87,7 @@ private:
     void build_reminders();
     void show_reminder_settings();
     void save_reminder_setting(const QString& key, const QString& value);
+    void set_start_with_session(bool on);
     void build_storage();
     void build_backup();
     void build_auto_backup(QFrame* frame);
@@ -105,6 +110,8 @@ private:
     QLineEdit* m_size = nullptr;
     QCheckBox* m_reminders = nullptr;
     NoWheelComboBox* m_reminder_lead = nullptr;
+    QLabel* m_reminder_channel = nullptr;
+    QCheckBox* m_autostart = nullptr;
     QPointer<AutoBackupRunner> m_runner;
     ReadMemo m_memo;                        // of the automatic backup settings
     db::AutoBackupSettings m_auto_settings; // as last read from the store

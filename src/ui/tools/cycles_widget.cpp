@@ -18,6 +18,7 @@
 #include "ui/common/card_parts.h"
 #include "ui/common/user_actions.h"
 #include "ui/common/prompts.h"
+#include "ui/tools/calendar_export_dialog.h"
 #include "ui/tools/schedule_dialog.h"
 #include "ui/common/read_failure.h"
 #include "ui/common/refresh_hold.h"
@@ -215,6 +216,17 @@ CyclesWidget::CyclesWidget(QWidget* parent) : QWidget(parent) {
                                                          "vials, and manage cycling and titration."),
                                           QStringLiteral("➕ Add Schedule"), QStringLiteral("AddScheduleButton"));
     connect(header.button, &QPushButton::clicked, this, [this] { open_schedule_dialog(); });
+    // Beside the main button, in the header's own row.
+    auto* calendar = new QPushButton(QStringLiteral("📅 Export to Calendar…"), this);
+    calendar->setObjectName(QStringLiteral("ExportCalendarButton"));
+    calendar->setMinimumHeight(42);
+    connect(calendar, &QPushButton::clicked, this, [this] {
+        run_held([this] {
+            CalendarExportDialog dialog(this);
+            return dialog.exec() == QDialog::Accepted;
+        });
+    });
+    header.row->insertWidget(1, calendar, 0, Qt::AlignTop);
     page->addLayout(header.row);
 
     m_counters = new QHBoxLayout;
