@@ -12,6 +12,10 @@
 // stamps, the store's errors and the tests' forced failure.
 namespace db {
 
+// Registers the history search's SQL function (dose_history.cpp; declared in
+// dose_history.h, which includes this file's header and so is not included here).
+int _register_search_function(sqlite3* handle);
+
 StoreError::StoreError(const QString& message, bool busy) : std::runtime_error(message.toStdString()), m_busy(busy) {}
 
 const QString BUSY_MESSAGE = QStringLiteral(
@@ -31,6 +35,17 @@ bool g_forced_failure_busy = false;
 void throw_forced_failure() {
     std::lock_guard lock(g_forced_failure_mutex);
     throw StoreError(g_forced_failure_message, g_forced_failure_busy);
+}
+
+// Our own SQL functions (the history search's folding), on every connection
+// SQLite opens from now on, the pooled ones and those to other files alike.
+int add_own_functions(sqlite3* handle, char**, const sqlite3_api_routines*) {
+    return _register_search_function(handle);
+}
+
+void ensure_own_functions() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&add_own_functions)); });
 }
 
 } // namespace
@@ -54,9 +69,10 @@ using detail::put_back;
 
 // ---------------------------------------------------------------------------
 
-Connection::Connection() : m_handle(detail::acquire_pooled()) {}
+Connection::Connection() : m_handle((ensure_own_functions(), detail::acquire_pooled())) {}
 
 Connection::Connection(const QString& path) {
+    ensure_own_functions();
     auto* h = new Handle;
     h->path = path;
     h->native_path = QFile::encodeName(path);

@@ -113,6 +113,26 @@ void ensure_week_end_column(Connection& conn) {
     });
 }
 
+// Pausing and resuming are kept as periods, so adherence leaves the paused
+// days out instead of counting them as missed.
+void note_pause(Connection& conn, qint64 schedule_id, bool was_active, bool active) {
+    if (was_active == active)
+        return;
+    _ensure_adherence_schema(conn);
+    const QString today = tvx::today_iso();
+    if (!active)
+        conn.exec(QStringLiteral("INSERT INTO schedule_pauses (schedule_id, paused_on) VALUES (?, ?)"),
+                  {schedule_id, today});
+    else
+        conn.exec(
+            QStringLiteral("UPDATE schedule_pauses SET resumed_on = ? WHERE schedule_id = ? AND resumed_on IS NULL"),
+            {today, schedule_id});
+}
+
+bool stored_active(const Record& stored) {
+    return _stored_whole_number(stored.value(QStringLiteral("is_active")), 1) != 0;
+}
+
 struct TitrationChange {
     qint64 schedule_id;
     double amount;
@@ -383,6 +403,8 @@ qint64 add_schedule(const Record& data) {
                 "?, ?, ?, ?, ?, ?, ?, 0)")
                 .arg(SCHEDULE_COLUMNS),
             values);
+        // One made paused is paused from today.
+        note_pause(conn, id, true, flag_field(data, QStringLiteral("is_active"), true));
         _apply_titration_updates(conn, tvx::today(), id);
         return id;
     });
@@ -392,11 +414,13 @@ void update_schedule(qint64 schedule_id, const Record& data) {
     write_transaction([&](Connection& conn) {
         _ensure_schedule_titration_schema(conn);
         const Record stored = conn.select_one(
-            QStringLiteral("SELECT starting_dose_amount, starting_dose_unit FROM schedules WHERE id = ?"),
+            QStringLiteral("SELECT starting_dose_amount, starting_dose_unit, is_active FROM schedules WHERE id = ?"),
             {schedule_id});
         if (stored.isEmpty())
             throw StoreError(NOT_FOUND);
         Binds values = schedule_values(data, stored);
+        const qsizetype active_at = SCHEDULE_COLUMNS.split(QStringLiteral(", ")).indexOf(QStringLiteral("is_active"));
+        note_pause(conn, schedule_id, stored_active(stored), values.at(active_at).toInt() != 0);
         QStringList assignments;
         for (const QString& column : SCHEDULE_COLUMNS.split(QStringLiteral(", ")))
             assignments.append(column + QStringLiteral(" = ?"));
@@ -425,7 +449,11 @@ void delete_schedule_from_home(qint64 schedule_id) {
 
 void set_schedule_active(qint64 schedule_id, bool active) {
     write_transaction([&](Connection& conn) {
+        const Record stored =
+            conn.select_one(QStringLiteral("SELECT is_active FROM schedules WHERE id = ?"), {schedule_id});
         conn.exec(QStringLiteral("UPDATE schedules SET is_active = ? WHERE id = ?"), {active ? 1 : 0, schedule_id});
+        if (!stored.isEmpty())
+            note_pause(conn, schedule_id, stored_active(stored), active);
     });
 }
 
@@ -548,10 +576,22 @@ int apply_titration_updates(const QString& as_of_date, std::optional<qint64> sch
 // --- Next dose date and sites ----------------------------------------------------
 
 QString skip_schedule_once(qint64 schedule_id, const QString& from_date) {
+    const QDate day = as_of_or_today(from_date);
     return write_transaction([&](Connection& conn) {
-        const QString next = _advance_next_dose_date(conn, schedule_id, as_of_or_today(from_date));
+        _ensure_adherence_schema(conn);
+        const QString next = _advance_next_dose_date(conn, schedule_id, day);
         if (next.isEmpty())
             throw StoreError(NOT_FOUND);
+        // The skip is kept for adherence: the whole day (no slot), once per day,
+        // so skipping a day twice still counts one skipped day.
+        const QString date = day.toString(Qt::ISODate);
+        if (!conn.scalar(QStringLiteral("SELECT 1 FROM dose_skips WHERE schedule_id = ? AND skip_date = ? "
+                                        "AND dose_time IS NULL"),
+                         {schedule_id, date})
+                 .isValid())
+            conn.exec(QStringLiteral("INSERT INTO dose_skips (schedule_id, person_id, skip_date, dose_time) "
+                                     "SELECT id, person_id, ?, NULL FROM schedules WHERE id = ?"),
+                      {date, schedule_id});
         return next;
     });
 }

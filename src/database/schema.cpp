@@ -46,6 +46,8 @@ const QStringList ALL_TABLES = {
     QStringLiteral("injectable_medications"),
     QStringLiteral("injectable_components"),
     QStringLiteral("watchlist"),
+    QStringLiteral("dose_skips"),
+    QStringLiteral("schedule_pauses"),
 };
 
 namespace {
@@ -349,9 +351,41 @@ void ensure_dose_log_indexes(Connection& conn) {
     conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_dose_logs_dose_date ON dose_logs(dose_date)"));
     conn.exec(
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_dose_logs_schedule_date ON dose_logs(schedule_id, dose_date)"));
+    // History reads one person's logs by date, a page at a time, and counts them per compound.
+    conn.exec(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idx_dose_logs_person_date ON dose_logs(person_id, dose_date, peptide_id)"));
 }
 
+// A skipped day (or slot) of a schedule, so adherence can tell a skip from a
+// miss; days from before this table have no records and count as missed. The
+// schedule is not a foreign key: like its dose logs, a deleted schedule's skips
+// stay (they belong to the person's record); the person's go with the person.
+const char* const CREATE_DOSE_SKIPS = R"(CREATE TABLE IF NOT EXISTS dose_skips (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    schedule_id INTEGER NOT NULL,
+    person_id INTEGER REFERENCES people(id) ON DELETE CASCADE,
+    skip_date TEXT NOT NULL,
+    dose_time TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP))";
+
+// A period a schedule was paused, from the day it was paused up to (not
+// including) the day it was resumed; open while it is paused. Adherence leaves
+// these days out. Pauses from before this table are not known.
+const char* const CREATE_SCHEDULE_PAUSES = R"(CREATE TABLE IF NOT EXISTS schedule_pauses (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    schedule_id INTEGER NOT NULL REFERENCES schedules(id) ON DELETE CASCADE,
+    paused_on TEXT NOT NULL,
+    resumed_on TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP))";
+
 } // namespace
+
+void _ensure_adherence_schema(Connection& conn) {
+    conn.schema_once(QStringLiteral("adherence tables"), [&] {
+        conn.exec(sql(CREATE_DOSE_SKIPS));
+        conn.exec(sql(CREATE_SCHEDULE_PAUSES));
+    });
+}
 
 // The ensure steps below run before reads on every screen. Each checks with
 // reads first and writes only when something needs changing, so a read never
@@ -533,7 +567,8 @@ void seed_defaults(Connection& conn) {
 }
 
 const QStringList OWN_INDEXES = {QStringLiteral("idx_dose_logs_dose_date"),
-                                 QStringLiteral("idx_dose_logs_schedule_date")};
+                                 QStringLiteral("idx_dose_logs_schedule_date"),
+                                 QStringLiteral("idx_dose_logs_person_date")};
 
 void initialize_database() {
     initialize_database_at(db_file());
@@ -608,6 +643,7 @@ void initialize_database_at(const QString& path) {
     step([](Connection& conn) { _ensure_injectable_components_schema(conn); });
     step([](Connection& conn) { _ensure_watchlist_schema(conn); });
     step([](Connection& conn) { ensure_dose_log_indexes(conn); });
+    step([](Connection& conn) { _ensure_adherence_schema(conn); });
     step([](Connection& conn) {
         if (conn.scalar(QStringLiteral("PRAGMA user_version")).toLongLong() < SCHEMA_USER_VERSION)
             conn.exec(QStringLiteral("PRAGMA user_version = %1").arg(SCHEMA_USER_VERSION));

@@ -52,6 +52,8 @@ void _ensure_injectable_components_schema(Connection& conn);
 void _ensure_metrics_schema(Connection& conn);
 void _ensure_watchlist_schema(Connection& conn);
 void _ensure_app_settings_schema(Connection& conn);
+// The skip and pause records adherence counts with.
+void _ensure_adherence_schema(Connection& conn);
 
 // The person named "Miravel", else the lowest id, else no value: whom the
 // migrations and a metric that names nobody fall back to.

@@ -15,6 +15,18 @@ const QString DEFAULT_FILTER_MODE = QStringLiteral("30");
 const QStringList SORT_OPTIONS = {QStringLiteral("Newest First"), QStringLiteral("Oldest First"),
                                   QStringLiteral("Peptide A-Z"), QStringLiteral("Peptide Z-A")};
 const QString ALL_PEPTIDES = QStringLiteral("All Peptides");
+const QString EVERYONE = QStringLiteral("Everyone");
+const QString CUSTOM_FILTER_MODE = QStringLiteral("custom");
+
+db::HistoryOrder history_order(const QString& sort) {
+    if (sort == SORT_OPTIONS.at(1))
+        return db::HistoryOrder::oldest_first;
+    if (sort == SORT_OPTIONS.at(2))
+        return db::HistoryOrder::compound_a_z;
+    if (sort == SORT_OPTIONS.at(3))
+        return db::HistoryOrder::compound_z_a;
+    return db::HistoryOrder::newest_first;
+}
 
 namespace {
 

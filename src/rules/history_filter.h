@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/connection.h"
+#include "database/dose_history.h"
 
 #include <QDate>
 #include <QList>
@@ -20,6 +21,12 @@ extern const QList<FilterOption> FILTER_OPTIONS;
 extern const QString DEFAULT_FILTER_MODE; // "30"
 extern const QStringList SORT_OPTIONS;    // "Newest First" first
 extern const QString ALL_PEPTIDES;        // "All Peptides"
+extern const QString EVERYONE;            // "Everyone", the person choice of every profile
+// The mode of a window the user set with its own first and last day.
+extern const QString CUSTOM_FILTER_MODE; // "custom"
+
+// The store's order for one of SORT_OPTIONS (anything else: newest first).
+db::HistoryOrder history_order(const QString& sort);
 
 // The window of a date mode, ending with `today`; both invalid for "all".
 struct DateWindow {

@@ -100,6 +100,20 @@ class TestReadsUnderLock : public QObject {
             for_each_dose_log({}, [&](const Record&) { ++rows; });
             return rows > 0;
         }};
+        r[QStringLiteral("get_history_counts")] = {[=, this] {
+            return get_history_counts({}, HistoryOrder::newest_first, QStringLiteral("2026-01-01")).total > 0;
+        }};
+        r[QStringLiteral("get_history_rows")] = {[=, this] {
+            HistoryFilter filter;
+            filter.person_id = m_person;
+            return has_rows(get_history_rows(filter, {std::nullopt, 1}, true, std::nullopt, 0, 10));
+        }};
+        r[QStringLiteral("get_adherence_rows")] = {[=, this] {
+            const AdherenceRows rows = get_adherence_rows(m_person);
+            return !rows.schedules.isEmpty() && !rows.logs.isEmpty();
+        }};
+        // The fixture skips nothing; returning unblocked is the point.
+        r[QStringLiteral("get_dose_skips")] = {[=, this] { return get_dose_skips(m_schedule).isEmpty(); }};
         r[QStringLiteral("get_room_temp_items")] = {[=, this] { return has_rows(get_room_temp_items()); }};
         r[QStringLiteral("get_room_temp_dose_items")] = {[=, this] { return has_rows(get_room_temp_dose_items()); }};
         r[QStringLiteral("get_gear_supplies")] = {[=, this] { return has_rows(get_gear_supplies()); }};

@@ -282,7 +282,7 @@ private Q_SLOTS:
         QStringList expected_tables = ALL_TABLES;
         expected_tables.sort();
         QCOMPARE(user_tables(), expected_tables);
-        QCOMPARE(ALL_TABLES.size(), 16);
+        QCOMPARE(ALL_TABLES.size(), 18);
 
         const Records peptides = tvx_test::query(QStringLiteral("SELECT * FROM peptides ORDER BY id"));
         QCOMPARE(peptides.size(), 17);

@@ -3,6 +3,7 @@
 #include "ui/common/summary_card.h"
 #include "ui/home/home_dose_card.h"
 #include "ui/home/home_syringe_ticker.h"
+#include "ui/records/history_column.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -33,6 +34,8 @@ inline QStringList texts(const QWidget* root) {
             result << label->text();
         else if (auto* card = qobject_cast<const ui::DoseCard*>(widget))
             result << card->painted_texts();
+        else if (auto* list = qobject_cast<const ui::HistoryListView*>(widget))
+            result << list->painted_texts();
         else if (auto* box = qobject_cast<const ui::MiniInfo*>(widget))
             result << box->value() << box->label();
         else if (auto* bar = qobject_cast<const QProgressBar*>(widget))

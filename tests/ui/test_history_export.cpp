@@ -3,13 +3,16 @@
 #include "clock.h"
 #include "ui/common/prompts.h"
 #include "rules/history_export.h"
+#include "ui/records/history_column.h"
 #include "ui/records/history_widget.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -158,6 +161,7 @@ private Q_SLOTS:
         tvx_test::reset_database();
         tvx::pin_clock(QDateTime(TODAY, QTime(9, 0)));
         prompts::clear_shown();
+        HistoryWidget::forget_session_choices();
     }
 
     // --- Cells ------------------------------------------------------------------
@@ -361,7 +365,7 @@ private Q_SLOTS:
 
     // --- The screen -------------------------------------------------------------
 
-    // The export holds every log of the window and compound, not the page on screen.
+    // The export holds every log of the window and compound, not the rows the lists hold.
     void screen_exports_the_whole_filter() {
         const qint64 ann = person(QStringLiteral("Ann"));
         const qint64 bob = person(QStringLiteral("Bob"));
@@ -376,7 +380,7 @@ private Q_SLOTS:
         auto* peptide = w.findChild<QComboBox*>(QStringLiteral("PeptideFilter"));
         QVERIFY(peptide);
         peptide->setCurrentIndex(peptide->findText(QStringLiteral("BPC-157")));
-        QCOMPARE(w.shown_logs().size(), HistoryWidget::PAGE_SIZE);
+        QVERIFY(w.columns().at(0)->model()->window_size() < 900);
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("bpc.csv"));
@@ -387,7 +391,9 @@ private Q_SLOTS:
         const QList<prompts::Shown> shown = prompts::shown();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.at(0).kind, QStringLiteral("save"));
-        QCOMPARE(shown.at(0).text, QDir::home().filePath(QStringLiteral("tressvane_history_20260310.csv")));
+        // The dialog starts in the Documents folder.
+        QCOMPARE(shown.at(0).text, QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                       .filePath(QStringLiteral("tressvane_history_20260310.csv")));
         QCOMPARE(shown.at(1).kind, QStringLiteral("information"));
         QCOMPARE(shown.at(1).text, QStringLiteral("1,500 rows written to:\n\n") + QDir::toNativeSeparators(path));
 
@@ -408,6 +414,79 @@ private Q_SLOTS:
         prompts::set_next_file_name(path);
         export_button(w)->click();
         QCOMPARE(read_csv_file(path).size(), 1508);
+    }
+
+    // The file holds what the lists show: the chosen person, the range, the words.
+    void screen_export_follows_the_filters_data() {
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("rows"); // person and notes, in the lists' order
+        QTest::newRow("everyone, every day")
+            << ""
+            << "" << 0 << 0 << QStringList{"Ann #0", "Bob #0", "Ann #1", "Bob #1", "Ann #2"};
+        QTest::newRow("one person") << "Bob"
+                                    << "" << 0 << 0 << QStringList{"Bob #0", "Bob #1"};
+        QTest::newRow("a range") << ""
+                                 << "" << -2 << -1 << QStringList{"Ann #1", "Bob #1", "Ann #2"};
+        QTest::newRow("words, without their accents") << ""
+                                                      << "ÉCHO" << 0 << 0 << QStringList{"Ann #1", "Bob #1"};
+        QTest::newRow("all three") << "Ann"
+                                   << "echo" << -3 << -1 << QStringList{"Ann #1"};
+    }
+    void screen_export_follows_the_filters() {
+        QFETCH(QString, person);
+        QFETCH(QString, search);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, rows);
+        const qint64 ann = ::person(QStringLiteral("Ann"));
+        const qint64 bob = ::person(QStringLiteral("Bob"));
+        const qint64 bpc = compound(QStringLiteral("BPC-157"));
+        auto add = [bpc](qint64 who, int offset, const QString& notes) {
+            tvx_test::exec(
+                QStringLiteral("INSERT INTO dose_logs (person_id, peptide_id, dose_amount, dose_date, notes) "
+                               "VALUES (?, ?, 250, ?, ?)"),
+                {who, bpc, TODAY.addDays(offset).toString(Qt::ISODate), notes});
+        };
+        add(ann, 0, QStringLiteral("#0"));
+        add(bob, 0, QStringLiteral("#0"));
+        add(ann, -1, QStringLiteral("#1 echo"));
+        add(bob, -1, QStringLiteral("#1 Écho"));
+        add(ann, -2, QStringLiteral("#2"));
+        HistoryWidget w;
+        w.set_filter(QStringLiteral("all"));
+        if (!person.isEmpty()) {
+            auto* people = w.findChild<QComboBox*>(QStringLiteral("PersonFilter"));
+            people->setCurrentIndex(people->findText(person));
+        }
+        if (from != 0 || to != 0)
+            w.set_date_range(TODAY.addDays(from), TODAY.addDays(to));
+        w.findChild<QLineEdit*>(QStringLiteral("HistorySearch"))->setText(search);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("filtered.csv"));
+        prompts::set_next_file_name(path);
+        export_button(w)->click();
+        QStringList written;
+        const QList<QStringList> records = read_csv_file(path);
+        for (int i = 1; i < records.size(); ++i)
+            written << records.at(i).at(2) + QLatin1Char(' ') + records.at(i).at(9).section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(written.size(), rows.size());
+        // Within a day the order of two people's logs is the order they were written in, newest first.
+        QStringList expected = rows;
+        std::sort(expected.begin(), expected.end());
+        QStringList got = written;
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, expected);
+        for (int i = 1; i < records.size(); ++i)
+            QVERIFY(i == 1 || records.at(i - 1).at(0) >= records.at(i).at(0));
+        // What the file holds, the lists show.
+        int listed = 0;
+        for (PersonHistoryColumn* column : w.columns())
+            listed += column->isVisibleTo(&w) ? column->model()->rowCount() : 0;
+        QCOMPARE(listed, rows.size());
     }
 
     void screen_cancel_writes_nothing() {

@@ -4,17 +4,24 @@
 
 #include "clock.h"
 #include "rules/history_export.h"
+#include "styles.h"
+#include "ui/common/card_parts.h"
 #include "ui/common/layout_helpers.h"
 #include "ui/common/summary_card.h"
 #include "ui/common/prompts.h"
 #include "ui/common/read_failure.h"
-#include "ui/records/history_card.h"
+#include "ui/records/history_column.h"
 #include "ui/records/history_dialog.h"
 #include "rules/history_filter.h"
 #include "ui/records/history_widget.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -89,11 +96,88 @@ QPushButton* filter_button(HistoryWidget& w, const QString& text) {
     qFatal("no button");
 }
 
-int card_count(HistoryWidget& w) {
+// How many logs the lists hold rows for (every one of them, read or not).
+int row_count(HistoryWidget& w) {
     int n = 0;
     for (PersonHistoryColumn* column : w.columns())
-        n += int(column->cards().size());
+        n += column->model()->rowCount();
     return n;
+}
+
+HistoryListView* list(HistoryWidget& w, int column = 0) {
+    return w.columns().at(column)->list();
+}
+
+// The log of a row, read into the window first.
+db::Record log_at(HistoryWidget& w, int row, int column = 0) {
+    HistoryListModel* model = w.columns().at(column)->model();
+    model->ensure_rows(row, row);
+    const db::Record* log = model->log_at(row);
+    return log ? *log : db::Record();
+}
+
+QString date_at(HistoryWidget& w, int row, int column = 0) {
+    return log_at(w, row, column).value(QStringLiteral("dose_date")).toString();
+}
+
+// The program's theme for one test.
+struct Theme {
+    QString before = qApp->styleSheet();
+    Theme() { qApp->setStyleSheet(application_style_sheet()); }
+    ~Theme() { qApp->setStyleSheet(before); }
+};
+
+// A card of widgets as History showed each log before its lists were painted:
+// the reference the painted card must match pixel for pixel.
+QFrame* widget_card(const db::Record& log, QWidget* parent) {
+    auto* card = new QFrame(parent);
+    auto* layout = card_layout(card, QStringLiteral("HistoryCard"), 165, 8);
+    const QStringList lines = HistoryCardDelegate::card_texts(log);
+    layout->addWidget(text_label(lines.at(0), QStringLiteral("SectionTitle"), card));
+    layout->addWidget(text_label(lines.at(1), QStringLiteral("MutedText"), card, false));
+    layout->addWidget(text_label(lines.at(2), QStringLiteral("CardTitle"), card, false));
+    layout->addWidget(text_label(lines.at(3), QStringLiteral("MutedText"), card));
+    if (lines.size() > 4)
+        layout->addWidget(text_label(lines.at(4), QStringLiteral("MutedText"), card));
+    layout->addStretch(1);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(8);
+    row->addStretch(1);
+    row->addWidget(card_button(QStringLiteral("✏️ Edit"), QStringLiteral("EditButton"), card));
+    row->addWidget(card_button(QStringLiteral("🗑️ Delete"), QStringLiteral("DeleteButton"), card));
+    layout->addLayout(row);
+    return card;
+}
+
+// The centre of a row's Edit or Delete button on the list's viewport.
+QPoint button_centre(HistoryListView* view, int row, HistoryCardDelegate::Button which) {
+    const QModelIndex index = view->model()->index(row, 0);
+    const QRect item = view->visualRect(index);
+    const db::Record* log = view->history_model()->log_at(row);
+    if (!log)
+        qFatal("row %d not read", row);
+    const HistoryCardDelegate::Card card =
+        view->card_delegate()->card_at(*log, item.adjusted(0, 0, 0, -HistoryCardDelegate::GAP));
+    return (which == HistoryCardDelegate::Button::edit ? card.edit : card.remove).center();
+}
+
+// Acts on the first card the way the user chose: its button, its key or its menu.
+void act_on_first(HistoryWidget& w, const QString& how, bool edit) {
+    HistoryListView* view = list(w);
+    view->setCurrentIndex(view->model()->index(0, 0));
+    if (how == QLatin1String("button")) {
+        const QPoint at =
+            button_centre(view, 0, edit ? HistoryCardDelegate::Button::edit : HistoryCardDelegate::Button::remove);
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    } else if (how == QLatin1String("key")) {
+        QTest::keyClick(view, edit ? Qt::Key_Return : Qt::Key_Delete);
+    } else {
+        std::unique_ptr<QMenu> menu(view->row_menu(view->model()->index(0, 0), view));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 2);
+        menu->actions().at(edit ? 0 : 1)->trigger();
+    }
 }
 
 } // namespace
@@ -106,6 +190,8 @@ private Q_SLOTS:
     void init() {
         tvx_test::reset_database();
         tvx::pin_clock(QDateTime(TODAY, QTime(9, 0)));
+        HistoryWidget::forget_session_choices();
+        prompts::clear_shown();
     }
 
     // --- Filtering and sorting --------------------------------------------------
@@ -180,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(counter(w, QStringLiteral("Ann / Bob")), QStringLiteral("3 / 5"));
         QCOMPARE(w.columns().size(), 2);
         QVERIFY(texts(w.columns().at(0)).contains(QStringLiteral("3 history entries")));
-        QVERIFY(!field<QPushButton>(&w, "ShowMoreButton")->isVisibleTo(&w));
+        QCOMPARE(row_count(w), 8);
 
         filter_button(w, QStringLiteral("Today"))->click();
         QCOMPARE(w.filter_mode(), QStringLiteral("today"));
@@ -226,6 +312,7 @@ private Q_SLOTS:
         QVERIFY2(read_failure_label(&w)->toolTip().contains(QStringLiteral("dose_logs")),
                  qPrintable(read_failure_label(&w)->toolTip()));
         QCOMPARE(w.columns(), columns);
+        QCOMPARE(row_count(w), with_profile ? 1 : 0);
         QCOMPARE(counter(w, QStringLiteral("Total Logs")), total);
         QVERIFY(prompts::shown().isEmpty());
         // Back again: the line gives way.
@@ -236,26 +323,30 @@ private Q_SLOTS:
         QCOMPARE(counter(w, QStringLiteral("Total Logs")), total);
     }
 
-    // More matches than one page: said so, and the rest one page at a time.
-    void long_history_is_paged() {
-        const int page = HistoryWidget::PAGE_SIZE;
+    // Every log of the window is a row to scroll to; only a window of them is held.
+    void long_history_reaches_every_log() {
         const qint64 ann = person(QStringLiteral("Ann"));
         insert_logs(ann, compound(QStringLiteral("Alpha")), 1200);
         HistoryWidget w;
+        w.resize(1000, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         filter_button(w, QStringLiteral("All"))->click();
-        QCOMPARE(w.shown_logs().size(), page);
-        QCOMPARE(card_count(w), page);
         QCOMPARE(counter(w, QStringLiteral("Total Logs")), QStringLiteral("1200"));
-        QCOMPARE(field<QLabel>(&w, "MoreNote")->text(), QStringLiteral("Showing the newest %1 of 1,200").arg(page));
-        QVERIFY(field<QPushButton>(&w, "ShowMoreButton")->isVisibleTo(&w));
-        QCOMPARE(w.shown_logs().first().value(QStringLiteral("dose_date")).toString(), day(0));
-        field<QPushButton>(&w, "ShowMoreButton")->click();
-        QCOMPARE(w.shown_logs().size(), 2 * page);
-        QCOMPARE(w.shown_logs().last().value(QStringLiteral("dose_date")).toString(), day(1 - 2 * page));
-        // A new window starts from one page again; one that fits needs no button.
-        filter_button(w, QStringLiteral("30 Days"))->click();
-        QCOMPARE(w.shown_logs().size(), 30);
-        QVERIFY(!field<QPushButton>(&w, "ShowMoreButton")->isVisibleTo(&w));
+        QCOMPARE(counter(w, QStringLiteral("Showing")), QStringLiteral("1200"));
+        QCOMPARE(row_count(w), 1200);
+        QVERIFY(w.findChild<QPushButton*>(QStringLiteral("ShowMoreButton")) == nullptr);
+        HistoryListView* view = list(w);
+        QCOMPARE(date_at(w, 0), day(0));
+        view->scrollToBottom();
+        QCoreApplication::processEvents();
+        const auto [first, last] = view->rows_on_show();
+        QCOMPARE(last, 1199);
+        QVERIFY(view->history_model()->log_at(last)); // read as the view came to it
+        QCOMPARE(view->history_model()->log_at(last)->value(QStringLiteral("dose_date")).toString(), day(-1199));
+        QVERIFY(view->history_model()->window_size() <= HistoryListModel::MAX_ROWS);
+        QVERIFY(view->history_model()->window_first() > 0);
+        QVERIFY(first <= last);
     }
 
     void peptide_choice_follows_the_store() {
@@ -266,99 +357,185 @@ private Q_SLOTS:
         auto* peptides = field<QComboBox>(&w, "PeptideFilter");
         QCOMPARE(peptides->findText(QStringLiteral("Gamma")), -1);
         peptides->setCurrentIndex(peptides->findText(QStringLiteral("Beta")));
-        QCOMPARE(w.shown_logs().size(), 3);
+        QCOMPARE(row_count(w), 3);
 
         // A compound added later is offered at the next refresh; the choice stays.
         compound(QStringLiteral("Gamma"));
         w.refresh();
         QVERIFY(peptides->findText(QStringLiteral("Gamma")) >= 0);
         QCOMPARE(peptides->currentText(), QStringLiteral("Beta"));
-        QCOMPARE(w.shown_logs().size(), 3);
+        QCOMPARE(row_count(w), 3);
 
         // A chosen compound that is gone falls back to every peptide.
         tvx_test::exec(QStringLiteral("DELETE FROM peptides WHERE name = 'Beta'"));
         w.refresh();
         QCOMPARE(peptides->currentText(), rules::ALL_PEPTIDES);
-        QCOMPARE(w.shown_logs().size(), 2);
+        QCOMPARE(row_count(w), 2);
     }
 
-    void unchanged_data_keeps_the_widgets() {
+    // The person, range and words hold over refreshes and for the next screen
+    // of the session; one person chosen hides the other columns.
+    void filters_hold_for_the_session() {
+        const qint64 ann = person(QStringLiteral("Ann"));
+        const qint64 bob = person(QStringLiteral("Bob"));
+        const qint64 alpha = compound(QStringLiteral("Alpha"));
+        insert_logs(ann, alpha, 10);
+        insert_logs(bob, alpha, 10);
+        tvx_test::exec(QStringLiteral("UPDATE dose_logs SET notes = 'Crème left' WHERE dose_date = ?"), {day(-2)});
+        {
+            HistoryWidget w;
+            auto* people = field<QComboBox>(&w, "PersonFilter");
+            QCOMPARE(people->currentText(), rules::EVERYONE);
+            people->setCurrentIndex(people->findText(QStringLiteral("Bob")));
+            QVERIFY(!w.columns().at(0)->isVisibleTo(&w));
+            QVERIFY(w.columns().at(1)->isVisibleTo(&w));
+            QCOMPARE(counter(w, QStringLiteral("Showing")), QStringLiteral("10"));
+            w.set_date_range(TODAY.addDays(-5), TODAY.addDays(-1));
+            QCOMPARE(w.filter_mode(), rules::CUSTOM_FILTER_MODE);
+            QCOMPARE(field<QPushButton>(&w, "SelectedToggle")->text(), QStringLiteral("📅 Range"));
+            QCOMPARE(w.columns().at(1)->model()->rowCount(), 5);
+            field<QLineEdit>(&w, "HistorySearch")->setText(QStringLiteral("CREME"));
+            QCOMPARE(w.columns().at(1)->model()->rowCount(), 1);
+            w.refresh();
+            QCOMPARE(w.columns().at(1)->model()->rowCount(), 1);
+        }
+        HistoryWidget again;
+        QCOMPARE(field<QComboBox>(&again, "PersonFilter")->currentText(), QStringLiteral("Bob"));
+        QCOMPARE(field<QLineEdit>(&again, "HistorySearch")->text(), QStringLiteral("CREME"));
+        QCOMPARE(field<QDateEdit>(&again, "HistoryFrom")->date(), TODAY.addDays(-5));
+        QCOMPARE(field<QDateEdit>(&again, "HistoryTo")->date(), TODAY.addDays(-1));
+        QCOMPARE(again.columns().at(1)->model()->rowCount(), 1);
+        QCOMPARE(date_at(again, 0, 1), day(-2));
+        // Words nothing holds: the column says so.
+        field<QLineEdit>(&again, "HistorySearch")->setText(QStringLiteral("nowhere"));
+        QVERIFY(texts(again.columns().at(1)).contains(QStringLiteral("No history for this filter.")));
+        // A range whose first day comes after its last is the same range.
+        field<QDateEdit>(&again, "HistoryFrom")->setDate(TODAY);
+        QVERIFY(field<QDateEdit>(&again, "HistoryTo")->date() >= field<QDateEdit>(&again, "HistoryFrom")->date());
+    }
+
+    // A refresh with nothing new touches no row and keeps the list where it
+    // was; a new log and an edited one change just their rows.
+    void unchanged_data_keeps_the_rows() {
         const qint64 ann = person(QStringLiteral("Ann"));
         insert_logs(ann, compound(QStringLiteral("Alpha")), 20, -1);
         HistoryWidget w;
-        w.resize(900, 500);
+        w.resize(900, 900);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        HistoryListView* view = list(w);
         const QPointer<PersonHistoryColumn> column = w.columns().first();
-        const QPointer<HistoryCard> kept = column->cards().first();
-        const QPointer<HistoryCard> edited = column->cards().at(1);
-        QScrollBar* bar = field<QScrollArea>(&w, "HistoryScroll")->verticalScrollBar();
+        QSignalSpy reset(view->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy changed(view->model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(view->model(), &QAbstractItemModel::rowsInserted);
+        QScrollBar* bar = view->verticalScrollBar();
         QVERIFY(bar->maximum() > 200);
         bar->setValue(200);
+        changed.clear();
+        const QList<QPointer<QWidget>> before = [&] {
+            QList<QPointer<QWidget>> all;
+            for (QWidget* child : w.findChildren<QWidget*>())
+                all << child;
+            return all;
+        }();
         w.refresh();
-        QCOMPARE(column->cards().first(), kept.data());
+        tvx_test::exec(QStringLiteral("UPDATE people SET name = name")); // the store moves, the logs do not
+        w.refresh();
+        QCOMPARE(reset.size() + changed.size() + inserted.size(), 0);
+        QCOMPARE(bar->value(), 200);
+        QCOMPARE(w.findChildren<QWidget*>().size(), before.size());
 
-        // A new log and an edited one: only their cards are built, the reader stays put.
+        const qint64 edited = log_at(w, 1).value(QStringLiteral("id")).toLongLong();
         insert_logs(ann, tvx_test::peptide_id(QStringLiteral("Alpha")), 1);
-        tvx_test::exec(QStringLiteral("UPDATE dose_logs SET notes = 'edited' WHERE id = ?"),
-                       {edited->log().value(QStringLiteral("id"))});
+        tvx_test::exec(QStringLiteral("UPDATE dose_logs SET notes = 'edited' WHERE id = ?"), {edited});
         w.refresh();
         QCOMPARE(bar->value(), 200);
         QCOMPARE(w.columns().first(), column.data());
-        QCOMPARE(column->cards().size(), 21);
-        QCOMPARE(column->cards().at(1), kept.data()); // below today's new log
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(edited.isNull());
-        QVERIFY(texts(column->cards().at(2)).contains(QStringLiteral("📝 edited")));
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 0); // today's new log, at the top
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 2); // the edited one, below it
+        QCOMPARE(view->model()->rowCount(), 21);
+        QVERIFY(texts(column).contains(QStringLiteral("📝 edited")));
     }
 
-    void delete_asks_first() {
+    // Edit and Delete from the card's buttons, the keys and the context menu.
+    void card_actions_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("buttons") << "button";
+        QTest::newRow("keys") << "key";
+        QTest::newRow("context menu") << "menu";
+    }
+    void card_actions() {
+        QFETCH(QString, how);
+        const qint64 ann = person(QStringLiteral("Ann"));
+        insert_logs(ann, compound(QStringLiteral("Alpha")), 2);
+        HistoryWidget w;
+        w.resize(900, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const qint64 first = log_at(w, 0).value(QStringLiteral("id")).toLongLong();
+
+        // Edit opens the form on that log.
+        qint64 edited = 0;
+        tvx_test::ModalDriver driver;
+        driver.expect<DoseLogDialog>([&](DoseLogDialog* dialog) {
+            edited = dialog->is_edit() ? first : -1;
+            QCOMPARE(field<QLineEdit>(dialog, "DoseAmountEdit")->text(), QStringLiteral("250"));
+            dialog->reject();
+        });
+        act_on_first(w, how, true);
+        QVERIFY2(driver.finished(), qPrintable(driver.report()));
+        QCOMPARE(edited, first);
+
+        // Delete asks first; No keeps the log, Yes deletes that one.
+        prompts::clear_shown();
+        prompts::set_next_answer(false);
+        act_on_first(w, how, false);
+        QCOMPARE(prompts::last_shown().title, QStringLiteral("Delete dose log?"));
+        QCOMPARE(row_count(w), 2);
+        prompts::set_next_answer(true);
+        act_on_first(w, how, false);
+        QCOMPARE(row_count(w), 1);
+        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT COUNT(*) FROM dose_logs WHERE id = ?"), {first}).toInt(), 0);
+    }
+
+    void delete_failure_is_reported() {
         const qint64 ann = person(QStringLiteral("Ann"));
         insert_logs(ann, compound(QStringLiteral("Alpha")), 1);
         HistoryWidget w;
-        prompts::set_next_answer(false);
-        w.columns().first()->cards().first()->delete_log();
-        QCOMPARE(prompts::last_shown().title, QStringLiteral("Delete dose log?"));
-        QCOMPARE(card_count(w), 1);
-        prompts::set_next_answer(true);
-        w.columns().first()->cards().first()->delete_log();
-        QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT COUNT(*) FROM dose_logs")).toInt(), 0);
-        QCOMPARE(card_count(w), 0);
-
-        // A store failure is reported, and the log stays.
-        insert_logs(ann, tvx_test::peptide_id(QStringLiteral("Alpha")), 1);
-        w.refresh();
         tvx_test::exec(QStringLiteral(
             "CREATE TRIGGER no_delete BEFORE DELETE ON dose_logs BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
         prompts::set_next_answer(true);
-        w.columns().first()->cards().first()->delete_log();
+        act_on_first(w, QStringLiteral("key"), false);
         QCOMPARE(prompts::last_shown().title, QStringLiteral("Could not delete dose"));
         QVERIFY(prompts::last_shown().text.contains(QStringLiteral("disk says no")));
-        QCOMPARE(card_count(w), 1);
+        QCOMPARE(row_count(w), 1);
     }
 
-    // A refresh asked for while a dialog is open waits, so the card under it lives on.
+    // A refresh asked for while a dialog is open waits, so the list under it stays.
     void refresh_waits_for_an_open_dialog() {
         const qint64 ann = person(QStringLiteral("Ann"));
         const qint64 alpha = compound(QStringLiteral("Alpha"));
         insert_logs(ann, alpha, 1);
         HistoryWidget w;
-        QPointer<HistoryCard> card = w.columns().first()->cards().first();
-        bool card_alive = false;
+        QPointer<HistoryListView> view = list(w);
+        bool unchanged = false;
         tvx_test::ModalDriver driver;
         driver.expect<DoseLogDialog>([&](DoseLogDialog* dialog) {
             insert_logs(ann, alpha, 1);
             w.refresh();
-            card_alive = !card.isNull() && card_count(w) == 1;
+            unchanged = !view.isNull() && row_count(w) == 1;
             dialog->reject();
         });
-        card->edit_log();
+        act_on_first(w, QStringLiteral("key"), true);
         QVERIFY2(driver.finished(), qPrintable(driver.report()));
-        QVERIFY(card_alive);
-        QCOMPARE(card_count(w), 2); // the waiting refresh ran once the dialog closed
+        QVERIFY(unchanged);
+        QCOMPARE(row_count(w), 2); // the waiting refresh ran once the dialog closed
     }
 
-    // An edit that changes the date moves the card; the vial keeps what it had.
+    // An edit that changes the date moves the row; the vial keeps what it had.
     void edited_date_moves_the_card() {
         const qint64 ann = person(QStringLiteral("Ann"));
         const qint64 alpha = compound(QStringLiteral("Alpha"));
@@ -368,20 +545,174 @@ private Q_SLOTS:
         insert_logs(ann, alpha, 3, -1);
         tvx_test::exec(QStringLiteral("UPDATE dose_logs SET fridge_vial_id = ?"), {vial});
         HistoryWidget w;
-        HistoryCard* oldest = w.columns().first()->cards().last();
-        const qint64 id = oldest->log().value(QStringLiteral("id")).toLongLong();
+        const qint64 id = log_at(w, 2).value(QStringLiteral("id")).toLongLong();
         tvx_test::ModalDriver driver;
         driver.expect<DoseLogDialog>([](DoseLogDialog* dialog) {
             field<QDateEdit>(dialog, "DoseDateEdit")->setDate(TODAY);
             dialog->save();
         });
-        oldest->edit_log();
+        HistoryListView* view = list(w);
+        view->setCurrentIndex(view->model()->index(2, 0));
+        QTest::keyClick(view, Qt::Key_Enter);
         QVERIFY2(driver.finished(), qPrintable(driver.report()));
-        QCOMPARE(w.columns().first()->cards().first()->log().value(QStringLiteral("id")).toLongLong(), id);
-        QCOMPARE(w.shown_logs().first().value(QStringLiteral("dose_date")).toString(), day(0));
+        QCOMPARE(log_at(w, 0).value(QStringLiteral("id")).toLongLong(), id);
+        QCOMPARE(date_at(w, 0), day(0));
         QCOMPARE(
             tvx_test::scalar(QStringLiteral("SELECT remaining_mg FROM fridge_vials WHERE id = ?"), {vial}).toDouble(),
             4.0);
+    }
+
+    // Each card tells assistive technology its date, compound, dose and person.
+    void cards_have_accessible_names() {
+        const qint64 ann = person(QStringLiteral("Ann"));
+        insert_logs(ann, compound(QStringLiteral("Alpha")), 2);
+        HistoryWidget w;
+        w.resize(900, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        HistoryListView* view = list(w);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(face);
+        QAccessibleInterface* table = face->tableInterface() ? face : nullptr;
+        QVERIFY(face->childCount() >= 2);
+        QAccessibleInterface* first = table ? face->tableInterface()->cellAt(0, 0) : face->child(0);
+        QVERIFY(first);
+        QCOMPARE(first->text(QAccessible::Name), QStringLiteral("03/10/26, Alpha, 250 mcg, Ann"));
+    }
+
+    // The painted card is today's card of widgets, pixel for pixel, plain and
+    // under the pointer.
+    void card_paints_as_the_card_of_widgets_data() {
+        QTest::addColumn<db::Record>("log");
+        QTest::addColumn<bool>("hovered");
+        QTest::addColumn<int>("width");
+        const db::Record vial{{"id", 1},
+                              {"peptide_name", "BPC-157"},
+                              {"category", "Healing / Repair"},
+                              {"dose_date", "2026-03-09"},
+                              {"dose_amount", 250.0},
+                              {"dose_unit", "mcg"},
+                              {"units_drawn", 12.5},
+                              {"fridge_vial_id", 3},
+                              {"vial_label", "Spring lot"},
+                              {"notes", "Left abdomen after the morning run, a little sore in the evening and fine "
+                                        "the next day"}};
+        const db::Record room{{"id", 2},
+                              {"peptide_name", "Vitamin B12 with a long compound name that wraps"},
+                              {"category", "Energy / Wellness"},
+                              {"dose_date", "2026-03-10"},
+                              {"dose_amount", 0.5},
+                              {"dose_unit", "ml"},
+                              {"room_temp_item_id", 4},
+                              {"room_temp_name", "B12 bottle"}};
+        const db::Record manual{{"id", 3},
+                                {"peptide_name", "TB-500"},
+                                {"category", "Repair"},
+                                {"dose_date", "2026-02-01"},
+                                {"dose_amount", 2.0},
+                                {"dose_unit", "mg"}};
+        QTest::newRow("vial, units and wrapped notes") << vial << false << 320;
+        QTest::newRow("room temperature, wrapped title, hovered") << room << true << 300;
+        QTest::newRow("manual log, wide") << manual << false << 520;
+        QTest::newRow("manual log, hovered") << manual << true << 360;
+    }
+    void card_paints_as_the_card_of_widgets() {
+        QFETCH(db::Record, log);
+        QFETCH(bool, hovered);
+        QFETCH(int, width);
+        const Theme theme;
+        person(QStringLiteral("Ann"));
+        HistoryWidget w;
+        HistoryCardDelegate* delegate = list(w)->card_delegate();
+        QFrame* reference = widget_card(log, &w);
+        reference->setAttribute(Qt::WA_UnderMouse, hovered);
+        reference->ensurePolished();
+        const int height = std::max(165, reference->heightForWidth(width));
+        QCOMPARE(delegate->card_height(log, width), height);
+        reference->setGeometry(0, 0, width, height);
+        reference->layout()->activate();
+        const QImage expected = reference->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage drawn(QSize(width, height) * expected.devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(expected.devicePixelRatio());
+        // The widget's grab lays its rounded corners on the window's ground; the list lays them on its own.
+        drawn.fill(QColor::fromRgba(expected.pixel(0, 0)));
+        {
+            QPainter painter(&drawn);
+            delegate->paint_card(painter, QRect(0, 0, width, height), &log, hovered, HistoryCardDelegate::Button::none,
+                                 HistoryCardDelegate::Button::none);
+        }
+        QCOMPARE(drawn.size(), expected.size());
+        QVERIFY(drawn == expected);
+    }
+
+    // In the list a card at rest is painted once and kept: what it keeps is the card.
+    void list_shows_the_painted_card() {
+        const Theme theme;
+        const qint64 ann = person(QStringLiteral("Ann"));
+        insert_logs(ann, compound(QStringLiteral("Alpha")), 1);
+        tvx_test::exec(QStringLiteral("UPDATE dose_logs SET notes = 'a note long enough to wrap at this width, more "
+                                      "than once in the narrow column of this test window'"));
+        HistoryWidget w;
+        w.resize(1000, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        HistoryListView* view = list(w);
+        // Nothing under the pointer, nothing selected: the card at rest.
+        QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(-1, -1));
+        QCoreApplication::sendEvent(view->viewport(), &leave);
+        view->card_delegate()->clear_hover();
+        view->clearFocus();
+        view->clearSelection();
+        const db::Record log = log_at(w, 0);
+        const QRect frame = view->visualRect(view->model()->index(0, 0)).adjusted(0, 0, 0, -HistoryCardDelegate::GAP);
+        QCOMPARE(frame.height(), view->card_delegate()->card_height(log, frame.width()));
+        for (int pass = 0; pass < 2; ++pass) { // painted, then from what was kept
+            view->viewport()->repaint();
+            const QImage shown =
+                view->viewport()->grab(frame).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QImage drawn(shown.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.setDevicePixelRatio(shown.devicePixelRatio());
+            drawn.fill(QColor::fromRgba(shown.pixel(0, 0)));
+            {
+                QPainter painter(&drawn);
+                view->card_delegate()->paint_card(painter, QRect(QPoint(0, 0), frame.size()), &log, false,
+                                                  HistoryCardDelegate::Button::none, HistoryCardDelegate::Button::none);
+            }
+            QCOMPARE(drawn.size(), shown.size());
+            int differing = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x)
+                    differing += drawn.pixel(x, y) != shown.pixel(x, y);
+            }
+            QVERIFY2(differing == 0, qPrintable(QStringLiteral("pass %1: %2 pixels").arg(pass).arg(differing)));
+        }
+    }
+
+    void card_lines_data() {
+        QTest::addColumn<db::Record>("log");
+        QTest::addColumn<QString>("stock");
+        QTest::newRow("vial label") << db::Record{{"fridge_vial_id", 3}, {"vial_label", "Vial A"}}
+                                    << QStringLiteral("🧊 Vial A");
+        QTest::newRow("vial without label")
+            << db::Record{{"fridge_vial_id", 3}, {"peptide_name", "Alpha"}} << QStringLiteral("🧊 Alpha vial");
+        QTest::newRow("room temp item") << db::Record{{"room_temp_item_id", 4}, {"room_temp_name", "B12"}}
+                                        << QStringLiteral("🌡️ B12");
+        QTest::newRow("room temp without name")
+            << db::Record{{"room_temp_item_id", 4}} << QStringLiteral("🌡️ Room temp item");
+        QTest::newRow("manual") << db::Record{} << QStringLiteral("🧊 Manual log / no vial linked");
+    }
+    void card_lines() {
+        QFETCH(db::Record, log);
+        QFETCH(QString, stock);
+        QCOMPARE(rules::history_stock_line(log), stock);
+        log.insert(QStringLiteral("dose_amount"), 2.5);
+        log.insert(QStringLiteral("dose_unit"), QStringLiteral("mg"));
+        log.insert(QStringLiteral("units_drawn"), 25);
+        log.insert(QStringLiteral("notes"), QStringLiteral("after run"));
+        const QStringList texts = HistoryCardDelegate::card_texts(log);
+        QVERIFY(texts.contains(QStringLiteral("💉 2.5 mg  •  25 units")));
+        QVERIFY(texts.contains(QStringLiteral("📝 after run")));
+        QVERIFY(texts.contains(stock));
     }
 
     // --- The dose dialog ------------------------------------------------------------
@@ -516,33 +847,6 @@ private Q_SLOTS:
         QVERIFY(prompts::last_shown().text.contains(QStringLiteral("disk says no")));
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(tvx_test::scalar(QStringLiteral("SELECT dose_amount FROM dose_logs")).toDouble(), 250.0);
-    }
-
-    void card_lines_data() {
-        QTest::addColumn<db::Record>("log");
-        QTest::addColumn<QString>("stock");
-        QTest::newRow("vial label") << db::Record{{"fridge_vial_id", 3}, {"vial_label", "Vial A"}}
-                                    << QStringLiteral("🧊 Vial A");
-        QTest::newRow("vial without label")
-            << db::Record{{"fridge_vial_id", 3}, {"peptide_name", "Alpha"}} << QStringLiteral("🧊 Alpha vial");
-        QTest::newRow("room temp item") << db::Record{{"room_temp_item_id", 4}, {"room_temp_name", "B12"}}
-                                        << QStringLiteral("🌡️ B12");
-        QTest::newRow("room temp without name")
-            << db::Record{{"room_temp_item_id", 4}} << QStringLiteral("🌡️ Room temp item");
-        QTest::newRow("manual") << db::Record{} << QStringLiteral("🧊 Manual log / no vial linked");
-    }
-    void card_lines() {
-        QFETCH(db::Record, log);
-        QFETCH(QString, stock);
-        QCOMPARE(rules::history_stock_line(log), stock);
-        log.insert(QStringLiteral("dose_amount"), 2.5);
-        log.insert(QStringLiteral("dose_unit"), QStringLiteral("mg"));
-        log.insert(QStringLiteral("units_drawn"), 25);
-        log.insert(QStringLiteral("notes"), QStringLiteral("after run"));
-        const HistoryCard card(log);
-        const QStringList texts = tvx_test::texts(&card);
-        QVERIFY(texts.contains(QStringLiteral("💉 2.5 mg  •  25 units")));
-        QVERIFY(texts.contains(QStringLiteral("📝 after run")));
     }
 };
 

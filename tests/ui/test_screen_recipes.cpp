@@ -190,7 +190,7 @@ private Q_SLOTS:
         QTest::newRow("Metrics") << Screen::Metrics << QStringLiteral("MetricsScroll") << Open(itself)
                                  << times(30, metric) << Step([] { db::add_person(QStringLiteral("Bea")); })
                                  << QStringLiteral("Bea");
-        QTest::newRow("History") << Screen::History << QStringLiteral("HistoryScroll") << Open(itself)
+        QTest::newRow("History") << Screen::History << QStringLiteral("HistoryList") << Open(itself)
                                  << times(30, [](int) { dose_log(QStringLiteral("BPC-157")); })
                                  << Step([] { dose_log(QStringLiteral("TB-500")); }) << QStringLiteral("TB-500");
         QTest::newRow("Archived vials")
@@ -213,7 +213,8 @@ private Q_SLOTS:
         QVERIFY(screen);
         QWidget* part = open(screen.get());
         settle();
-        auto* scroll = area.isEmpty() ? part->findChild<QScrollArea*>() : part->findChild<QScrollArea*>(area);
+        QAbstractScrollArea* scroll =
+            area.isEmpty() ? part->findChild<QScrollArea*>() : part->findChild<QAbstractScrollArea*>(area);
         QVERIFY(scroll);
         QScrollBar* bar = scroll->verticalScrollBar();
         QVERIFY2(bar->maximum() > POSITION, qPrintable(QString::number(bar->maximum())));

@@ -2,32 +2,38 @@
 
 #include "clock.h"
 #include "database/database.h"
-#include "styles.h"
-#include "ui/common/screen_styles.h"
-#include "ui/common/page_parts.h"
-#include "ui/common/card_parts.h"
-#include "ui/common/user_actions.h"
-#include "ui/common/layout_helpers.h"
-#include "ui/common/no_wheel_inputs.h"
-#include "ui/common/summary_card.h"
-#include "ui/common/prompts.h"
-#include "ui/records/history_card.h"
-#include "ui/records/history_dialog.h"
+#include "formats/dates.h"
+#include "formats/numbers.h"
 #include "rules/history_export.h"
 #include "rules/history_filter.h"
+#include "ui/common/no_wheel_inputs.h"
+#include "ui/common/page_parts.h"
+#include "ui/common/prompts.h"
 #include "ui/common/read_failure.h"
 #include "ui/common/refresh_hold.h"
+#include "ui/common/screen_styles.h"
 #include "ui/common/scroll_keeper.h"
+#include "ui/common/summary_card.h"
+#include "ui/common/user_actions.h"
+#include "ui/records/history_adherence.h"
+#include "ui/records/history_column.h"
+#include "ui/records/history_dialog.h"
+#include "ui/records/history_report.h"
+#include "styles.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -42,24 +48,48 @@ QFrame#PersonColumn QLabel { background: transparent; }
 QPushButton#SelectedToggle { background-color: {selection}; border: 1px solid {accent}; font-weight: bold; }
 QPushButton#DeleteButton { background-color: {delete_button}; border: 1px solid {delete_border}; }
 QPushButton#EditButton { background-color: {edit_button}; border: 1px solid {accent}; }
+QListView#HistoryList { background: transparent; border: none; }
 QScrollArea#HistoryScroll, QWidget#HistoryColumns { background: transparent; }
-)") + form_field_style({QStringLiteral("QComboBox")});
+)") + form_field_style({QStringLiteral("QComboBox"), QStringLiteral("QLineEdit"), QStringLiteral("QDateEdit")});
+
+// Tall enough for a column's head, its adherence line and a card.
+constexpr int COLUMNS_MINIMUM_HEIGHT = 340;
 
 QString thousands(qint64 n) {
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(qlonglong(n));
 }
 
-bool same_page(const db::DoseLogPage& a, const db::DoseLogPage& b) {
-    return a.total == b.total && a.today == b.today && a.matching == b.matching && a.logs == b.logs;
+// What the user chose, for as long as the program runs.
+struct Choices {
+    QString mode = rules::DEFAULT_FILTER_MODE;
+    QDate first;
+    QDate last;
+    std::optional<qint64> person;
+    std::optional<qint64> peptide;
+    QString sort = rules::SORT_OPTIONS.first();
+    QString search;
+};
+
+Choices& choices() {
+    static Choices kept;
+    return kept;
+}
+
+QVariant id_data(const std::optional<qint64>& id) {
+    return id ? QVariant(qlonglong(*id)) : QVariant();
+}
+
+qint64 id_of(const db::Record& row) {
+    return row.value(QStringLiteral("id")).toLongLong();
 }
 
 } // namespace
 
-bool HistoryWidget::Snapshot::operator==(const Snapshot& other) const {
-    return mode == other.mode && sort == other.sort && people == other.people && same_page(page, other.page);
+void HistoryWidget::forget_session_choices() {
+    choices() = Choices();
 }
 
-HistoryWidget::HistoryWidget(QWidget* parent) : QWidget(parent), m_mode(rules::DEFAULT_FILTER_MODE) {
+HistoryWidget::HistoryWidget(QWidget* parent) : QWidget(parent) {
     setStyleSheet(HISTORY_STYLE);
     auto* root = page_layout(this);
     const PageHeader header =
@@ -69,25 +99,75 @@ HistoryWidget::HistoryWidget(QWidget* parent) : QWidget(parent), m_mode(rules::D
     auto* export_button = new QPushButton(QStringLiteral("⬇ Export CSV…"), this);
     export_button->setObjectName(QStringLiteral("ExportCsvButton"));
     export_button->setMinimumHeight(42);
+    auto* report_button = new QPushButton(QStringLiteral("🖨 Report…"), this);
+    report_button->setObjectName(QStringLiteral("ReportButton"));
+    report_button->setMinimumHeight(42);
+    header.row->insertWidget(header.row->indexOf(header.button), report_button, 0, Qt::AlignTop);
     header.row->insertWidget(header.row->indexOf(header.button), export_button, 0, Qt::AlignTop);
     root->addLayout(header.row);
     connect(header.button, &QPushButton::clicked, this, &HistoryWidget::add_log);
     connect(export_button, &QPushButton::clicked, this, &HistoryWidget::export_csv);
+    connect(report_button, &QPushButton::clicked, this, &HistoryWidget::save_report);
 
     m_counters = new QHBoxLayout();
     m_counters->setSpacing(12);
+    m_today = new SummaryCard(QStringLiteral("Today"), 0, this);
+    m_showing = new SummaryCard(QStringLiteral("Showing"), 0, this);
+    m_total = new SummaryCard(QStringLiteral("Total Logs"), 0, this);
+    m_counters->addWidget(m_today);
+    m_counters->addWidget(m_showing);
+    m_counters->addWidget(m_total);
+    m_counters->addStretch(1);
     root->addLayout(m_counters);
 
-    auto* filters = new QHBoxLayout();
-    filters->setSpacing(8);
+    // The window: the fixed ones, or a range of the user's own.
+    auto* windows = new QHBoxLayout();
+    windows->setSpacing(8);
     for (const rules::FilterOption& option : rules::FILTER_OPTIONS) {
         auto* button = new QPushButton(option.label, this);
         button->setProperty("mode", option.mode);
         connect(button, &QPushButton::clicked, this, [this, mode = option.mode] { set_filter(mode); });
         m_filter_buttons.append(button);
-        filters->addWidget(button);
+        windows->addWidget(button);
     }
-    filters->addStretch(1);
+    m_range_button = new QPushButton(QStringLiteral("📅 Range"), this);
+    m_range_button->setObjectName(QStringLiteral("RangeButton"));
+    m_range_button->setProperty("mode", rules::CUSTOM_FILTER_MODE);
+    m_filter_buttons.append(m_range_button);
+    windows->addWidget(m_range_button);
+    auto date_edit = [this](const QString& name, const QString& accessible) {
+        auto* edit = new NoWheelDateEdit(this);
+        edit->setObjectName(name);
+        edit->setAccessibleName(accessible);
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(formats::date_field_format());
+        return edit;
+    };
+    m_from = date_edit(QStringLiteral("HistoryFrom"), QStringLiteral("From"));
+    m_to = date_edit(QStringLiteral("HistoryTo"), QStringLiteral("To"));
+    windows->addWidget(m_from);
+    m_dash = new QLabel(QStringLiteral("–"), this);
+    windows->addWidget(m_dash);
+    windows->addWidget(m_to);
+    windows->addStretch(1);
+    windows->addWidget(new QLabel(QStringLiteral("Person"), this));
+    m_person = new NoWheelComboBox(this);
+    m_person->setObjectName(QStringLiteral("PersonFilter"));
+    m_person->setAccessibleName(QStringLiteral("Person"));
+    m_person->setMinimumWidth(150);
+    m_person->addItem(rules::EVERYONE, QVariant());
+    windows->addWidget(m_person);
+    root->addLayout(windows);
+
+    auto* filters = new QHBoxLayout();
+    filters->setSpacing(8);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("HistorySearch"));
+    m_search->setAccessibleName(QStringLiteral("Search"));
+    m_search->setPlaceholderText(QStringLiteral("🔎 Search compound, notes, site or vial"));
+    m_search->setClearButtonEnabled(true);
+    filters->addWidget(m_search, 1);
+    filters->addSpacing(12);
     filters->addWidget(new QLabel(QStringLiteral("Peptide"), this));
     m_peptide = new NoWheelComboBox(this);
     m_peptide->setObjectName(QStringLiteral("PeptideFilter"));
@@ -105,62 +185,128 @@ HistoryWidget::HistoryWidget(QWidget* parent) : QWidget(parent), m_mode(rules::D
     filters->addWidget(m_sort);
     root->addLayout(filters);
 
-    auto* more = new QHBoxLayout();
-    m_more_note = text_label(QString(), QStringLiteral("MutedText"), this, false);
-    m_more_note->setObjectName(QStringLiteral("MoreNote"));
-    m_more_button = new QPushButton(QStringLiteral("⬇️ Show more"), this);
-    m_more_button->setObjectName(QStringLiteral("ShowMoreButton"));
-    more->addWidget(m_more_note);
-    more->addWidget(m_more_button);
-    more->addStretch(1);
-    root->addLayout(more);
-    m_more_note->hide();
-    m_more_button->hide();
-    connect(m_more_button, &QPushButton::clicked, this, &HistoryWidget::show_more);
-
+    // The columns fill what the window leaves them; in a short window the page
+    // scrolls down to lists tall enough to read, never sideways.
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("HistoryScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* host = new QWidget(m_scroll);
     host->setObjectName(QStringLiteral("HistoryColumns"));
+    host->setMinimumHeight(COLUMNS_MINIMUM_HEIGHT);
     m_columns_row = new QHBoxLayout(host);
     m_columns_row->setContentsMargins(0, 0, 0, 0);
     m_columns_row->setSpacing(14);
     m_scroll->setWidget(host);
     root->addWidget(m_scroll, 1);
 
-    connect(m_peptide, &QComboBox::currentIndexChanged, this, [this] {
-        restart_paging();
+    show_choices();
+    connect(m_from, &QDateEdit::dateChanged, this,
+            [this](const QDate& first) { set_date_range(first, std::max(first, m_to->date())); });
+    connect(m_to, &QDateEdit::dateChanged, this,
+            [this](const QDate& last) { set_date_range(std::min(last, m_from->date()), last); });
+    connect(m_person, &QComboBox::currentIndexChanged, this, [this] {
+        choices().person = db::optional_id(m_person->currentData());
         refresh();
     });
-    connect(m_sort, &QComboBox::currentIndexChanged, this, &HistoryWidget::refresh);
+    connect(m_peptide, &QComboBox::currentIndexChanged, this, [this] {
+        choices().peptide = db::optional_id(m_peptide->currentData());
+        refresh();
+    });
+    connect(m_sort, &QComboBox::currentIndexChanged, this, [this] {
+        choices().sort = m_sort->currentText();
+        refresh();
+    });
+    connect(m_search, &QLineEdit::textChanged, this, &HistoryWidget::set_search);
     refresh();
 }
 
-void HistoryWidget::restart_paging() {
-    m_pages = 1;
+QString HistoryWidget::filter_mode() const {
+    return choices().mode;
 }
 
-db::DoseLogFilter HistoryWidget::current_filter() const {
-    db::DoseLogFilter filter;
-    const rules::DateWindow window = rules::date_window(m_mode, tvx::today());
-    if (window.limited()) {
-        filter.first_date = window.first.toString(Qt::ISODate);
-        filter.last_date = window.last.toString(Qt::ISODate);
+std::optional<qint64> HistoryWidget::chosen_person() const {
+    return choices().person;
+}
+
+db::HistoryFilter HistoryWidget::current_filter() const {
+    const Choices& now = choices();
+    db::HistoryFilter filter;
+    if (now.mode == rules::CUSTOM_FILTER_MODE && now.first.isValid() && now.last.isValid()) {
+        filter.first_date = now.first.toString(Qt::ISODate);
+        filter.last_date = now.last.toString(Qt::ISODate);
+    } else {
+        const rules::DateWindow window = rules::date_window(now.mode, tvx::today());
+        if (window.limited()) {
+            filter.first_date = window.first.toString(Qt::ISODate);
+            filter.last_date = window.last.toString(Qt::ISODate);
+        }
     }
-    filter.peptide_id = db::optional_id(m_peptide->currentData());
+    filter.peptide_id = now.peptide;
+    filter.search = now.search;
     return filter;
 }
 
+// The widgets say what the choices are (they may come from an earlier screen).
+void HistoryWidget::show_choices() {
+    const Choices& now = choices();
+    const QSignalBlocker quiet_from(m_from);
+    const QSignalBlocker quiet_to(m_to);
+    const QSignalBlocker quiet_search(m_search);
+    const QSignalBlocker quiet_sort(m_sort);
+    const bool custom = now.mode == rules::CUSTOM_FILTER_MODE;
+    const rules::DateWindow window = rules::date_window(custom ? rules::DEFAULT_FILTER_MODE : now.mode, tvx::today());
+    m_from->setDate(custom ? now.first : window.first);
+    m_to->setDate(custom ? now.last : window.last);
+    m_from->setVisible(custom);
+    m_to->setVisible(custom);
+    m_dash->setVisible(custom);
+    if (m_search->text() != now.search)
+        m_search->setText(now.search);
+    m_sort->setCurrentIndex(std::max(0, int(rules::SORT_OPTIONS.indexOf(now.sort))));
+    for (QPushButton* button : std::as_const(m_filter_buttons)) {
+        const QString name = button->property("mode").toString() == now.mode ? QStringLiteral("SelectedToggle")
+                             : button == m_range_button                      ? QStringLiteral("RangeButton")
+                                                                             : QString();
+        if (button->objectName() == name)
+            continue;
+        button->setObjectName(name);
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
+}
+
 void HistoryWidget::set_filter(const QString& mode) {
-    m_mode = mode;
-    restart_paging();
+    Choices& now = choices();
+    if (mode == rules::CUSTOM_FILTER_MODE && !now.first.isValid()) {
+        // A range starts as the window on show, to be moved from there.
+        const rules::DateWindow window = rules::date_window(
+            now.mode == rules::CUSTOM_FILTER_MODE ? rules::DEFAULT_FILTER_MODE : now.mode, tvx::today());
+        now.first = window.limited() ? window.first : tvx::today().addDays(-29);
+        now.last = window.limited() ? window.last : tvx::today();
+    }
+    now.mode = mode;
+    show_choices();
     refresh();
 }
 
-void HistoryWidget::show_more() {
-    ++m_pages;
+void HistoryWidget::set_date_range(const QDate& first, const QDate& last) {
+    if (!first.isValid() || !last.isValid())
+        return;
+    Choices& now = choices();
+    now.first = std::min(first, last);
+    now.last = std::max(first, last);
+    now.mode = rules::CUSTOM_FILTER_MODE;
+    show_choices();
+    refresh();
+}
+
+void HistoryWidget::set_search(const QString& words) {
+    if (choices().search == words)
+        return;
+    choices().search = words;
+    show_choices();
     refresh();
 }
 
@@ -168,111 +314,205 @@ void HistoryWidget::rebuild_peptide_list(const db::Records& peptides) {
     if (peptides == m_peptides)
         return;
     m_peptides = peptides;
-    const QVariant chosen = m_peptide->currentData();
     const QSignalBlocker quiet(m_peptide);
     m_peptide->clear();
     m_peptide->addItem(rules::ALL_PEPTIDES, QVariant());
     for (const db::Record& peptide : peptides)
         m_peptide->addItem(peptide.value(QStringLiteral("name")).toString(), peptide.value(QStringLiteral("id")));
-    // The choice stays where the compound still exists; otherwise every peptide.
-    const int index = chosen.isNull() ? 0 : m_peptide->findData(chosen);
-    m_peptide->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+void HistoryWidget::rebuild_person_list(const db::Records& people) {
+    if (people == m_people && m_person->count() == people.size() + 1)
+        return;
+    const QSignalBlocker quiet(m_person);
+    m_person->clear();
+    m_person->addItem(rules::EVERYONE, QVariant());
+    for (const db::Record& person : people)
+        m_person->addItem(person.value(QStringLiteral("name")).toString(), person.value(QStringLiteral("id")));
+}
+
+void HistoryWidget::rebuild_columns(const db::Records& people) {
+    QList<qint64> wanted;
+    for (const db::Record& person : people)
+        wanted << id_of(person);
+    QList<qint64> have;
+    for (const PersonHistoryColumn* column : std::as_const(m_columns))
+        have << column->person_id();
+    if (wanted == have)
+        return;
+    // Columns of profiles still there stay, with their lists where they were.
+    QList<PersonHistoryColumn*> kept;
+    for (const db::Record& person : people) {
+        const qint64 id = id_of(person);
+        PersonHistoryColumn* column = nullptr;
+        for (PersonHistoryColumn* old : std::as_const(m_columns)) {
+            if (old->person_id() == id)
+                column = old;
+        }
+        if (!column) {
+            column = new PersonHistoryColumn(id, person.value(QStringLiteral("name")).toString(),
+                                             m_columns_row->parentWidget());
+            connect(column, &PersonHistoryColumn::edit_requested, this, &HistoryWidget::edit_log);
+            connect(column, &PersonHistoryColumn::delete_requested, this, &HistoryWidget::delete_log);
+            connect(column->list(), &HistoryListView::read_failed, this, [this](const QString& detail) {
+                if (detail.isEmpty())
+                    clear_read_failure(this);
+                else
+                    show_read_failure(this, detail);
+            });
+        }
+        kept.append(column);
+    }
+    for (PersonHistoryColumn* old : std::as_const(m_columns)) {
+        if (!kept.contains(old)) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    while (QLayoutItem* item = m_columns_row->takeAt(0))
+        delete item; // the columns themselves stay
+    for (PersonHistoryColumn* column : std::as_const(kept))
+        m_columns_row->addWidget(column, 1);
+    m_columns = kept;
+}
+
+void HistoryWidget::update_counters(const db::HistoryCounts& counts, const db::Records& people, qint64 showing) {
+    m_today->set_value(qlonglong(counts.today));
+    m_showing->set_value(qlonglong(showing));
+    m_total->set_value(qlonglong(counts.total));
+    QStringList names;
+    QStringList values;
+    for (const db::Record& person : people) {
+        names << person.value(QStringLiteral("name")).toString();
+        values << QString::number(counts.matching.value(id_of(person)));
+    }
+    const QString title = names.join(QStringLiteral(" / "));
+    if (people.isEmpty() || title != m_per_person_title) {
+        // The card's title names the profiles: a new card when they change.
+        if (m_per_person) {
+            m_per_person->hide();
+            m_per_person->deleteLater();
+            m_per_person = nullptr;
+        }
+        if (!people.isEmpty()) {
+            m_per_person = new SummaryCard(title, QString(), this);
+            m_counters->insertWidget(3, m_per_person);
+        }
+        m_per_person_title = people.isEmpty() ? QString() : title;
+    }
+    if (m_per_person)
+        m_per_person->set_value(values.join(QStringLiteral(" / ")));
 }
 
 void HistoryWidget::refresh() {
     if (postpone_refresh(this, [this] { refresh(); }))
         return;
-    // The columns keep the snapshot they show when a read fails.
+    // The lists keep the logs they show when a read fails.
     read_or_keep(this, m_memo, [this] { read_and_show(); });
 }
 
 void HistoryWidget::read_and_show() {
+    const Choices& now = choices();
     // The same store, day and choices show the same logs.
-    if (m_memo.unmoved({m_mode, m_pages, m_peptide->currentData(), m_sort->currentText()}))
+    if (m_memo.unmoved(
+            {now.mode, now.first, now.last, id_data(now.person), id_data(now.peptide), now.sort, now.search}))
         return;
-    Snapshot now;
-    // The peptide choice goes first: the filter reads it.
-    rebuild_peptide_list(db::get_peptides());
-    now.people = db::get_people();
-    db::DoseLogFilter filter = current_filter();
-    filter.limit = PAGE_SIZE * m_pages;
-    now.page = db::get_dose_log_page(filter);
-    now.mode = m_mode;
-    now.sort = m_sort->currentText();
-    if (m_has_snapshot && now == m_last)
-        return;
-    const bool rebuild_columns = !m_has_snapshot || now.people != m_column_people;
-    m_last = now;
-    m_has_snapshot = true;
-
-    for (QPushButton* button : std::as_const(m_filter_buttons)) {
-        button->setObjectName(button->property("mode").toString() == m_mode ? QStringLiteral("SelectedToggle")
-                                                                            : QString());
-        button->style()->unpolish(button);
-        button->style()->polish(button);
-    }
-
-    // The store applied the window and the peptide; this orders what it gave.
-    m_shown =
-        rules::filter_logs(now.page.logs, m_mode, m_peptide->currentIndex() > 0 ? m_peptide->currentText() : QString(),
-                           now.sort, tvx::today());
-
-    const ScrollKeeper keep(m_scroll);
-    clear_layout(m_counters);
-
-    QList<SummaryCard*> counters{
-        new SummaryCard(QStringLiteral("Today"), now.page.today, this),
-        new SummaryCard(QStringLiteral("Showing"), m_shown.size(), this),
-        new SummaryCard(QStringLiteral("Total Logs"), now.page.total, this),
+    // Everything is read before anything shown changes.
+    const db::Records peptides = db::get_peptides();
+    const db::Records people = db::get_people();
+    // A chosen compound or person that is gone gives way to all of them.
+    Choices& kept = choices();
+    auto listed = [](const db::Records& rows, const std::optional<qint64>& id) {
+        return id &&
+               std::any_of(rows.cbegin(), rows.cend(), [&id](const db::Record& row) { return id_of(row) == *id; });
     };
-    QStringList names;
-    QStringList counts;
-    QList<db::Records> per_person;
-    for (const db::Record& person : std::as_const(now.people)) {
-        const qint64 id = person.value(QStringLiteral("id")).toLongLong();
-        db::Records mine;
-        for (const db::Record& log : std::as_const(m_shown)) {
-            if (log.value(QStringLiteral("person_id")).toLongLong() == id)
-                mine.append(log);
+    if (kept.peptide && !listed(peptides, kept.peptide))
+        kept.peptide.reset();
+    if (kept.person && !listed(people, kept.person))
+        kept.person.reset();
+    const db::HistoryFilter filter = current_filter();
+    const db::HistoryOrder order = rules::history_order(now.sort);
+    const db::HistoryCounts counts = db::get_history_counts(filter, order, tvx::today_iso());
+
+    struct ColumnRead {
+        qint64 person;
+        QString name;
+        HistoryListModel::Read read;
+    };
+    QList<ColumnRead> reads;
+    qint64 showing = 0;
+    for (const db::Record& person : people) {
+        const qint64 id = id_of(person);
+        if (now.person && *now.person != id)
+            continue;
+        HistoryListQuery query;
+        query.filter = filter;
+        query.filter.person_id = id;
+        query.order = order;
+        query.segments = counts.segments.value(id);
+        showing += query.count();
+        PersonHistoryColumn* column = nullptr;
+        for (PersonHistoryColumn* c : std::as_const(m_columns)) {
+            if (c->person_id() == id)
+                column = c;
         }
-        names << person.value(QStringLiteral("name")).toString();
-        counts << QString::number(mine.size());
-        per_person.append(mine);
+        const HistoryListModel scratch;
+        reads.append({id, person.value(QStringLiteral("name")).toString(),
+                      column ? column->read(query) : scratch.read(query, 0, 0)});
     }
-    if (!now.people.isEmpty())
-        counters.append(new SummaryCard(names.join(QStringLiteral(" / ")), counts.join(QStringLiteral(" / ")), this));
-    for (SummaryCard* counter : counters)
-        m_counters->addWidget(counter);
-    m_counters->addStretch(1);
 
-    const bool cut = now.page.matching > now.page.logs.size();
-    m_more_note->setText(QStringLiteral("Showing the newest %1 of %2")
-                             .arg(thousands(now.page.logs.size()), thousands(now.page.matching)));
-    m_more_note->setVisible(cut);
-    m_more_button->setVisible(cut);
-
-    // Columns stay while the profiles do; each keeps the cards that did not change.
-    // They are filled while hidden: every card shown in a visible column would
-    // lay the whole window out again, one pass per card.
-    QWidget* host = m_scroll->widget();
-    host->hide();
-    if (rebuild_columns) {
-        clear_layout(m_columns_row);
-        m_columns.clear();
-        for (int i = 0; i < now.people.size(); ++i) {
-            auto* column = new PersonHistoryColumn(names.at(i), {}, host);
-            connect(column, &PersonHistoryColumn::edit_requested, this, &HistoryWidget::edit_log);
-            connect(column, &PersonHistoryColumn::delete_requested, this, &HistoryWidget::delete_log);
-            m_columns.append(column);
-            m_columns_row->addWidget(column, 1, Qt::AlignTop);
-            column->show();
+    rebuild_peptide_list(peptides);
+    rebuild_person_list(people);
+    m_people = people;
+    {
+        const QSignalBlocker quiet_peptide(m_peptide);
+        const QSignalBlocker quiet_person(m_person);
+        m_peptide->setCurrentIndex(std::max(0, m_peptide->findData(id_data(kept.peptide))));
+        m_person->setCurrentIndex(std::max(0, m_person->findData(id_data(kept.person))));
+    }
+    show_choices();
+    update_counters(counts, people, showing);
+    // The page stays where it was; the lists keep their own places row by row.
+    ScrollKeeper keep(m_scroll);
+    if (m_columns.size() == people.size())
+        keep.nothing_replaced();
+    rebuild_columns(people);
+    for (PersonHistoryColumn* column : std::as_const(m_columns))
+        column->setVisible(!now.person || *now.person == column->person_id());
+    for (const ColumnRead& read : std::as_const(reads)) {
+        for (PersonHistoryColumn* column : std::as_const(m_columns)) {
+            if (column->person_id() == read.person)
+                column->show_read(read.name, read.read);
         }
-        m_column_people = now.people;
     }
-    for (int i = 0; i < m_columns.size(); ++i)
-        m_columns.at(i)->set_logs(names.at(i), per_person.at(i));
+    // The adherence panels read far more than the lists do: they follow once
+    // the lists are on screen, and only when their window or the store moved.
+    if (!m_panels_due) {
+        m_panels_due = true;
+        QTimer::singleShot(0, this, &HistoryWidget::show_adherence);
+    }
+}
 
-    host->show();
+void HistoryWidget::show_adherence() {
+    m_panels_due = false;
+    const auto [first, last] = window_days();
+    QVariantList shown;
+    for (const PersonHistoryColumn* column : std::as_const(m_columns)) {
+        if (column->isVisibleTo(this))
+            shown << column->person_id();
+    }
+    try {
+        if (m_panel_memo.unmoved({first, last, shown}))
+            return;
+    } catch (const std::exception&) {
+        return; // the panels keep their numbers; the next refresh tries again
+    }
+    for (PersonHistoryColumn* column : std::as_const(m_columns)) {
+        // Each panel reads and says a failure itself.
+        if (column->isVisibleTo(this))
+            column->adherence()->show_for(column->person_id(), first, last);
+    }
+    m_panel_memo.remember();
 }
 
 void HistoryWidget::add_log() {
@@ -296,20 +536,24 @@ void HistoryWidget::open_dose_form(const db::Record& log) {
 
 void HistoryWidget::export_csv() {
     run_held([this] {
-        const QString path =
-            prompts::save_file_name(this, QStringLiteral("Export History as CSV"),
-                                    QDir::home().filePath(rules::history_export_file_name(tvx::today())),
-                                    QStringLiteral("CSV Files (*.csv);;All Files (*)"));
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString path = prompts::save_file_name(
+            this, QStringLiteral("Export History as CSV"),
+            QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(rules::history_export_file_name(tvx::today())),
+            QStringLiteral("CSV Files (*.csv);;All Files (*)"));
         if (path.isEmpty())
             return false;
-        const db::DoseLogFilter filter = current_filter();
+        // As the lists show it: the window, compound, words, and the one person when one is chosen.
+        db::HistoryFilter filter = current_filter();
+        filter.person_id = chosen_person();
+        const db::HistoryOrder order = rules::history_order(choices().sort);
         qint64 rows = 0;
         if (run_or_warn(this, QStringLiteral("Could not export history"), [&] {
                 // Years of logs take a second or two; the pointer says so.
                 QGuiApplication::setOverrideCursor(Qt::WaitCursor);
                 const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-                rows = rules::write_history_csv(path,
-                                                [&filter](const auto& sink) { db::for_each_dose_log(filter, sink); });
+                rows = rules::write_history_csv(
+                    path, [&filter, order](const auto& sink) { db::for_each_history_log(filter, order, sink); });
             }))
             prompts::information(this, QStringLiteral("History Exported"),
                                  QStringLiteral("%1 %2 written to:\n\n%3")
@@ -317,6 +561,47 @@ void HistoryWidget::export_csv() {
                                           QDir::toNativeSeparators(path)));
         return false;
     });
+}
+
+// The window as the report names it: a fixed window's label, or the range's days.
+QString HistoryWidget::window_label() const {
+    const Choices& now = choices();
+    for (const rules::FilterOption& option : rules::FILTER_OPTIONS) {
+        if (option.mode == now.mode)
+            return option.label;
+    }
+    return QStringLiteral("%1 – %2").arg(formats::pretty_date(now.first), formats::pretty_date(now.last));
+}
+
+std::pair<QDate, QDate> HistoryWidget::window_days() const {
+    const db::HistoryFilter filter = current_filter();
+    const QDate first = QDate::fromString(filter.first_date, Qt::ISODate);
+    const QDate last = filter.last_date.isEmpty() ? tvx::today() : QDate::fromString(filter.last_date, Qt::ISODate);
+    return {first, std::min(last, tvx::today())};
+}
+
+void HistoryWidget::save_report() {
+    std::optional<qint64> person = chosen_person();
+    if (!person) {
+        if (m_people.isEmpty()) {
+            prompts::information(this, QStringLiteral("No Profile"), QStringLiteral("Add a profile first."));
+            return;
+        }
+        if (m_people.size() == 1) {
+            person = id_of(m_people.first());
+        } else {
+            QStringList names;
+            for (const db::Record& row : std::as_const(m_people))
+                names << row.value(QStringLiteral("name")).toString();
+            const int chosen =
+                prompts::choose(this, QStringLiteral("Report"), QStringLiteral("Whose report?"), QString(), names);
+            if (chosen < 0 || chosen >= m_people.size())
+                return;
+            person = id_of(m_people.at(chosen));
+        }
+    }
+    const auto [first, last] = window_days();
+    save_history_report(this, *person, first, last, window_label());
 }
 
 void HistoryWidget::delete_log(const db::Record& log) {

@@ -1,86 +1,104 @@
 #pragma once
 
 #include "database/connection.h"
-#include "database/doses.h"
+#include "database/dose_history.h"
 #include "ui/common/read_memo.h"
 
+#include <QDate>
 #include <QList>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QComboBox;
+class QDateEdit;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QScrollArea;
 
 namespace ui {
 
 class PersonHistoryColumn;
+class SummaryCard;
 
-// The dose history: every person's logged doses side by side in a date window,
-// by peptide, sorted as chosen, with counters; logs are added, edited and deleted here.
+// The dose history: every person's logged doses side by side, each column a
+// list that reaches every log by scrolling, filtered by a date window or
+// range, person, compound and words, sorted as chosen, with counters; logs
+// are added, edited and deleted here, exported and reported.
 class HistoryWidget : public QWidget {
     Q_OBJECT
 public:
-    // Logs read at most per refresh before "Show more" asks for the next batch.
-    // (Building a card costs milliseconds, most of it laying out its emoji, so
-    // a page is what the screen can build at once without a noticeable wait.)
-    static constexpr int PAGE_SIZE = 100;
-
     explicit HistoryWidget(QWidget* parent = nullptr);
 
-    QString filter_mode() const { return m_mode; }
+    QString filter_mode() const;
     QList<PersonHistoryColumn*> columns() const { return m_columns; }
-    // The filtered, sorted logs on show.
-    const db::Records& shown_logs() const { return m_shown; }
+    // The store's filter for what the lists show (every person; the person
+    // choice picks the columns).
+    db::HistoryFilter current_filter() const;
+    // The chosen profile, or none for everyone.
+    std::optional<qint64> chosen_person() const;
+
+    // The choices live as long as the program, not in the file: a new screen
+    // (and the next test) starts from them. Tests start afresh with this.
+    static void forget_session_choices();
 
 public Q_SLOTS:
     void refresh();
     void set_filter(const QString& mode);
+    // A window of its own, first to last day (inclusive).
+    void set_date_range(const QDate& first, const QDate& last);
+    void set_search(const QString& words);
     void add_log();
-    void show_more();
-    // Asks where, then writes every log of the current window and compound to a CSV file.
+    // Asks where, then writes every log the filters show to a CSV file.
     void export_csv();
+    // Asks for the profile when everyone is shown, then writes the report.
+    void save_report();
 
 private:
     void edit_log(const db::Record& log);
     void delete_log(const db::Record& log);
-    // The dose form, empty or on a log; the screen refreshes once it saved.
     void open_dose_form(const db::Record& log);
     void rebuild_peptide_list(const db::Records& peptides);
-    void restart_paging();
-    // The date window and compound chosen (the store's filter without a limit).
-    db::DoseLogFilter current_filter() const;
+    void rebuild_person_list(const db::Records& people);
+    void rebuild_columns(const db::Records& people);
+    void show_choices();
+    QString window_label() const;
+    // The window's first day (invalid: from the start) and last, held to today.
+    std::pair<QDate, QDate> window_days() const;
+    void update_counters(const db::HistoryCounts& counts, const db::Records& people, qint64 showing);
     // The refresh itself; throws what a read threw.
     void read_and_show();
+    // The adherence panels of the columns on show, for the window.
+    void show_adherence();
 
-    struct Snapshot {
-        db::Records people;
-        db::DoseLogPage page;
-        QString mode;
-        QString sort;
-        bool operator==(const Snapshot& other) const;
-    };
-
-    QString m_mode;
-    int m_pages = 1;
     ReadMemo m_memo;
-    bool m_has_snapshot = false;
-    Snapshot m_last;
+    ReadMemo m_panel_memo;
+    bool m_panels_due = false;
     db::Records m_peptides;
-    db::Records m_shown;
+    db::Records m_people;
+    std::optional<db::HistoryCounts> m_counts;
 
     QList<QPushButton*> m_filter_buttons;
+    QPushButton* m_range_button = nullptr;
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
+    QLabel* m_dash = nullptr;
+    QComboBox* m_person = nullptr;
+    QLineEdit* m_search = nullptr;
     QComboBox* m_peptide = nullptr;
     QComboBox* m_sort = nullptr;
+    SummaryCard* m_today = nullptr;
+    SummaryCard* m_showing = nullptr;
+    SummaryCard* m_total = nullptr;
+    SummaryCard* m_per_person = nullptr;
+    QString m_per_person_title;
     QHBoxLayout* m_counters = nullptr;
-    QLabel* m_more_note = nullptr;
-    QPushButton* m_more_button = nullptr;
     QScrollArea* m_scroll = nullptr;
     QHBoxLayout* m_columns_row = nullptr;
     QList<PersonHistoryColumn*> m_columns;
-    db::Records m_column_people; // the profiles the columns were built for
 };
 
 } // namespace ui

@@ -1,0 +1,281 @@
+#include "database/dose_history.h"
+
+#include "database/doses.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db {
+
+namespace {
+
+const QString COLUMNS = QStringLiteral(
+    "SELECT l.*, p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
+    "pe.requires_reconstitution AS requires_reconstitution, "
+    "f.label AS vial_label, f.original_strength_mg AS original_strength_mg, f.remaining_mg AS remaining_mg, "
+    "f.is_archived AS vial_is_archived, "
+    "r.name AS room_temp_name, r.original_strength_mg AS room_temp_original_strength_mg, "
+    "r.remaining_mg AS room_temp_remaining_mg, r.unit AS room_temp_unit ");
+// Logs whose person or compound no longer exists are not part of the history.
+const QString FROM = QStringLiteral("FROM dose_logs l "
+                                    "JOIN people p ON p.id = l.person_id "
+                                    "JOIN peptides pe ON pe.id = l.peptide_id ");
+const QString STOCK_JOINS = QStringLiteral("LEFT JOIN fridge_vials f ON f.id = l.fridge_vial_id "
+                                           "LEFT JOIN supplies r ON r.id = l.room_temp_item_id ");
+const QString CREATED = QStringLiteral("COALESCE(l.created_at, '')");
+
+QString date_order(bool newest_first) {
+    const QString way = newest_first ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    return QStringLiteral("l.dose_date%1, %2%1, l.id%1").arg(way, CREATED);
+}
+
+// The filter as one SQL condition ("1" for none), its values appended to `binds`.
+QString condition(const HistoryFilter& filter, Binds& binds) {
+    QStringList parts;
+    if (!filter.first_date.isEmpty() || !filter.last_date.isEmpty()) {
+        // Inside a window only true calendar dates count; a day past the month's
+        // end ("2026-02-30") rolls over with a modifier, so it must come back unchanged.
+        parts << QStringLiteral("date(l.dose_date, '+0 days') IS l.dose_date");
+        if (!filter.first_date.isEmpty()) {
+            parts << QStringLiteral("l.dose_date >= ?");
+            binds << filter.first_date;
+        }
+        if (!filter.last_date.isEmpty()) {
+            parts << QStringLiteral("l.dose_date <= ?");
+            binds << filter.last_date;
+        }
+    }
+    if (filter.peptide_id) {
+        parts << QStringLiteral("l.peptide_id = ?");
+        binds << qlonglong(*filter.peptide_id);
+    }
+    if (filter.person_id) {
+        parts << QStringLiteral("l.person_id = ?");
+        binds << qlonglong(*filter.person_id);
+    }
+    // Each word somewhere: the few names of compounds, vials and items are
+    // searched once per statement, the log's own notes and site row by row.
+    const QStringList words = fold_search_text(filter.search).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& word : words) {
+        parts << QStringLiteral("(l.peptide_id IN (SELECT id FROM peptides WHERE tvx_search(?, name)) "
+                                "OR l.fridge_vial_id IN (SELECT id FROM fridge_vials WHERE tvx_search(?, label)) "
+                                "OR l.room_temp_item_id IN (SELECT id FROM supplies WHERE tvx_search(?, name)) "
+                                "OR tvx_search(?, l.notes, l.injection_site_used))");
+        binds << word << word << word << word;
+    }
+    return parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND "));
+}
+
+// --- The search function --------------------------------------------------------
+
+// The words of one search, folded and split once per statement (SQLite keeps
+// them with the statement's first argument).
+using Words = std::vector<std::string>;
+
+void drop_words(void* words) {
+    delete static_cast<Words*>(words);
+}
+
+// Folds `text` into `out` (UTF-8); plain ASCII, most of what a history holds,
+// is lowered byte by byte without a trip through QString.
+void fold_into(std::string& out, const unsigned char* text, int size) {
+    out.clear();
+    bool ascii = true;
+    for (int i = 0; i < size && ascii; ++i)
+        ascii = text[i] < 0x80;
+    if (ascii) {
+        out.resize(size_t(size));
+        for (int i = 0; i < size; ++i) {
+            const unsigned char c = text[i];
+            out[size_t(i)] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        }
+        return;
+    }
+    out = fold_search_text(QString::fromUtf8(reinterpret_cast<const char*>(text), size)).toStdString();
+}
+
+void search_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (argc < 1) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    auto* words = static_cast<Words*>(sqlite3_get_auxdata(context, 0));
+    if (!words) {
+        auto made = std::make_unique<Words>();
+        const auto* raw = sqlite3_value_text(argv[0]);
+        std::string folded;
+        fold_into(folded, raw, raw ? sqlite3_value_bytes(argv[0]) : 0);
+        size_t start = 0;
+        while (start < folded.size()) {
+            const size_t end = std::min(folded.find(' ', start), folded.size());
+            if (end > start)
+                made->push_back(folded.substr(start, end - start));
+            start = end + 1;
+        }
+        words = made.get();
+        sqlite3_set_auxdata(context, 0, made.release(), drop_words);
+        // SQLite may have dropped the words at once (out of memory): ask again.
+        words = static_cast<Words*>(sqlite3_get_auxdata(context, 0));
+        if (!words) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+    }
+    thread_local std::vector<std::string> texts;
+    texts.resize(size_t(argc - 1));
+    for (int i = 1; i < argc; ++i) {
+        const auto* raw = sqlite3_value_text(argv[i]);
+        fold_into(texts[size_t(i - 1)], raw, raw ? sqlite3_value_bytes(argv[i]) : 0);
+    }
+    for (const std::string& word : *words) {
+        const bool found = std::any_of(texts.cbegin(), texts.cend(), [&word](const std::string& text) {
+            return std::string_view(text).find(word) != std::string_view::npos;
+        });
+        if (!found) {
+            sqlite3_result_int(context, 0);
+            return;
+        }
+    }
+    sqlite3_result_int(context, 1);
+}
+
+} // namespace
+
+QString fold_search_text(const QString& text) {
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString kept;
+    kept.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+            category == QChar::Mark_Enclosing)
+            continue;
+        kept.append(c);
+    }
+    // Qt folds one letter to one letter; the sharp s folds to two, as in full case folding.
+    return kept.toCaseFolded().replace(QChar(0x00DF), QStringLiteral("ss"));
+}
+
+int _register_search_function(sqlite3* handle) {
+    return sqlite3_create_function_v2(handle, "tvx_search", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                      search_function, nullptr, nullptr, nullptr);
+}
+
+HistoryKey history_key(const Record& log) {
+    // A missing time counts as empty text, as the order takes it (a null text would bind as NULL).
+    return {log.value(QStringLiteral("dose_date")).toString(),
+            empty_text_if_null(log.value(QStringLiteral("created_at")).toString()),
+            log.value(QStringLiteral("id")).toLongLong()};
+}
+
+HistoryCounts get_history_counts(const HistoryFilter& filter, HistoryOrder order, const QString& today) {
+    Connection conn;
+    _ensure_home_checklist_columns(conn);
+    // One view of the file for the counts together.
+    ReadTransaction read(conn);
+    HistoryCounts counts;
+    const Record totals = conn.select_one(QStringLiteral("SELECT (SELECT COUNT(*) %1) AS total, "
+                                                         "(SELECT COUNT(*) %1 WHERE l.dose_date = ?) AS today")
+                                              .arg(FROM),
+                                          {today});
+    counts.total = totals.value(QStringLiteral("total")).toLongLong();
+    counts.today = totals.value(QStringLiteral("today")).toLongLong();
+
+    const bool by_compound = order == HistoryOrder::compound_a_z || order == HistoryOrder::compound_z_a;
+    Binds binds;
+    const QString where = condition(filter, binds);
+    // People only through the columns, which exist for profiles alone.
+    const QString sql =
+        QStringLiteral("SELECT l.person_id AS person_id, %1 AS peptide_id, %2 AS name, COUNT(*) AS n "
+                       "FROM dose_logs l JOIN peptides pe ON pe.id = l.peptide_id WHERE %3 GROUP BY l.person_id%4")
+            .arg(by_compound ? QStringLiteral("l.peptide_id") : QStringLiteral("NULL"),
+                 by_compound ? QStringLiteral("pe.name") : QStringLiteral("NULL"), where,
+                 by_compound ? QStringLiteral(", l.peptide_id") : QString());
+    struct Run {
+        qint64 person;
+        HistorySegment segment;
+        QString name;
+    };
+    QList<Run> runs;
+    Query query = conn.exec(sql, binds);
+    while (query.next()) {
+        Run run;
+        run.person = query.value(0).toLongLong();
+        run.segment.peptide_id = optional_id(query.value(1));
+        run.name = query.value(2).toString();
+        run.segment.count = query.value(3).toLongLong();
+        runs.append(run);
+    }
+    if (by_compound) {
+        // By name as the sort list always ordered them: lower case, then the id.
+        const bool z_a = order == HistoryOrder::compound_z_a;
+        std::stable_sort(runs.begin(), runs.end(), [z_a](const Run& a, const Run& b) {
+            const auto ka = std::make_pair(a.name.toLower(), a.segment.peptide_id.value_or(0));
+            const auto kb = std::make_pair(b.name.toLower(), b.segment.peptide_id.value_or(0));
+            return z_a ? kb < ka : ka < kb;
+        });
+    }
+    for (const Run& run : std::as_const(runs)) {
+        counts.matching[run.person] += run.segment.count;
+        counts.segments[run.person].append(run.segment);
+    }
+    return counts;
+}
+
+Records get_history_rows(const HistoryFilter& filter, const HistorySegment& segment, bool newest_first,
+                         const std::optional<HistoryKey>& after, qint64 offset, int limit) {
+    Connection conn;
+    _ensure_home_checklist_columns(conn);
+    HistoryFilter own = filter;
+    if (segment.peptide_id)
+        own.peptide_id = segment.peptide_id;
+    Binds binds;
+    QString where = condition(own, binds);
+    if (after) {
+        // The index walks the dates; the rest of the key settles ties within a day.
+        const QString step = newest_first ? QStringLiteral("<") : QStringLiteral(">");
+        where +=
+            QStringLiteral(" AND l.dose_date %1= ? AND (l.dose_date %1 ? OR (%2, l.id) %1 (?, ?))").arg(step, CREATED);
+        binds << after->dose_date << after->dose_date << after->created_at << qlonglong(after->id);
+        offset = 0;
+    }
+    binds << std::max(0, limit) << qlonglong(std::max<qint64>(0, offset));
+    return conn.select(COLUMNS + FROM + STOCK_JOINS +
+                           QStringLiteral("WHERE %1 ORDER BY %2 LIMIT ? OFFSET ?").arg(where, date_order(newest_first)),
+                       binds);
+}
+
+void for_each_history_log(const HistoryFilter& filter, HistoryOrder order,
+                          const std::function<void(const Record&)>& row) {
+    Connection conn;
+    _ensure_home_checklist_columns(conn);
+    Binds binds;
+    const QString where = condition(filter, binds);
+    QString order_by;
+    switch (order) {
+    case HistoryOrder::newest_first:
+        order_by = date_order(true);
+        break;
+    case HistoryOrder::oldest_first:
+        order_by = date_order(false);
+        break;
+    case HistoryOrder::compound_a_z:
+        order_by = QStringLiteral("lower(pe.name), pe.id, ") + date_order(false);
+        break;
+    case HistoryOrder::compound_z_a:
+        order_by = QStringLiteral("lower(pe.name) DESC, pe.id DESC, ") + date_order(true);
+        break;
+    }
+    Query query =
+        conn.exec(COLUMNS + FROM + STOCK_JOINS + QStringLiteral("WHERE %1 ORDER BY %2").arg(where, order_by), binds);
+    // next() throws on a read error, so a failure part-way never passes for the end.
+    while (query.next())
+        row(query.first_record());
+}
+
+} // namespace db
