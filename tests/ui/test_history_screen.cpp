@@ -390,6 +390,13 @@ private Q_SLOTS:
             QVERIFY(!w.columns().at(0)->isVisibleTo(&w));
             QVERIFY(w.columns().at(1)->isVisibleTo(&w));
             QCOMPARE(counter(w, QStringLiteral("Showing")), QStringLiteral("10"));
+            // "📅 Range" opens the dates on the window chosen so far.
+            w.show();
+            QVERIFY(!field<QDateEdit>(&w, "HistoryFrom")->isVisible());
+            field<QPushButton>(&w, "RangeButton")->click();
+            QCOMPARE(w.filter_mode(), rules::CUSTOM_FILTER_MODE);
+            QVERIFY(field<QDateEdit>(&w, "HistoryFrom")->isVisible());
+            QVERIFY(field<QDateEdit>(&w, "HistoryTo")->isVisible());
             w.set_date_range(TODAY.addDays(-5), TODAY.addDays(-1));
             QCOMPARE(w.filter_mode(), rules::CUSTOM_FILTER_MODE);
             QCOMPARE(field<QPushButton>(&w, "SelectedToggle")->text(), QStringLiteral("📅 Range"));

@@ -6,6 +6,7 @@
 #include "formats/numbers.h"
 #include "rules/history_export.h"
 #include "rules/history_filter.h"
+#include "ui/common/flow_row.h"
 #include "ui/common/no_wheel_inputs.h"
 #include "ui/common/page_parts.h"
 #include "ui/common/prompts.h"
@@ -32,6 +33,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QPointer>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -109,19 +111,12 @@ HistoryWidget::HistoryWidget(QWidget* parent) : QWidget(parent) {
     connect(export_button, &QPushButton::clicked, this, &HistoryWidget::export_csv);
     connect(report_button, &QPushButton::clicked, this, &HistoryWidget::save_report);
 
-    m_counters = new QHBoxLayout();
-    m_counters->setSpacing(12);
-    m_today = new SummaryCard(QStringLiteral("Today"), 0, this);
-    m_showing = new SummaryCard(QStringLiteral("Showing"), 0, this);
-    m_total = new SummaryCard(QStringLiteral("Total Logs"), 0, this);
-    m_counters->addWidget(m_today);
-    m_counters->addWidget(m_showing);
-    m_counters->addWidget(m_total);
-    m_counters->addStretch(1);
-    root->addLayout(m_counters);
-
-    // The window: the fixed ones, or a range of the user's own.
-    auto* windows = new QHBoxLayout();
+    // The window choice and the counters share a line (two when the window
+    // is narrow): the lists below get the height.
+    auto* top = new FlowRow(16);
+    auto* windows_box = new QWidget(this);
+    auto* windows = new QHBoxLayout(windows_box);
+    windows->setContentsMargins(0, 0, 0, 0);
     windows->setSpacing(8);
     for (const rules::FilterOption& option : rules::FILTER_OPTIONS) {
         auto* button = new QPushButton(option.label, this);
@@ -130,10 +125,12 @@ HistoryWidget::HistoryWidget(QWidget* parent) : QWidget(parent) {
         m_filter_buttons.append(button);
         windows->addWidget(button);
     }
+    // The window: the fixed ones, or a range of the user's own.
     m_range_button = new QPushButton(QStringLiteral("📅 Range"), this);
     m_range_button->setObjectName(QStringLiteral("RangeButton"));
     m_range_button->setProperty("mode", rules::CUSTOM_FILTER_MODE);
     m_filter_buttons.append(m_range_button);
+    connect(m_range_button, &QPushButton::clicked, this, [this] { set_filter(rules::CUSTOM_FILTER_MODE); });
     windows->addWidget(m_range_button);
     auto date_edit = [this](const QString& name, const QString& accessible) {
         auto* edit = new NoWheelDateEdit(this);
@@ -149,30 +146,51 @@ HistoryWidget::HistoryWidget(QWidget* parent) : QWidget(parent) {
     m_dash = new QLabel(QStringLiteral("–"), this);
     windows->addWidget(m_dash);
     windows->addWidget(m_to);
-    windows->addStretch(1);
-    windows->addWidget(new QLabel(QStringLiteral("Person"), this));
-    m_person = new NoWheelComboBox(this);
-    m_person->setObjectName(QStringLiteral("PersonFilter"));
-    m_person->setAccessibleName(QStringLiteral("Person"));
-    m_person->setMinimumWidth(150);
-    m_person->addItem(rules::EVERYONE, QVariant());
-    windows->addWidget(m_person);
-    root->addLayout(windows);
+    top->addWidget(windows_box);
+
+    auto* counters_box = new QWidget(this);
+    m_counters = new QHBoxLayout(counters_box);
+    m_counters->setContentsMargins(0, 0, 0, 0);
+    m_counters->setSpacing(12);
+    m_today = new SummaryCard(QStringLiteral("Today"), 0, this);
+    m_showing = new SummaryCard(QStringLiteral("Showing"), 0, this);
+    m_total = new SummaryCard(QStringLiteral("Total Logs"), 0, this);
+    m_counters->addWidget(m_today);
+    m_counters->addWidget(m_showing);
+    m_counters->addWidget(m_total);
+    top->addWidget(counters_box);
+
+    // The buttons sit in the middle of the counters' height (styled first:
+    // the sheet sets the counters' fonts).
+    for (QWidget* part : counters_box->findChildren<QWidget*>())
+        part->ensurePolished();
+    windows_box->setMinimumHeight(counters_box->sizeHint().height());
+    root->addLayout(top);
 
     auto* filters = new QHBoxLayout();
     filters->setSpacing(8);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("HistorySearch"));
     m_search->setAccessibleName(QStringLiteral("Search"));
-    m_search->setPlaceholderText(QStringLiteral("🔎 Search compound, notes, site or vial"));
+    m_search->setPlaceholderText(QStringLiteral("🔎 Compound, notes, site or vial"));
+    m_search->setToolTip(
+        QStringLiteral("Shows the doses whose compound, notes, injection site or vial name hold every word typed."));
     m_search->setClearButtonEnabled(true);
     filters->addWidget(m_search, 1);
+    filters->addSpacing(12);
+    filters->addWidget(new QLabel(QStringLiteral("Person"), this));
+    m_person = new NoWheelComboBox(this);
+    m_person->setObjectName(QStringLiteral("PersonFilter"));
+    m_person->setAccessibleName(QStringLiteral("Person"));
+    m_person->setMinimumWidth(120);
+    m_person->addItem(rules::EVERYONE, QVariant());
+    filters->addWidget(m_person);
     filters->addSpacing(12);
     filters->addWidget(new QLabel(QStringLiteral("Peptide"), this));
     m_peptide = new NoWheelComboBox(this);
     m_peptide->setObjectName(QStringLiteral("PeptideFilter"));
     m_peptide->setAccessibleName(QStringLiteral("Peptide"));
-    m_peptide->setMinimumWidth(180);
+    m_peptide->setMinimumWidth(150);
     m_peptide->addItem(rules::ALL_PEPTIDES, QVariant());
     filters->addWidget(m_peptide);
     filters->addSpacing(12);
@@ -180,7 +198,7 @@ HistoryWidget::HistoryWidget(QWidget* parent) : QWidget(parent) {
     m_sort = new NoWheelComboBox(this);
     m_sort->setObjectName(QStringLiteral("SortChoice"));
     m_sort->setAccessibleName(QStringLiteral("Sort"));
-    m_sort->setMinimumWidth(150);
+    m_sort->setMinimumWidth(140);
     m_sort->addItems(rules::SORT_OPTIONS);
     filters->addWidget(m_sort);
     root->addLayout(filters);
@@ -497,9 +515,12 @@ void HistoryWidget::show_adherence() {
     m_panels_due = false;
     const auto [first, last] = window_days();
     QVariantList shown;
-    for (const PersonHistoryColumn* column : std::as_const(m_columns)) {
-        if (column->isVisibleTo(this))
+    QList<QPointer<PersonHistoryColumn>> columns;
+    for (PersonHistoryColumn* column : std::as_const(m_columns)) {
+        if (column->isVisibleTo(this)) {
             shown << column->person_id();
+            columns << column;
+        }
     }
     try {
         if (m_panel_memo.unmoved({first, last, shown}))
@@ -507,12 +528,24 @@ void HistoryWidget::show_adherence() {
     } catch (const std::exception&) {
         return; // the panels keep their numbers; the next refresh tries again
     }
-    for (PersonHistoryColumn* column : std::as_const(m_columns)) {
-        // Each panel reads and says a failure itself.
-        if (column->isVisibleTo(this))
-            column->adherence()->show_for(column->person_id(), first, last);
+    // One panel a turn of the event loop: each counts years of one person's
+    // doses, and all of them at once would hold the window for a while.
+    m_panel_queue = columns;
+    m_panel_window = {first, last};
+    show_next_panel(++m_panel_generation);
+}
+
+void HistoryWidget::show_next_panel(int generation) {
+    if (generation != m_panel_generation)
+        return; // a later refresh started over
+    if (m_panel_queue.isEmpty()) {
+        m_panel_memo.remember();
+        return;
     }
-    m_panel_memo.remember();
+    // Each panel reads and says a failure itself.
+    if (const QPointer<PersonHistoryColumn> column = m_panel_queue.takeFirst())
+        column->adherence()->show_for(column->person_id(), m_panel_window.first, m_panel_window.second);
+    QTimer::singleShot(0, this, [this, generation] { show_next_panel(generation); });
 }
 
 void HistoryWidget::add_log() {

@@ -6,6 +6,8 @@
 
 #include <QDate>
 #include <QList>
+#include <QPair>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -73,10 +75,15 @@ private:
     void read_and_show();
     // The adherence panels of the columns on show, for the window.
     void show_adherence();
+    void show_next_panel(int generation);
 
     ReadMemo m_memo;
     ReadMemo m_panel_memo;
     bool m_panels_due = false;
+    // The panels still to read, one a turn; a later refresh starts a new round.
+    QList<QPointer<PersonHistoryColumn>> m_panel_queue;
+    QPair<QDate, QDate> m_panel_window;
+    int m_panel_generation = 0;
     db::Records m_peptides;
     db::Records m_people;
     std::optional<db::HistoryCounts> m_counts;
