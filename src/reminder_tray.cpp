@@ -94,8 +94,10 @@ ReminderTray::ReminderTray(MainWindow* window, bool tray_available, DesktopNotif
 }
 
 ReminderTray::~ReminderTray() {
-    if (m_window)
-        m_window->setProperty("hidden_to_tray", false);
+    // The tray goes with its window, from inside the window's own destructor:
+    // by then the window is only a QObject, so it is not reached as a MainWindow.
+    if (QObject* window = parent())
+        window->setProperty("hidden_to_tray", false);
     // A later tray on the same window (tests) brings its own.
     delete m_file_quit.data();
 }
@@ -126,7 +128,8 @@ bool ReminderTray::keeps_running_on_close() const {
 }
 
 bool ReminderTray::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_window || event->type() != QEvent::Close)
+    // Compared as a QObject: a window being destroyed still sends events.
+    if (watched != parent() || event->type() != QEvent::Close)
         return QObject::eventFilter(watched, event);
     if (!keeps_running_on_close()) {
         // A closed window ends the program, also after a stay in the background.

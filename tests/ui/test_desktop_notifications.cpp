@@ -94,7 +94,9 @@ struct PrivateBus {
                 .toUtf8());
         config.close();
         daemon = std::make_unique<QProcess>();
-        daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Its error output goes nowhere: a bus left behind must not hold the
+        // test runner's pipe (the runner waits for every writer to close it).
+        daemon->setStandardErrorFile(QProcess::nullDevice());
         daemon->start(program, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--print-address"),
                                 QStringLiteral("--nofork")});
         if (!daemon->waitForStarted(10000) || !daemon->waitForReadyRead(10000)) {
@@ -107,7 +109,9 @@ struct PrivateBus {
         else
             qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
     }
-    ~PrivateBus() {
+    ~PrivateBus() { stop(); }
+    // While the application still runs: QProcess waits through its event loop.
+    void stop() {
         if (daemon && daemon->state() != QProcess::NotRunning) {
             daemon->terminate();
             if (!daemon->waitForFinished(5000))
@@ -617,12 +621,14 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[]) {
     // Before the application object, so the program's session bus is the private one.
-    const PrivateBus bus;
+    PrivateBus bus;
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestDesktopNotifications test(bus);
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    const int failed = QTest::qExec(&test, argc, argv);
+    bus.stop();
+    return failed;
 }
 
 #else
