@@ -14,61 +14,11 @@ namespace db {
 
 namespace {
 
-const QString COLUMNS = QStringLiteral(
-    "SELECT l.*, p.name AS person_name, pe.name AS peptide_name, pe.category AS category, "
-    "pe.requires_reconstitution AS requires_reconstitution, "
-    "f.label AS vial_label, f.original_strength_mg AS original_strength_mg, f.remaining_mg AS remaining_mg, "
-    "f.is_archived AS vial_is_archived, "
-    "r.name AS room_temp_name, r.original_strength_mg AS room_temp_original_strength_mg, "
-    "r.remaining_mg AS room_temp_remaining_mg, r.unit AS room_temp_unit ");
-// Logs whose person or compound no longer exists are not part of the history.
-const QString FROM = QStringLiteral("FROM dose_logs l "
-                                    "JOIN people p ON p.id = l.person_id "
-                                    "JOIN peptides pe ON pe.id = l.peptide_id ");
-const QString STOCK_JOINS = QStringLiteral("LEFT JOIN fridge_vials f ON f.id = l.fridge_vial_id "
-                                           "LEFT JOIN supplies r ON r.id = l.room_temp_item_id ");
 const QString CREATED = QStringLiteral("COALESCE(l.created_at, '')");
 
 QString date_order(bool newest_first) {
     const QString way = newest_first ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
     return QStringLiteral("l.dose_date%1, %2%1, l.id%1").arg(way, CREATED);
-}
-
-// The filter as one SQL condition ("1" for none), its values appended to `binds`.
-QString condition(const HistoryFilter& filter, Binds& binds) {
-    QStringList parts;
-    if (!filter.first_date.isEmpty() || !filter.last_date.isEmpty()) {
-        // Inside a window only true calendar dates count; a day past the month's
-        // end ("2026-02-30") rolls over with a modifier, so it must come back unchanged.
-        parts << QStringLiteral("date(l.dose_date, '+0 days') IS l.dose_date");
-        if (!filter.first_date.isEmpty()) {
-            parts << QStringLiteral("l.dose_date >= ?");
-            binds << filter.first_date;
-        }
-        if (!filter.last_date.isEmpty()) {
-            parts << QStringLiteral("l.dose_date <= ?");
-            binds << filter.last_date;
-        }
-    }
-    if (filter.peptide_id) {
-        parts << QStringLiteral("l.peptide_id = ?");
-        binds << qlonglong(*filter.peptide_id);
-    }
-    if (filter.person_id) {
-        parts << QStringLiteral("l.person_id = ?");
-        binds << qlonglong(*filter.person_id);
-    }
-    // Each word somewhere: the few names of compounds, vials and items are
-    // searched once per statement, the log's own notes and site row by row.
-    const QStringList words = fold_search_text(filter.search).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString& word : words) {
-        parts << QStringLiteral("(l.peptide_id IN (SELECT id FROM peptides WHERE tvx_search(?, name)) "
-                                "OR l.fridge_vial_id IN (SELECT id FROM fridge_vials WHERE tvx_search(?, label)) "
-                                "OR l.room_temp_item_id IN (SELECT id FROM supplies WHERE tvx_search(?, name)) "
-                                "OR tvx_search(?, l.notes, l.injection_site_used))");
-        binds << word << word << word << word;
-    }
-    return parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND "));
 }
 
 // --- The search function --------------------------------------------------------
@@ -146,6 +96,29 @@ void search_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
 
 } // namespace
 
+QString history_filter_condition(const HistoryFilter& filter, Binds& binds) {
+    DoseLogFilter window;
+    window.first_date = filter.first_date;
+    window.last_date = filter.last_date;
+    window.peptide_id = filter.peptide_id;
+    QStringList parts = _dose_log_conditions(window, binds);
+    if (filter.person_id) {
+        parts << QStringLiteral("l.person_id = ?");
+        binds << qlonglong(*filter.person_id);
+    }
+    // Each word somewhere: the few names of compounds, vials and items are
+    // searched once per statement, the log's own notes and site row by row.
+    const QStringList words = fold_search_text(filter.search).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& word : words) {
+        parts << QStringLiteral("(l.peptide_id IN (SELECT id FROM peptides WHERE tvx_search(?, name)) "
+                                "OR l.fridge_vial_id IN (SELECT id FROM fridge_vials WHERE tvx_search(?, label)) "
+                                "OR l.room_temp_item_id IN (SELECT id FROM supplies WHERE tvx_search(?, name)) "
+                                "OR tvx_search(?, l.notes, l.injection_site_used))");
+        binds << word << word << word << word;
+    }
+    return parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND "));
+}
+
 QString fold_search_text(const QString& text) {
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString kept;
@@ -181,14 +154,14 @@ HistoryCounts get_history_counts(const HistoryFilter& filter, HistoryOrder order
     HistoryCounts counts;
     const Record totals = conn.select_one(QStringLiteral("SELECT (SELECT COUNT(*) %1) AS total, "
                                                          "(SELECT COUNT(*) %1 WHERE l.dose_date = ?) AS today")
-                                              .arg(FROM),
+                                              .arg(_history_from()),
                                           {today});
     counts.total = totals.value(QStringLiteral("total")).toLongLong();
     counts.today = totals.value(QStringLiteral("today")).toLongLong();
 
     const bool by_compound = order == HistoryOrder::compound_a_z || order == HistoryOrder::compound_z_a;
     Binds binds;
-    const QString where = condition(filter, binds);
+    const QString where = history_filter_condition(filter, binds);
     // People only through the columns, which exist for profiles alone.
     const QString sql =
         QStringLiteral("SELECT l.person_id AS person_id, %1 AS peptide_id, %2 AS name, COUNT(*) AS n "
@@ -235,7 +208,7 @@ Records get_history_rows(const HistoryFilter& filter, const HistorySegment& segm
     if (segment.peptide_id)
         own.peptide_id = segment.peptide_id;
     Binds binds;
-    QString where = condition(own, binds);
+    QString where = history_filter_condition(own, binds);
     if (after) {
         // The index walks the dates; the rest of the key settles ties within a day.
         const QString step = newest_first ? QStringLiteral("<") : QStringLiteral(">");
@@ -245,7 +218,7 @@ Records get_history_rows(const HistoryFilter& filter, const HistorySegment& segm
         offset = 0;
     }
     binds << std::max(0, limit) << qlonglong(std::max<qint64>(0, offset));
-    return conn.select(COLUMNS + FROM + STOCK_JOINS +
+    return conn.select(_history_select() +
                            QStringLiteral("WHERE %1 ORDER BY %2 LIMIT ? OFFSET ?").arg(where, date_order(newest_first)),
                        binds);
 }
@@ -255,7 +228,7 @@ void for_each_history_log(const HistoryFilter& filter, HistoryOrder order,
     Connection conn;
     _ensure_home_checklist_columns(conn);
     Binds binds;
-    const QString where = condition(filter, binds);
+    const QString where = history_filter_condition(filter, binds);
     QString order_by;
     switch (order) {
     case HistoryOrder::newest_first:
@@ -271,8 +244,7 @@ void for_each_history_log(const HistoryFilter& filter, HistoryOrder order,
         order_by = QStringLiteral("lower(pe.name) DESC, pe.id DESC, ") + date_order(true);
         break;
     }
-    Query query =
-        conn.exec(COLUMNS + FROM + STOCK_JOINS + QStringLiteral("WHERE %1 ORDER BY %2").arg(where, order_by), binds);
+    Query query = conn.exec(_history_select() + QStringLiteral("WHERE %1 ORDER BY %2").arg(where, order_by), binds);
     // next() throws on a read error, so a failure part-way never passes for the end.
     while (query.next())
         row(query.first_record());

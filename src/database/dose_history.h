@@ -30,6 +30,11 @@ struct HistoryFilter {
     bool operator==(const HistoryFilter&) const = default;
 };
 
+// The filter as one SQL condition on the log `l` ("1" for none), its values
+// appended to `binds`: a window of valid calendar dates, a compound, a person
+// and each word of the search somewhere in the log's names, notes or site.
+QString history_filter_condition(const HistoryFilter& filter, Binds& binds);
+
 // The orders of the sort list; by compound, each compound's logs stay together
 // (A-Z oldest first within one, Z-A newest first).
 enum class HistoryOrder { newest_first, oldest_first, compound_a_z, compound_z_a };

@@ -77,24 +77,7 @@ const QString HISTORY_SELECT = HISTORY_COLUMNS + HISTORY_FROM + HISTORY_JOINS + 
 
 // The filter as one SQL condition on `l` ("1" for none), its bound values appended to `binds`.
 QString history_condition(const DoseLogFilter& filter, Binds& binds) {
-    QStringList conditions;
-    if (!filter.first_date.isEmpty() || !filter.last_date.isEmpty()) {
-        // Inside a window only true calendar dates count; a day past the month's
-        // end ("2026-02-30") rolls over with a modifier, so it must come back unchanged.
-        conditions << QStringLiteral("date(l.dose_date, '+0 days') IS l.dose_date");
-        if (!filter.first_date.isEmpty()) {
-            conditions << QStringLiteral("l.dose_date >= ?");
-            binds << filter.first_date;
-        }
-        if (!filter.last_date.isEmpty()) {
-            conditions << QStringLiteral("l.dose_date <= ?");
-            binds << filter.last_date;
-        }
-    }
-    if (filter.peptide_id) {
-        conditions << QStringLiteral("l.peptide_id = ?");
-        binds << qlonglong(*filter.peptide_id);
-    }
+    const QStringList conditions = _dose_log_conditions(filter, binds);
     return conditions.isEmpty() ? QStringLiteral("1") : conditions.join(QStringLiteral(" AND "));
 }
 
@@ -227,6 +210,37 @@ void delete_dose_log(qint64 log_id, std::optional<qint64> rollback_schedule_id, 
             conn.exec(QStringLiteral("UPDATE schedules SET next_dose_date = ? WHERE id = ?"),
                       {rollback_date, qlonglong(*rollback_schedule_id)});
     });
+}
+
+const QString& _history_select() {
+    static const QString select = HISTORY_COLUMNS + HISTORY_FROM + HISTORY_JOINS;
+    return select;
+}
+
+const QString& _history_from() {
+    return HISTORY_FROM;
+}
+
+QStringList _dose_log_conditions(const DoseLogFilter& filter, Binds& binds) {
+    QStringList conditions;
+    if (!filter.first_date.isEmpty() || !filter.last_date.isEmpty()) {
+        // Inside a window only true calendar dates count; a day past the month's
+        // end ("2026-02-30") rolls over with a modifier, so it must come back unchanged.
+        conditions << QStringLiteral("date(l.dose_date, '+0 days') IS l.dose_date");
+        if (!filter.first_date.isEmpty()) {
+            conditions << QStringLiteral("l.dose_date >= ?");
+            binds << filter.first_date;
+        }
+        if (!filter.last_date.isEmpty()) {
+            conditions << QStringLiteral("l.dose_date <= ?");
+            binds << filter.last_date;
+        }
+    }
+    if (filter.peptide_id) {
+        conditions << QStringLiteral("l.peptide_id = ?");
+        binds << qlonglong(*filter.peptide_id);
+    }
+    return conditions;
 }
 
 Records get_dose_logs(int limit) {

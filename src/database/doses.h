@@ -47,6 +47,14 @@ struct DoseLogPage {
     qint64 today = 0;
 };
 DoseLogPage get_dose_log_page(const DoseLogFilter& filter);
+// The window and compound of a filter as SQL conditions on the log `l`, their
+// values appended to `binds` (every history read builds its filter on these).
+QStringList _dose_log_conditions(const DoseLogFilter& filter, Binds& binds);
+// The history's columns with the joins they come from ("SELECT … FROM
+// dose_logs l JOIN …"), and its FROM clause alone (logs of existing people
+// and compounds), for the history reads that build their own statements.
+const QString& _history_select();
+const QString& _history_from();
 // Every log the filter matches (its limit does not apply), newest first, in
 // the columns of get_dose_log_page, handed to `row` one at a time as a single
 // forward-only query reads them, so a long history never sits in memory whole.
