@@ -152,6 +152,9 @@ private Q_SLOTS:
             bar_of(*board)->setValue(0);
         }
         finish_building(*board);
+        // Laid out as the next frame shows it: the last measured guesses may
+        // have left the board's own layout request pending.
+        settle();
 
         // Each placeholder's height by its column and place in it.
         QList<QPair<PersonColumn*, int>> places;
