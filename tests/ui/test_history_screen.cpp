@@ -10,6 +10,7 @@
 #include "ui/common/summary_card.h"
 #include "ui/common/prompts.h"
 #include "ui/common/read_failure.h"
+#include "ui/records/history_adherence.h"
 #include "ui/records/history_column.h"
 #include "ui/records/history_dialog.h"
 #include "rules/history_filter.h"
@@ -371,6 +372,44 @@ private Q_SLOTS:
         w.refresh();
         QCOMPARE(peptides->currentText(), rules::ALL_PEPTIDES);
         QCOMPARE(row_count(w), 2);
+    }
+
+    // Each column's adherence panel counts its own person's schedule, after
+    // the lists are on screen, and follows a refresh once more was logged.
+    void each_column_shows_its_own_adherence() {
+        const qint64 ann = person(QStringLiteral("Ann"));
+        const qint64 bob = person(QStringLiteral("Bob"));
+        const qint64 alpha = compound(QStringLiteral("Alpha"));
+        QHash<qint64, qint64> schedule;
+        for (const qint64 who : {ann, bob}) {
+            tvx_test::exec(QStringLiteral("INSERT INTO schedules (person_id, peptide_id, dose_amount, dose_unit, "
+                                          "frequency_days, next_dose_date, dose_time, cycle_start_date, is_active) "
+                                          "VALUES (?, ?, 250, 'mcg', 1, ?, '', ?, 1)"),
+                           {who, alpha, day(who == ann ? 0 : -4), day(-4)});
+            schedule[who] = tvx_test::scalar(QStringLiteral("SELECT MAX(id) FROM schedules")).toLongLong();
+        }
+        auto log_days = [&](qint64 who) {
+            for (int offset = -4; offset <= -1; ++offset)
+                tvx_test::exec(QStringLiteral("INSERT INTO dose_logs (person_id, peptide_id, dose_amount, dose_date, "
+                                              "schedule_id) VALUES (?, ?, 250, ?, ?)"),
+                               {who, alpha, day(offset), schedule.value(who)});
+        };
+        log_days(ann);
+
+        HistoryWidget w;
+        w.resize(1100, 800);
+        w.show();
+        QCOMPARE(w.columns().size(), 2);
+        AdherencePanel* ann_panel = w.columns().at(0)->adherence();
+        AdherencePanel* bob_panel = w.columns().at(1)->adherence();
+        QTRY_VERIFY(ann_panel->summary_text().contains(QStringLiteral("100% taken")));
+        // Bob's doses are due since then (his next dose date stayed there).
+        QTRY_VERIFY(bob_panel->summary_text().contains(QStringLiteral("0% taken")));
+        QVERIFY(!bob_panel->summary_text().contains(QStringLiteral("100%")));
+
+        log_days(bob);
+        w.refresh();
+        QTRY_VERIFY(bob_panel->summary_text().contains(QStringLiteral("100% taken")));
     }
 
     // The person, range and words hold over refreshes and for the next screen

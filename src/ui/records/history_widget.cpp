@@ -56,6 +56,7 @@ QScrollArea#HistoryScroll, QWidget#HistoryColumns { background: transparent; }
 
 // Tall enough for a column's head, its adherence line and a card.
 constexpr int COLUMNS_MINIMUM_HEIGHT = 340;
+constexpr int PANELS_AFTER_MS = 32;
 
 QString thousands(qint64 n) {
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(qlonglong(n));
@@ -504,10 +505,11 @@ void HistoryWidget::read_and_show() {
         }
     }
     // The adherence panels read far more than the lists do: they follow once
-    // the lists are on screen, and only when their window or the store moved.
+    // the lists' frame is on screen (two frames later), and only when their
+    // window or the store moved.
     if (!m_panels_due) {
         m_panels_due = true;
-        QTimer::singleShot(0, this, &HistoryWidget::show_adherence);
+        QTimer::singleShot(PANELS_AFTER_MS, this, &HistoryWidget::show_adherence);
     }
 }
 
