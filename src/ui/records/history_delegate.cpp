@@ -186,10 +186,17 @@ void HistoryCardDelegate::paint_card(QPainter& painter, const QRect& rect, const
         return;
     const Card card = card_at(*log, rect);
     painter.save();
+    const auto drawing = [&painter]() -> QPainter& { return painter; };
     for (const Line& line : card.lines) {
+        // From the text the line was measured by, where it can be; as the
+        // style draws item text otherwise.
+        const QRect area = line.rect.marginsRemoved(line.look->contentsMargins());
+        const QBrush brush = line.look->palette().brush(line.look->foregroundRole());
+        if (draw_kept_text(painter.device(), drawing, line.look, area, Qt::AlignLeft | Qt::AlignVCenter, line.wrap,
+                           line.text, brush))
+            continue;
         painter.setFont(line.look->font());
-        line.look->style()->drawItemText(&painter, line.rect.marginsRemoved(line.look->contentsMargins()),
-                                         text_flags(line.wrap), line.look->palette(), true, line.text,
+        line.look->style()->drawItemText(&painter, area, text_flags(line.wrap), line.look->palette(), true, line.text,
                                          line.look->foregroundRole());
     }
     painter.restore();
