@@ -41,10 +41,13 @@ void paint_frame(QWidget& window) {
     window.repaint();
 }
 
-double settle_ms() {
+// Until the adherence panels that follow the lists are all read.
+double settle_ms(const ui::HistoryWidget& w) {
     QElapsedTimer timer;
     timer.start();
     QCoreApplication::processEvents();
+    while (w.adherence_pending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return ms_since(timer);
 }
 
@@ -125,22 +128,22 @@ int main(int argc, char** argv) {
             w->show();
             paint_frame(*w);
             open.push_back(ms_since(timer));
-            panels_open.push_back(settle_ms());
+            panels_open.push_back(settle_ms(*w));
 
             timer.restart();
             button(*w, QStringLiteral("All"))->click();
             paint_frame(*w);
             filter.push_back(ms_since(timer));
-            panels_filter.push_back(settle_ms());
+            panels_filter.push_back(settle_ms(*w));
 
             timer.restart();
             w->findChild<QLineEdit*>(QStringLiteral("HistorySearch"))->setText(QStringLiteral("blend"));
             paint_frame(*w);
             search.push_back(ms_since(timer));
-            settle_ms();
+            settle_ms(*w);
             w->findChild<QLineEdit*>(QStringLiteral("HistorySearch"))->clear();
             paint_frame(*w);
-            settle_ms();
+            settle_ms(*w);
 
             ui::HistoryListView* view = w->columns().first()->list();
             timer.restart();

@@ -46,7 +46,28 @@ void fold_into(std::string& out, const unsigned char* text, int size) {
         }
         return;
     }
-    out = fold_search_text(QString::fromUtf8(reinterpret_cast<const char*>(text), size)).toStdString();
+    // Other text goes through Unicode folding, which costs far more; the notes
+    // and sites of a history repeat ("Taken from Home … — 8:00 AM"), so the
+    // last few are kept as they were folded.
+    struct Folded {
+        std::string raw;
+        std::string folded;
+    };
+    constexpr size_t KEPT = 16;
+    thread_local std::vector<Folded> kept;
+    thread_local size_t next = 0;
+    const std::string_view raw(reinterpret_cast<const char*>(text), size_t(size));
+    for (const Folded& one : kept) {
+        if (one.raw == raw) {
+            out = one.folded;
+            return;
+        }
+    }
+    out = fold_search_text(QString::fromUtf8(raw.data(), qsizetype(raw.size()))).toStdString();
+    if (kept.size() < KEPT)
+        kept.push_back({std::string(raw), out});
+    else
+        kept[next++ % KEPT] = {std::string(raw), out};
 }
 
 void search_function(sqlite3_context* context, int argc, sqlite3_value** argv) {

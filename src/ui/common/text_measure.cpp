@@ -225,9 +225,12 @@ constexpr int SHAPED_LINES_KEPT = 512;
 // `text` laid out unbroken on one line at the origin, or nothing when
 // QTextLayout breaks it.
 std::shared_ptr<const QTextLayout> shaped_line(const QString& text, const QFont& font, const QPaintDevice* device) {
-    static QHash<ShapedKey, std::shared_ptr<const QTextLayout>> kept;
+    // The least lately drawn go first, one at a time: a long list scrolled
+    // through meets new texts on every card, and dropping them all at once
+    // would cost one frame the lot.
+    static QCache<ShapedKey, std::shared_ptr<const QTextLayout>> kept(SHAPED_LINES_KEPT);
     ShapedKey key{text, font, device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0};
-    if (const auto found = kept.constFind(key); found != kept.cend())
+    if (const std::shared_ptr<const QTextLayout>* found = kept.object(key))
         return *found;
     auto layout = std::make_shared<QTextLayout>(text, font, const_cast<QPaintDevice*>(device));
     QTextOption option;
@@ -246,10 +249,7 @@ std::shared_ptr<const QTextLayout> shaped_line(const QString& text, const QFont&
     std::shared_ptr<const QTextLayout> shaped;
     if (one_line)
         shaped = std::move(layout);
-    // Dropped whole when full: a board's texts come back together or not at all.
-    if (kept.size() >= SHAPED_LINES_KEPT)
-        kept.clear();
-    kept.insert(key, shaped);
+    kept.insert(key, new std::shared_ptr<const QTextLayout>(shaped));
     return shaped;
 }
 

@@ -47,6 +47,10 @@ public:
     // (and the next test) starts from them. Tests start afresh with this.
     static void forget_session_choices();
 
+    // Whether adherence panels are still to be read (they follow the lists a
+    // panel a turn of the event loop).
+    bool adherence_pending() const { return m_panels_due || !m_panel_queue.isEmpty(); }
+
 public Q_SLOTS:
     void refresh();
     void set_filter(const QString& mode);
