@@ -67,10 +67,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
     QTemporaryDir dir;
-    const QString folder = bench::household_folder(dir);
-    if (folder.isEmpty())
+    if (!bench::use_household_file(dir))
         return 1;
-    qputenv("TVX_TEST_DB", QDir(folder).filePath(QStringLiteral("household.db")).toUtf8());
     try {
         const bench::Household house = bench::build_household();
         std::printf("Household: %d dose logs, History at 1180 x 760\n", house.logs);

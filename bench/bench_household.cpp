@@ -358,10 +358,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(5, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
     QTemporaryDir dir;
-    const QString folder = bench::household_folder(dir);
-    if (folder.isEmpty())
+    if (!bench::use_household_file(dir))
         return 1;
-    qputenv("TVX_TEST_DB", QDir(folder).filePath(QStringLiteral("household.db")).toUtf8());
 
     try {
         QElapsedTimer timer;

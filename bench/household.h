@@ -8,6 +8,7 @@
 #include "clock.h"
 #include "database/database.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -29,6 +30,16 @@ inline QString household_folder(QTemporaryDir& dir) {
         std::printf("Household files in %s\n", qPrintable(dir.path()));
     }
     return dir.path();
+}
+
+// Points the store at "household.db" in the benchmark's folder (see
+// household_folder); false when there is no folder.
+inline bool use_household_file(QTemporaryDir& dir) {
+    const QString folder = household_folder(dir);
+    if (folder.isEmpty())
+        return false;
+    qputenv("TVX_TEST_DB", QDir(folder).filePath(QStringLiteral("household.db")).toUtf8());
+    return true;
 }
 
 struct Household {

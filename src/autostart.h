@@ -26,8 +26,8 @@ QString executable_path();
 QString entry_path();
 // The desktop entry written there, starting `executable` minimised.
 QString desktop_entry_text(const QString& executable);
-// One argument of an Exec line, quoted and escaped as the Desktop Entry
-// Specification asks (including the string escaping of the file itself).
+// One argument of an Exec line, quoted and escaped as desktop entries require
+// (including the string escaping of the file itself).
 QString quote_exec_argument(const QString& argument);
 
 } // namespace tvx::autostart

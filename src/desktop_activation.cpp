@@ -42,7 +42,7 @@ xcb_atom_t intern_atom(xcb_connection_t* connection, const char* name) {
     return atom;
 }
 
-// Sent to every root window as the startup-notification specification asks,
+// Sent to every root window as the startup-notification protocol has it,
 // the way Qt sends it itself when the first window of a start is shown.
 void send_startup_info(const QByteArray& message) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

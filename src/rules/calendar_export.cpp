@@ -40,7 +40,7 @@ QString text(const db::Record& record, const char* key) {
     return db::_text_of(record.value(QLatin1String(key)));
 }
 
-// Wall-clock time as the calendar writes it; the value's own time spec is ignored.
+// Wall-clock time as the calendar writes it; the value's own zone is ignored.
 QString wall_text(const QDateTime& wall) {
     return wall.date().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('T') +
            wall.time().toString(QStringLiteral("HHmmss"));

@@ -42,7 +42,7 @@ struct CalendarInput {
     QString identity;                 // stable per database
     int lead_minutes = 0;             // the reminder lead
     QDate today;                      // events that lie wholly before it are left out
-    QDateTime stamp;                  // DTSTAMP (any time spec; written in UTC)
+    QDateTime stamp;                  // DTSTAMP (in any zone; written in UTC)
     QTimeZone zone = QTimeZone::systemTimeZone();
     EventRevisions revisions; // from the last export
 };

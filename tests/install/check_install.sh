@@ -53,7 +53,7 @@ for px in 48 128 256; do
     file -b "$prefix/share/icons/hicolor/${px}x${px}/apps/$app_id.png" | grep -q "$px x $px" ||
         { echo "icon ${px}x${px} has the wrong size"; exit 1; }
 done
-# Categories: exactly one of the menu specification's main categories, so menus list it once.
+# Categories: exactly one of the desktop menus' main categories, so menus list it once.
 main_categories=" AudioVideo Audio Video Development Education Game Graphics Network Office Science Settings System Utility "
 mains=0
 for category in $(sed -n 's/^Categories=//p' "$prefix/share/applications/$app_id.desktop" | tr ';' ' '); do
