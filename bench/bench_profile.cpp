@@ -14,15 +14,19 @@
 #include "main_window.h"
 #include "startup.h"
 #include "ui/home/home_widget.h"
+#include "ui/records/history_widget.h"
 #include "ui/tools/cycles_widget.h"
 
 #include "clock.h"
+#include "database/dose_history.h"
 #include "database/doses.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <sqlite3.h>
 
@@ -102,8 +106,14 @@ int main(int argc, char** argv) {
                              "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                              nullptr, nullptr, nullptr);
             const auto read = [&] {
-                rows += scenario.startsWith("store-board") ? db::get_home_board_items_for_date(today).size()
-                                                           : db::get_dose_logs(1000).size();
+                if (scenario == "store-search")
+                    rows += db::get_history_counts({{}, {}, {}, {}, QStringLiteral("blend")},
+                                                   db::HistoryOrder::newest_first, today)
+                                .total;
+                else if (scenario.startsWith("store-board"))
+                    rows += db::get_home_board_items_for_date(today).size();
+                else
+                    rows += db::get_dose_logs(1000).size();
             };
             if (run_number++ < warm_runs)
                 read();
@@ -126,6 +136,44 @@ int main(int argc, char** argv) {
                 window.repaint();
             });
         }
+    } else if (scenario == "history-search") {
+        // The search typed into History over every log, then cleared (the
+        // clearing runs outside the profile).
+        ui::HistoryWidget board;
+        board.resize(1180, 760);
+        board.show();
+        QCoreApplication::processEvents();
+        for (QPushButton* b : board.findChildren<QPushButton*>()) {
+            if (b->text() == QStringLiteral("All"))
+                b->click();
+        }
+        auto* search = board.findChild<QLineEdit*>(QStringLiteral("HistorySearch"));
+        const auto settle = [&board] {
+            QCoreApplication::processEvents();
+            while (board.adherence_pending())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        };
+        settle();
+        timer.restart();
+        // TVX_PROFILE_SEARCH names other words ("blend" by default).
+        const QString words = qEnvironmentVariableIsSet("TVX_PROFILE_SEARCH")
+                                  ? qEnvironmentVariable("TVX_PROFILE_SEARCH")
+                                  : QStringLiteral("blend");
+        double typed_ms = 0;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer typed;
+            typed.start();
+            step([&] {
+                search->setText(words);
+                board.repaint();
+            });
+            typed_ms += double(typed.nsecsElapsed()) / 1e6;
+            settle();
+            search->clear();
+            board.repaint();
+            settle();
+        }
+        std::printf("typed \"%s\" to a painted frame: %.1f ms per run\n", qPrintable(words), typed_ms / runs);
     } else if (scenario.startsWith("home")) {
         QWidget window;
         window.resize(1180, 760);

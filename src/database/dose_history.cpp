@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -24,8 +25,16 @@ QString date_order(bool newest_first) {
 // --- The search function --------------------------------------------------------
 
 // The words of one search, folded and split once per statement (SQLite keeps
-// them with the statement's first argument).
-using Words = std::vector<std::string>;
+// them with the statement's first argument), and the answers for the texts
+// met so far: a history's notes and sites repeat ("Taken from Home … — 8:00
+// AM"), so most rows are a lookup.
+struct Words {
+    std::vector<std::string> folded;
+    std::unordered_map<std::string, bool> answers;
+};
+// Past this many different texts (free notes on every log) the rest are
+// folded each time rather than kept.
+constexpr size_t KEPT_ANSWERS = 4096;
 
 void drop_words(void* words) {
     delete static_cast<Words*>(words);
@@ -85,7 +94,7 @@ void search_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
         while (start < folded.size()) {
             const size_t end = std::min(folded.find(' ', start), folded.size());
             if (end > start)
-                made->push_back(folded.substr(start, end - start));
+                made->folded.push_back(folded.substr(start, end - start));
             start = end + 1;
         }
         words = made.get();
@@ -97,27 +106,55 @@ void search_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
             return;
         }
     }
+    // The texts as one key: each one's length, then its bytes.
+    thread_local std::string key;
+    key.clear();
+    for (int i = 1; i < argc; ++i) {
+        const auto* raw = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+        const int size = raw ? sqlite3_value_bytes(argv[i]) : 0;
+        key.append(reinterpret_cast<const char*>(&size), sizeof size);
+        key.append(raw ? raw : "", size_t(size));
+    }
+    if (const auto known = words->answers.find(key); known != words->answers.end()) {
+        sqlite3_result_int(context, known->second ? 1 : 0);
+        return;
+    }
     thread_local std::vector<std::string> texts;
     texts.resize(size_t(argc - 1));
     for (int i = 1; i < argc; ++i) {
         const auto* raw = sqlite3_value_text(argv[i]);
         fold_into(texts[size_t(i - 1)], raw, raw ? sqlite3_value_bytes(argv[i]) : 0);
     }
-    for (const std::string& word : *words) {
-        const bool found = std::any_of(texts.cbegin(), texts.cend(), [&word](const std::string& text) {
+    const bool every_word = std::all_of(words->folded.cbegin(), words->folded.cend(), [](const std::string& word) {
+        return std::any_of(texts.cbegin(), texts.cend(), [&word](const std::string& text) {
             return std::string_view(text).find(word) != std::string_view::npos;
         });
-        if (!found) {
-            sqlite3_result_int(context, 0);
-            return;
-        }
-    }
-    sqlite3_result_int(context, 1);
+    });
+    if (words->answers.size() < KEPT_ANSWERS)
+        words->answers.emplace(key, every_word);
+    sqlite3_result_int(context, every_word ? 1 : 0);
 }
 
 } // namespace
 
-QString history_filter_condition(const HistoryFilter& filter, Binds& binds) {
+namespace {
+
+// The ids of a small table whose text column holds the word, as bound values
+// of an IN list ("" when none do).
+QString ids_holding(Connection& conn, const QString& table, const QString& column, const QString& word,
+                    Binds& binds) {
+    Query query = conn.exec(QStringLiteral("SELECT id FROM %1 WHERE tvx_search(?, %2)").arg(table, column), {word});
+    QStringList marks;
+    while (query.next()) {
+        binds << query.value(0);
+        marks << QStringLiteral("?");
+    }
+    return marks.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QString history_filter_condition(Connection& conn, const HistoryFilter& filter, Binds& binds) {
     DoseLogFilter window;
     window.first_date = filter.first_date;
     window.last_date = filter.last_date;
@@ -127,15 +164,25 @@ QString history_filter_condition(const HistoryFilter& filter, Binds& binds) {
         parts << QStringLiteral("l.person_id = ?");
         binds << qlonglong(*filter.person_id);
     }
-    // Each word somewhere: the few names of compounds, vials and items are
-    // searched once per statement, the log's own notes and site row by row.
+    // Each word somewhere: the few compounds, vials and items holding it are
+    // looked up first (most words name none of a kind, which then costs the
+    // rows nothing), the log's own notes and site are searched row by row.
     const QStringList words = fold_search_text(filter.search).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString& word : words) {
-        parts << QStringLiteral("(l.peptide_id IN (SELECT id FROM peptides WHERE tvx_search(?, name)) "
-                                "OR l.fridge_vial_id IN (SELECT id FROM fridge_vials WHERE tvx_search(?, label)) "
-                                "OR l.room_temp_item_id IN (SELECT id FROM supplies WHERE tvx_search(?, name)) "
-                                "OR tvx_search(?, l.notes, l.injection_site_used))");
-        binds << word << word << word << word;
+        QStringList any;
+        const std::pair<const char*, QString> named[] = {
+            {"l.peptide_id", ids_holding(conn, QStringLiteral("peptides"), QStringLiteral("name"), word, binds)},
+            {"l.fridge_vial_id",
+             ids_holding(conn, QStringLiteral("fridge_vials"), QStringLiteral("label"), word, binds)},
+            {"l.room_temp_item_id", ids_holding(conn, QStringLiteral("supplies"), QStringLiteral("name"), word, binds)},
+        };
+        for (const auto& [column, ids] : named) {
+            if (!ids.isEmpty())
+                any << QStringLiteral("%1 IN (%2)").arg(QLatin1String(column), ids);
+        }
+        any << QStringLiteral("tvx_search(?, l.notes, l.injection_site_used)");
+        binds << word;
+        parts << QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR ")));
     }
     return parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND "));
 }
@@ -173,16 +220,30 @@ HistoryCounts get_history_counts(const HistoryFilter& filter, HistoryOrder order
     // One view of the file for the counts together.
     ReadTransaction read(conn);
     HistoryCounts counts;
-    const Record totals = conn.select_one(QStringLiteral("SELECT (SELECT COUNT(*) %1) AS total, "
-                                                         "(SELECT COUNT(*) %1 WHERE l.dose_date = ?) AS today")
-                                              .arg(_history_from()),
-                                          {today});
-    counts.total = totals.value(QStringLiteral("total")).toLongLong();
-    counts.today = totals.value(QStringLiteral("today")).toLongLong();
+    // The whole history's counts stay until the file changes: a filter or a
+    // search, changed as the user types, counts only what it matches.
+    struct KeptTotals {
+        StoreVersion version;
+        QString today;
+        qint64 total = 0;
+        qint64 dated_today = 0;
+    };
+    thread_local std::optional<KeptTotals> kept;
+    const StoreVersion version = conn.version();
+    if (!kept || kept->version != version || kept->today != today) {
+        const Record totals = conn.select_one(QStringLiteral("SELECT (SELECT COUNT(*) %1) AS total, "
+                                                             "(SELECT COUNT(*) %1 WHERE l.dose_date = ?) AS today")
+                                                  .arg(_history_from()),
+                                              {today});
+        kept = KeptTotals{version, today, totals.value(QStringLiteral("total")).toLongLong(),
+                          totals.value(QStringLiteral("today")).toLongLong()};
+    }
+    counts.total = kept->total;
+    counts.today = kept->dated_today;
 
     const bool by_compound = order == HistoryOrder::compound_a_z || order == HistoryOrder::compound_z_a;
     Binds binds;
-    const QString where = history_filter_condition(filter, binds);
+    const QString where = history_filter_condition(conn, filter, binds);
     // People only through the columns, which exist for profiles alone.
     const QString sql =
         QStringLiteral("SELECT l.person_id AS person_id, %1 AS peptide_id, %2 AS name, COUNT(*) AS n "
@@ -229,7 +290,7 @@ Records get_history_rows(const HistoryFilter& filter, const HistorySegment& segm
     if (segment.peptide_id)
         own.peptide_id = segment.peptide_id;
     Binds binds;
-    QString where = history_filter_condition(own, binds);
+    QString where = history_filter_condition(conn, own, binds);
     if (after) {
         // The index walks the dates; the rest of the key settles ties within a day.
         const QString step = newest_first ? QStringLiteral("<") : QStringLiteral(">");
@@ -249,7 +310,7 @@ void for_each_history_log(const HistoryFilter& filter, HistoryOrder order,
     Connection conn;
     _ensure_home_checklist_columns(conn);
     Binds binds;
-    const QString where = history_filter_condition(filter, binds);
+    const QString where = history_filter_condition(conn, filter, binds);
     QString order_by;
     switch (order) {
     case HistoryOrder::newest_first:

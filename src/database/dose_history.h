@@ -33,7 +33,9 @@ struct HistoryFilter {
 // The filter as one SQL condition on the log `l` ("1" for none), its values
 // appended to `binds`: a window of valid calendar dates, a compound, a person
 // and each word of the search somewhere in the log's names, notes or site.
-QString history_filter_condition(const HistoryFilter& filter, Binds& binds);
+// The names holding a word are read through `conn` and bound as ids, so the
+// condition holds for the view of the file that read them.
+QString history_filter_condition(Connection& conn, const HistoryFilter& filter, Binds& binds);
 
 // The orders of the sort list; by compound, each compound's logs stay together
 // (A-Z oldest first within one, Z-A newest first).

@@ -351,9 +351,12 @@ void ensure_dose_log_indexes(Connection& conn) {
     conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_dose_logs_dose_date ON dose_logs(dose_date)"));
     conn.exec(
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_dose_logs_schedule_date ON dose_logs(schedule_id, dose_date)"));
-    // History reads one person's logs by date, a page at a time, and counts them per compound.
-    conn.exec(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS idx_dose_logs_person_date ON dose_logs(person_id, dose_date, peptide_id)"));
+    // History reads one person's logs by date, a page at a time, and counts them
+    // per compound; a search counts from the index alone, which holds every
+    // column the search looks at. It replaces a narrower one of older files.
+    conn.exec(QStringLiteral("DROP INDEX IF EXISTS idx_dose_logs_person_date"));
+    conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_dose_logs_person_search ON dose_logs(person_id, "
+                             "dose_date, peptide_id, fridge_vial_id, room_temp_item_id, injection_site_used, notes)"));
 }
 
 // A skipped day (or slot) of a schedule, so adherence can tell a skip from a
@@ -568,7 +571,7 @@ void seed_defaults(Connection& conn) {
 
 const QStringList OWN_INDEXES = {QStringLiteral("idx_dose_logs_dose_date"),
                                  QStringLiteral("idx_dose_logs_schedule_date"),
-                                 QStringLiteral("idx_dose_logs_person_date")};
+                                 QStringLiteral("idx_dose_logs_person_search")};
 
 void initialize_database() {
     initialize_database_at(db_file());

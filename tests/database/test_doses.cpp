@@ -589,7 +589,7 @@ private Q_SLOTS:
                 names.append(r.value(QStringLiteral("name")).toString());
             return names;
         }();
-        QCOMPARE(indexes, (QStringList{s("idx_dose_logs_dose_date"), s("idx_dose_logs_person_date"),
+        QCOMPARE(indexes, (QStringList{s("idx_dose_logs_dose_date"), s("idx_dose_logs_person_search"),
                                        s("idx_dose_logs_schedule_date")}));
         QString plan;
         for (const Record& r : tvx_test::query(QStringLiteral("EXPLAIN QUERY PLAN SELECT 1 FROM dose_logs WHERE "

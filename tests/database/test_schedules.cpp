@@ -551,7 +551,8 @@ private Q_SLOTS:
         QTest::newRow("the schedule's dose by hand") << s("UPDATE schedules SET dose_amount = 90") << 500.0;
         QTest::newRow("the cycle start") << s("UPDATE schedules SET cycle_start_date = '2026-01-10'") << 250.0;
         QTest::newRow("the steps removed") << s("DELETE FROM titration_steps") << 500.0;
-        QTest::newRow("a column dropped") << s("ALTER TABLE dose_logs DROP COLUMN room_temp_item_id") << 500.0;
+        // (Not one History's index holds: SQLite will not drop those.)
+        QTest::newRow("a column dropped") << s("ALTER TABLE dose_logs DROP COLUMN schedule_dose_time") << 500.0;
     }
     void board_read_after_another_connections_write() {
         QFETCH(QString, write);
@@ -574,7 +575,7 @@ private Q_SLOTS:
         QCOMPARE(board_amount(), amount);
         QCOMPARE(schedule_row(id).value(QStringLiteral("dose_amount")).toDouble(), amount);
         QVERIFY(tvx_test::scalar(QStringLiteral("SELECT 1 FROM pragma_table_info('dose_logs') WHERE name = "
-                                                "'room_temp_item_id'"))
+                                                "'schedule_dose_time'"))
                     .isValid());
         // The same rows read once more are settled.
         QCOMPARE(board_amount(), amount);

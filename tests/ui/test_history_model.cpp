@@ -235,6 +235,35 @@ private Q_SLOTS:
             0);
     }
 
+    // Within one statement the answers for texts already met are reused: a
+    // word split across two texts is in neither, however often either repeats.
+    void search_answers_each_row_for_its_own_texts() {
+        QCOMPARE(tvx_test::scalar(QStringLiteral("WITH t(a, b) AS (VALUES ('thi', 'gh'), ('thigh', ''), ('thi', 'gh'), "
+                                                 "('', 'THIGH'), ('thig', 'h'), (NULL, 'thigh'), ('thigh', NULL)) "
+                                                 "SELECT group_concat(tvx_search('thigh', a, b), ',') FROM t"))
+                     .toString(),
+                 QStringLiteral("0,1,0,1,0,1,1"));
+    }
+
+    // The whole history's counts follow every write, this program's or another's.
+    void totals_follow_writes() {
+        const Household h = household();
+        const db::HistoryFilter search{{}, {}, std::nullopt, std::nullopt, QStringLiteral("thigh")};
+        QCOMPARE(counts_for(search, db::HistoryOrder::newest_first).total, 8);
+        log(h.bob, h.tb, 203, day(0));
+        db::HistoryCounts counts = counts_for(search, db::HistoryOrder::newest_first);
+        QCOMPARE(counts.total, 9);
+        QCOMPARE(counts.today, 3);
+        {
+            db::Connection other(db::db_file());
+            other.exec(QStringLiteral("DELETE FROM dose_logs WHERE dose_amount IN (101, 203)"));
+        }
+        counts = counts_for(search, db::HistoryOrder::newest_first);
+        QCOMPARE(counts.total, 7);
+        QCOMPARE(counts.today, 1);
+        QCOMPARE(counts.matching.value(h.ann), 1);
+    }
+
     // Every row of a long history is reached, the window stays bounded, and
     // each row holds the log the store orders there, however it was reached.
     void paging_reaches_every_row_data() {

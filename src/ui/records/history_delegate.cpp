@@ -23,8 +23,9 @@ namespace {
 constexpr int MARGIN = 16;
 constexpr int SPACING = 8;
 constexpr int MINIMUM_HEIGHT = 165;
-// The heights kept; a long scroll forgets the oldest rather than growing.
-constexpr int KEPT_HEIGHTS = 4096;
+// The heights kept: more than the model holds at once, so the rows on hand
+// keep theirs; past it a long scroll starts again rather than growing.
+constexpr int KEPT_HEIGHTS = HistoryListModel::MAX_ROWS + 2 * HistoryListModel::PAGE_SIZE;
 // The painted cards kept, in KiB: a few screens' worth of cards.
 constexpr int KEPT_PICTURES_KIB = 12 * 1024;
 
@@ -148,9 +149,11 @@ HistoryCardDelegate::Card HistoryCardDelegate::card_at(const db::Record& log, co
 
 int HistoryCardDelegate::card_height(const db::Record& log, int width) const {
     const qint64 id = log.value(QStringLiteral("id")).toLongLong();
-    const QStringList texts = card_texts(log);
+    // The log as the model holds it shares its values with the one kept here,
+    // which makes the comparison of an unchanged row a pointer's; a row read
+    // again compares value by value, still far less than writing its texts.
     const auto kept = m_heights.constFind(id);
-    if (kept != m_heights.cend() && kept->width == width && kept->texts == texts)
+    if (kept != m_heights.cend() && kept->width == width && kept->log == log)
         return kept->height;
     const Card card = card_at(log, QRect(0, 0, width, 0));
     const QMargins border = m_card->contentsMargins();
@@ -158,7 +161,7 @@ int HistoryCardDelegate::card_height(const db::Record& log, int width) const {
     const int height = std::max(MINIMUM_HEIGHT, bottom + MARGIN + border.bottom());
     if (m_heights.size() >= KEPT_HEIGHTS)
         m_heights.clear();
-    m_heights.insert(id, {width, texts, height});
+    m_heights.insert(id, {width, log, height});
     return height;
 }
 

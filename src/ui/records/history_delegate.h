@@ -89,10 +89,10 @@ private:
     Button m_lit = Button::none;
     Button m_pressed = Button::none;
 
-    // Heights per log, at the width and with the texts they were measured for.
+    // Heights per log, at the width and for the log they were measured for.
     struct Height {
         int width = -1;
-        QStringList texts;
+        db::Record log;
         int height = 0;
     };
     mutable QHash<qint64, Height> m_heights;
