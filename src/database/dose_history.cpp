@@ -141,8 +141,7 @@ namespace {
 
 // The ids of a small table whose text column holds the word, as bound values
 // of an IN list ("" when none do).
-QString ids_holding(Connection& conn, const QString& table, const QString& column, const QString& word,
-                    Binds& binds) {
+QString ids_holding(Connection& conn, const QString& table, const QString& column, const QString& word, Binds& binds) {
     Query query = conn.exec(QStringLiteral("SELECT id FROM %1 WHERE tvx_search(?, %2)").arg(table, column), {word});
     QStringList marks;
     while (query.next()) {

@@ -84,23 +84,6 @@ AdherencePanel::AdherencePanel(QWidget* parent) : QFrame(parent) {
     line->addWidget(m_toggle, 0, Qt::AlignVCenter);
     root->addLayout(line);
 
-    m_table = new QTableWidget(0, int(ADHERENCE_COLUMNS.size()), this);
-    m_table->setObjectName(QStringLiteral("AdherenceTable"));
-    m_table->setAccessibleName(QStringLiteral("Adherence per schedule"));
-    m_table->setHorizontalHeaderLabels(ADHERENCE_COLUMNS);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->verticalHeader()->setVisible(false);
-    // One line per schedule; a long name is cut with "…" and told whole in its tooltip.
-    m_table->setWordWrap(false);
-    m_table->setTextElideMode(Qt::ElideRight);
-    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int column = 1; column < ADHERENCE_COLUMNS.size(); ++column)
-        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->hide();
-    root->addWidget(m_table);
     connect(m_toggle, &QPushButton::toggled, this, &AdherencePanel::set_table_open);
 
     m_summary->setText(rules::NO_SCHEDULED_DOSES);
@@ -137,10 +120,36 @@ void AdherencePanel::show_for(qint64 person_id, const QDate& first, const QDate&
     show_adherence(adherence);
 }
 
+// The per-schedule table, made when the first numbers come: a History of
+// several people opens with a panel per column, and a table is costly to make.
+QTableWidget* AdherencePanel::table() {
+    if (m_table)
+        return m_table;
+    m_table = new QTableWidget(0, int(ADHERENCE_COLUMNS.size()), this);
+    m_table->setObjectName(QStringLiteral("AdherenceTable"));
+    m_table->setAccessibleName(QStringLiteral("Adherence per schedule"));
+    m_table->setHorizontalHeaderLabels(ADHERENCE_COLUMNS);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->verticalHeader()->setVisible(false);
+    // One line per schedule; a long name is cut with "…" and told whole in its tooltip.
+    m_table->setWordWrap(false);
+    m_table->setTextElideMode(Qt::ElideRight);
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < ADHERENCE_COLUMNS.size(); ++column)
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setVisible(m_toggle->isChecked());
+    layout()->addWidget(m_table);
+    return m_table;
+}
+
 void AdherencePanel::show_adherence(const rules::Adherence& adherence) {
     m_summary->setText(rules::adherence_summary_text(adherence));
-    m_table->setRowCount(int(adherence.schedules.size()) + (adherence.schedules.size() > 1 ? 1 : 0));
-    auto fill = [this](int row, const QStringList& cells, bool bold) {
+    QTableWidget* grid = table();
+    grid->setRowCount(int(adherence.schedules.size()) + (adherence.schedules.size() > 1 ? 1 : 0));
+    auto fill = [grid](int row, const QStringList& cells, bool bold) {
         for (int column = 0; column < cells.size(); ++column) {
             auto* item = new QTableWidgetItem(cells.at(column));
             if (column > 0)
@@ -152,7 +161,7 @@ void AdherencePanel::show_adherence(const rules::Adherence& adherence) {
                 font.setBold(true);
                 item->setFont(font);
             }
-            m_table->setItem(row, column, item);
+            grid->setItem(row, column, item);
         }
     };
     int row = 0;
@@ -160,10 +169,10 @@ void AdherencePanel::show_adherence(const rules::Adherence& adherence) {
         fill(row++, adherence_row_cells(schedule.label, schedule.counts), false);
     if (adherence.schedules.size() > 1)
         fill(row, adherence_row_cells(QStringLiteral("All schedules"), adherence.total), true);
-    m_table->resizeRowsToContents();
+    grid->resizeRowsToContents();
     // The table shows every row; the History list scrolls, not this panel.
-    m_table->setFixedHeight(m_table->horizontalHeader()->sizeHint().height() + m_table->verticalHeader()->length() +
-                            2 * m_table->frameWidth());
+    grid->setFixedHeight(grid->horizontalHeader()->sizeHint().height() + grid->verticalHeader()->length() +
+                         2 * grid->frameWidth());
     m_toggle->setEnabled(!adherence.schedules.isEmpty());
     if (adherence.schedules.isEmpty())
         m_toggle->setChecked(false);
@@ -172,7 +181,7 @@ void AdherencePanel::show_adherence(const rules::Adherence& adherence) {
 
 void AdherencePanel::set_table_open(bool open) {
     m_toggle->setText(open ? OPEN_TEXT : CLOSED_TEXT);
-    m_table->setVisible(open);
+    table()->setVisible(open);
 }
 
 void AdherencePanel::update_accessible_name() {

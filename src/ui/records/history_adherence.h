@@ -32,6 +32,7 @@ public:
 private:
     void show_adherence(const rules::Adherence& adherence);
     void set_table_open(bool open);
+    QTableWidget* table();
     void update_accessible_name();
 
     QLabel* m_summary = nullptr;

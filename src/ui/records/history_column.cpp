@@ -48,15 +48,22 @@ void HistoryListView::fetch_rows_on_show() {
     const auto [first, last] = rows_on_show();
     if (first < 0)
         return;
+    bool read = false;
     try {
-        if (!m_model->ensure_rows(first, last))
-            return;
+        read = m_model->ensure_rows(first, last);
     } catch (const std::exception& e) {
         Q_EMIT read_failed(QString::fromUtf8(e.what()));
         return;
     }
-    // Rows read (or let go) measure as their cards now: lay the rows out
-    // again, keeping the card at the top where it was on screen.
+    // The cards on show and a screenful either side are measured; cards are
+    // never shorter than the guess the others stand at, so what measuring
+    // brings on show is still within the range.
+    const int reach = last - first + 1;
+    const bool measured = m_delegate->measure_rows(std::max(0, first - reach), last + reach);
+    if (!read && !measured)
+        return;
+    // Rows read (or let go, or measured) stand at their cards' heights now:
+    // lay the rows out again, keeping the card at the top where it was on screen.
     const QModelIndex anchor = indexAt(QPoint(1, 0));
     const int before = anchor.isValid() ? visualRect(anchor).top() : 0;
     doItemsLayout();

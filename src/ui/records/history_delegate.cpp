@@ -173,8 +173,35 @@ QSize HistoryCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     const int width = option.rect.width() > 0 ? option.rect.width() : m_view->viewport()->width();
     const auto* model = qobject_cast<const HistoryListModel*>(index.model());
     const db::Record* log = model ? model->log_at(index.row()) : nullptr;
-    // A row not read yet stands as the shortest card until it is.
-    return {width, (log ? card_height(*log, width) : MINIMUM_HEIGHT) + GAP};
+    // A row not read yet stands as the shortest card until it is; one read
+    // but away from the view, at its last measured height or the shortest.
+    if (!log)
+        return {width, MINIMUM_HEIGHT + GAP};
+    if (index.row() < m_measure_first || index.row() > m_measure_last) {
+        const qint64 id = log->value(QStringLiteral("id")).toLongLong();
+        const auto kept = m_heights.constFind(id);
+        const bool known = kept != m_heights.cend() && kept->width == width && kept->log == *log;
+        return {width, (known ? kept->height : MINIMUM_HEIGHT) + GAP};
+    }
+    return {width, card_height(*log, width) + GAP};
+}
+
+bool HistoryCardDelegate::measure_rows(int first, int last) {
+    const auto* model = qobject_cast<const HistoryListModel*>(m_view->model());
+    if (!model || (first == m_measure_first && last == m_measure_last))
+        return false;
+    m_measure_first = first;
+    m_measure_last = last;
+    const int width = m_view->viewport()->width();
+    for (int row = std::max(0, first); row <= last && row < model->rowCount(); ++row) {
+        const db::Record* log = model->log_at(row);
+        if (!log)
+            continue;
+        const auto kept = m_heights.constFind(log->value(QStringLiteral("id")).toLongLong());
+        if (kept == m_heights.cend() || kept->width != width || kept->log != *log)
+            return true;
+    }
+    return false;
 }
 
 void HistoryCardDelegate::paint_card(QPainter& painter, const QRect& rect, const db::Record* log, bool hovered,

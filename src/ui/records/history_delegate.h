@@ -56,6 +56,13 @@ public:
     };
     Card card_at(const db::Record& log, const QRect& frame_rect) const;
     int card_height(const db::Record& log, int width) const;
+    // The rows whose cards are measured when the view asks their sizes: those
+    // on show and near them. A row outside stands at the height it was last
+    // measured at, or as the shortest card (it is never shorter) until it
+    // comes near; measuring costs shaping every text of the card. True when a
+    // row of the new range has no measured height yet, so the view's layout
+    // is about to change.
+    bool measure_rows(int first, int last);
     // The texts a card of `log` shows, top to bottom.
     static QStringList card_texts(const db::Record& log);
     // Paints the card of `log` (null: a card whose log is still being read)
@@ -84,6 +91,9 @@ private:
     TextLabel* m_amount = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_remove = nullptr;
+
+    int m_measure_first = -1;
+    int m_measure_last = -1;
 
     QPersistentModelIndex m_index; // the card whose button is lit or pressed
     Button m_lit = Button::none;
