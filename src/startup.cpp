@@ -13,6 +13,7 @@
 #include "ui/first_run/recovery_dialog.h"
 #include "ui/first_run/initial_setup_wizard.h"
 #include "ui/first_run/setup_wizard.h"
+#include "ui/common/kept_text_style.h"
 #include "ui/common/prompts.h"
 #include "ui/first_run/welcome_screen.h"
 
@@ -225,6 +226,8 @@ void configure_application(QApplication& app) {
     QApplication::setOrganizationName(ORGANIZATION_NAME);
     // Lets the desktop match the windows to the installed menu entry and icon.
     QGuiApplication::setDesktopFileName(APP_ID);
+    // The platform's style, drawing item text from kept lines; the sheet goes over it.
+    QApplication::setStyle(new ui::KeptTextStyle);
     app.setStyleSheet(application_style_sheet());
     const QIcon icon(resource_path(QStringLiteral("assets/tvx_icon.ico")));
     if (!icon.isNull())

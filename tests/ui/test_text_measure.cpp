@@ -2,13 +2,17 @@
 #include "ui/common/button_row.h"
 #include "ui/common/column_layout.h"
 #include "ui/common/elided_label.h"
+#include "ui/common/kept_text_style.h"
 #include "ui/common/measured_tabs.h"
 #include "ui/common/remembering_box.h"
 #include "ui/common/text_measure.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFrame>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -489,6 +493,95 @@ private slots:
                 QVERIFY(button->y() > in_row.at(i - 1)->geometry().bottom());
         }
         QVERIFY(in_row.last()->geometry().bottom() < stacked);
+    }
+
+    // Item text drawn from the kept line is the text QPainter draws, pixel for
+    // pixel; what the kept line cannot draw as QPainter would is left to it.
+    void item_text_from_the_kept_line_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("kept");
+        const int centred = Qt::AlignCenter | Qt::TextShowMnemonic;
+        QTest::newRow("a button's emoji label, centred")
+            << QStringLiteral("✏️ Edit") << centred << QSize(121, 31) << true;
+        QTest::newRow("left, centred down")
+            << QStringLiteral("🗑️ Delete") << int(Qt::AlignLeft | Qt::AlignVCenter) << QSize(140, 30) << true;
+        QTest::newRow("right and bottom")
+            << QStringLiteral("Plain text") << int(Qt::AlignRight | Qt::AlignBottom) << QSize(150, 40) << true;
+        QTest::newRow("centred across, at the top, odd width")
+            << QStringLiteral("💉 0.25 mg  •  25 units") << int(Qt::AlignHCenter | Qt::AlignTop) << QSize(251, 30)
+            << true;
+        QTest::newRow("no alignment given") << QStringLiteral("📅 Tab") << 0 << QSize(90, 25) << true;
+        QTest::newRow("a wrapping label that fits")
+            << QStringLiteral("🔥 3-day streak") << int(Qt::AlignLeft | Qt::TextWordWrap) << QSize(200, 30) << true;
+        QTest::newRow("a mnemonic") << QStringLiteral("&Save") << centred << QSize(120, 30) << false;
+        QTest::newRow("wider than the rectangle")
+            << QStringLiteral("A label much wider than its room") << int(Qt::AlignLeft) << QSize(40, 30) << false;
+        QTest::newRow("taller than the rectangle")
+            << QStringLiteral("Squeezed") << int(Qt::AlignLeft) << QSize(120, 6) << false;
+        QTest::newRow("a space to align by")
+            << QStringLiteral(" padded") << int(Qt::AlignRight) << QSize(120, 30) << false;
+        QTest::newRow("two lines") << QStringLiteral("two\nlines") << int(Qt::AlignLeft) << QSize(120, 60) << false;
+        QTest::newRow("justified") << QStringLiteral("just so") << int(Qt::AlignJustify) << QSize(120, 30) << false;
+    }
+    void item_text_from_the_kept_line() {
+        QFETCH(QString, text);
+        QFETCH(int, flags);
+        QFETCH(QSize, size);
+        QFETCH(bool, kept);
+        const QRect rect(QPoint(3, 2), size);
+        const auto draw = [&](bool from_kept) {
+            QImage image(size + QSize(8, 6), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0x20, 0x24, 0x3a));
+            QPainter painter(&image);
+            QFont font = painter.font();
+            font.setPixelSize(15);
+            painter.setFont(font);
+            painter.setPen(QColor(0xe8, 0xea, 0xf6));
+            bool drawn = false;
+            if (from_kept)
+                drawn = draw_item_text_kept(painter, rect, flags, text, QColor(0xd3, 0xb1, 0x22));
+            else {
+                painter.setPen(QColor(0xd3, 0xb1, 0x22));
+                painter.drawText(rect, flags, text);
+            }
+            painter.end();
+            return std::make_pair(drawn, image);
+        };
+        const auto [drawn, from_kept] = draw(true);
+        QCOMPARE(drawn, kept);
+        if (kept)
+            QVERIFY(from_kept == draw(false).second);
+    }
+
+    // Under the style that draws item text from kept lines, buttons, tabs and
+    // check boxes look exactly as under the style it wraps.
+    void kept_text_style_draws_as_its_base() {
+        const auto render = [](QStyle* style) {
+            QWidget host;
+            host.setStyleSheet(CARD_STYLE);
+            auto* layout = new QVBoxLayout(&host);
+            auto* edit = new QPushButton(QStringLiteral("✏️ Edit"));
+            auto* off = new QPushButton(QStringLiteral("⏭ Skip"));
+            off->setEnabled(false);
+            auto* narrow = new QPushButton(QStringLiteral("🗑 Delete this log for good"));
+            narrow->setFixedWidth(60);
+            auto* tabs = new QTabBar;
+            tabs->addTab(QStringLiteral("🏠 Home"));
+            tabs->addTab(QStringLiteral("📜 History"));
+            auto* check = new QCheckBox(QStringLiteral("✅ Taken"));
+            check->setChecked(true);
+            for (QWidget* widget : std::initializer_list<QWidget*>{edit, off, narrow, tabs, check}) {
+                widget->setStyle(style);
+                layout->addWidget(widget);
+            }
+            host.resize(260, 220);
+            return host.grab().toImage();
+        };
+        std::unique_ptr<QStyle> base(QStyleFactory::create(QStringLiteral("Fusion")));
+        KeptTextStyle kept(QStyleFactory::create(QStringLiteral("Fusion")));
+        QVERIFY(render(&kept) == render(base.get()));
     }
 
     void elided_label_width_follows_text() {

@@ -57,9 +57,14 @@ void HistoryListView::fetch_rows_on_show() {
     }
     // The cards on show and a screenful either side are measured; cards are
     // never shorter than the guess the others stand at, so what measuring
-    // brings on show is still within the range.
+    // brings on show is still within the range. The range moves a block of
+    // rows at a time, so a scroll lays the list out again now and then, not
+    // at every card.
+    constexpr int BLOCK = 8;
     const int reach = last - first + 1;
-    const bool measured = m_delegate->measure_rows(std::max(0, first - reach), last + reach);
+    const int from = std::max(0, first - reach) / BLOCK * BLOCK;
+    const int to = ((last + reach) / BLOCK + 1) * BLOCK - 1;
+    const bool measured = m_delegate->measure_rows(from, to);
     if (!read && !measured)
         return;
     // Rows read (or let go, or measured) stand at their cards' heights now:

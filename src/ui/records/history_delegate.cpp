@@ -24,7 +24,7 @@ constexpr int MARGIN = 16;
 constexpr int SPACING = 8;
 constexpr int MINIMUM_HEIGHT = 165;
 // The heights kept: more than the model holds at once, so the rows on hand
-// keep theirs; past it a long scroll starts again rather than growing.
+// keep theirs; past it a long scroll forgets those it met longest ago.
 constexpr int KEPT_HEIGHTS = HistoryListModel::MAX_ROWS + 2 * HistoryListModel::PAGE_SIZE;
 // The painted cards kept, in KiB: a few screens' worth of cards.
 constexpr int KEPT_PICTURES_KIB = 12 * 1024;
@@ -46,7 +46,7 @@ TextLabel* look_label(const QString& object_name, bool wrap, QWidget* parent) {
 } // namespace
 
 HistoryCardDelegate::HistoryCardDelegate(QAbstractItemView* view)
-    : QStyledItemDelegate(view), m_view(view), m_pictures(KEPT_PICTURES_KIB) {
+    : QStyledItemDelegate(view), m_view(view), m_heights(KEPT_HEIGHTS), m_pictures(KEPT_PICTURES_KIB) {
     m_card = new QFrame(view);
     m_card->setObjectName(QStringLiteral("HistoryCard"));
     m_card->hide();
@@ -152,16 +152,13 @@ int HistoryCardDelegate::card_height(const db::Record& log, int width) const {
     // The log as the model holds it shares its values with the one kept here,
     // which makes the comparison of an unchanged row a pointer's; a row read
     // again compares value by value, still far less than writing its texts.
-    const auto kept = m_heights.constFind(id);
-    if (kept != m_heights.cend() && kept->width == width && kept->log == log)
+    if (const Height* kept = m_heights.object(id); kept && kept->width == width && kept->log == log)
         return kept->height;
     const Card card = card_at(log, QRect(0, 0, width, 0));
     const QMargins border = m_card->contentsMargins();
     const int bottom = std::max(card.edit.bottom(), card.remove.bottom()) + 1;
     const int height = std::max(MINIMUM_HEIGHT, bottom + MARGIN + border.bottom());
-    if (m_heights.size() >= KEPT_HEIGHTS)
-        m_heights.clear();
-    m_heights.insert(id, {width, log, height});
+    m_heights.insert(id, new Height{width, log, height});
     return height;
 }
 
@@ -179,8 +176,8 @@ QSize HistoryCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
         return {width, MINIMUM_HEIGHT + GAP};
     if (index.row() < m_measure_first || index.row() > m_measure_last) {
         const qint64 id = log->value(QStringLiteral("id")).toLongLong();
-        const auto kept = m_heights.constFind(id);
-        const bool known = kept != m_heights.cend() && kept->width == width && kept->log == *log;
+        const Height* kept = m_heights.object(id);
+        const bool known = kept && kept->width == width && kept->log == *log;
         return {width, (known ? kept->height : MINIMUM_HEIGHT) + GAP};
     }
     return {width, card_height(*log, width) + GAP};
@@ -197,8 +194,8 @@ bool HistoryCardDelegate::measure_rows(int first, int last) {
         const db::Record* log = model->log_at(row);
         if (!log)
             continue;
-        const auto kept = m_heights.constFind(log->value(QStringLiteral("id")).toLongLong());
-        if (kept == m_heights.cend() || kept->width != width || kept->log != *log)
+        const Height* kept = m_heights.object(log->value(QStringLiteral("id")).toLongLong());
+        if (!kept || kept->width != width || kept->log != *log)
             return true;
     }
     return false;

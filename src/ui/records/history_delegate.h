@@ -105,7 +105,7 @@ private:
         db::Record log;
         int height = 0;
     };
-    mutable QHash<qint64, Height> m_heights;
+    mutable QCache<qint64, Height> m_heights;
     // Cards at rest as painted, by log, size and texts.
     mutable QCache<QString, QPixmap> m_pictures;
 };
