@@ -132,12 +132,22 @@ int open_tab(int top, int sub) {
     QList<bool> built;
     for (int s = 0; s < SCREEN_COUNT; ++s)
         built.append(window->screen_if_built(static_cast<Screen>(s)) != nullptr);
-    const double ms = bench::to_frame([&] {
-        if (sub > 0)
-            window->workspace(top)->tabs()->setCurrentIndex(sub);
-        else
-            tabs->setCurrentIndex(top);
-    });
+    // The click to the first frame painted with the new screen (what was
+    // queued behind that frame, such as History's total count, not yet run),
+    // then on to the settled frame.
+    QElapsedTimer clicked;
+    clicked.start();
+    if (sub > 0)
+        window->workspace(top)->tabs()->setCurrentIndex(sub);
+    else
+        tabs->setCurrentIndex(top);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window->repaint();
+    const double first_ms = double(clicked.nsecsElapsed()) / 1e6;
+    bench::run_to_settled_frame([] {});
+    const double ms = double(clicked.nsecsElapsed()) / 1e6;
     int made = -1;
     for (int s = 0; s < SCREEN_COUNT; ++s)
         if (!built.at(s) && window->screen_if_built(static_cast<Screen>(s)))
@@ -163,7 +173,7 @@ int open_tab(int top, int sub) {
         bench::run_to_settled_frame([] {});
         rest_ms = ms + double(all.nsecsElapsed()) / 1e6;
     }
-    std::printf("%.3f %d %.3f %.3f\n", ms, made, rest_ms, longest_ms);
+    std::printf("%.3f %d %.3f %.3f %.3f\n", ms, made, rest_ms, longest_ms, first_ms);
     return 0;
 }
 
@@ -263,6 +273,7 @@ struct Tab {
 // its cards a screenful at a time, until every card is in and the longest
 // the program was busy meanwhile.
 struct Opening {
+    std::vector<double> first_ms;
     std::vector<double> ms;
     std::vector<double> rest_ms;
     std::vector<double> longest_ms;
@@ -278,6 +289,8 @@ Opening open_runs(const Tab& tab, const QString& file, int runs) {
                 .split(QLatin1Char(' '));
         opening.ms.push_back(parts.value(0).toDouble());
         opening.made = parts.value(1).toInt();
+        if (parts.size() > 4)
+            opening.first_ms.push_back(parts.value(4).toDouble());
         if (parts.value(2).toDouble() > 0) {
             opening.rest_ms.push_back(parts.value(2).toDouble());
             opening.longest_ms.push_back(parts.value(3).toDouble());
@@ -287,7 +300,12 @@ Opening open_runs(const Tab& tab, const QString& file, int runs) {
 }
 
 void report_opening(const QString& what, const Opening& opening, double goal_ms) {
-    report(what.toUtf8().constData(), opening.ms, goal_ms);
+    if (opening.first_ms.empty()) {
+        report(what.toUtf8().constData(), opening.ms, goal_ms);
+    } else {
+        report(what.toUtf8().constData(), opening.first_ms, goal_ms);
+        report("    to the settled frame", opening.ms, 0);
+    }
     if (opening.rest_ms.empty())
         return;
     report("    every card built (while idle)", opening.rest_ms, 0);
@@ -336,7 +354,8 @@ int main(int argc, char** argv) {
             if (parts.size() == 3)
                 tabs.append({parts.at(0).toInt(), parts.at(1).toInt(), parts.at(2)});
         }
-        std::printf("\nFirst opening, from the tab click to the settled frame, fresh process each (%d runs; "
+        std::printf("\nFirst opening, from the tab click to its first painted frame (then to the settled "
+                    "frame), fresh process each (%d runs; "
                     "offscreen)\n",
                     runs);
         std::optional<Tab> schedule;

@@ -213,32 +213,45 @@ HistoryKey history_key(const Record& log) {
             log.value(QStringLiteral("id")).toLongLong()};
 }
 
-HistoryCounts get_history_counts(const HistoryFilter& filter, HistoryOrder order, const QString& today) {
+namespace {
+
+// Every log of the history, counted once and kept until the file changes: a
+// filter or a search, changed as the user types, counts only what it
+// matches. -1 when not kept and not to be counted now.
+qint64 whole_history_count(Connection& conn, bool count_now) {
+    struct Kept {
+        StoreVersion version;
+        qint64 total = 0;
+    };
+    thread_local std::optional<Kept> kept;
+    const StoreVersion version = conn.version();
+    if (kept && kept->version == version)
+        return kept->total;
+    if (!count_now)
+        return -1;
+    kept = Kept{version, conn.scalar(QStringLiteral("SELECT COUNT(*) %1").arg(_history_from())).toLongLong()};
+    return kept->total;
+}
+
+} // namespace
+
+qint64 get_history_total() {
+    Connection conn;
+    _ensure_home_checklist_columns(conn);
+    ReadTransaction read(conn);
+    return whole_history_count(conn, true);
+}
+
+HistoryCounts get_history_counts(const HistoryFilter& filter, HistoryOrder order, const QString& today,
+                                 bool with_total) {
     Connection conn;
     _ensure_home_checklist_columns(conn);
     // One view of the file for the counts together.
     ReadTransaction read(conn);
     HistoryCounts counts;
-    // The whole history's counts stay until the file changes: a filter or a
-    // search, changed as the user types, counts only what it matches.
-    struct KeptTotals {
-        StoreVersion version;
-        QString today;
-        qint64 total = 0;
-        qint64 dated_today = 0;
-    };
-    thread_local std::optional<KeptTotals> kept;
-    const StoreVersion version = conn.version();
-    if (!kept || kept->version != version || kept->today != today) {
-        const Record totals = conn.select_one(QStringLiteral("SELECT (SELECT COUNT(*) %1) AS total, "
-                                                             "(SELECT COUNT(*) %1 WHERE l.dose_date = ?) AS today")
-                                                  .arg(_history_from()),
-                                              {today});
-        kept = KeptTotals{version, today, totals.value(QStringLiteral("total")).toLongLong(),
-                          totals.value(QStringLiteral("today")).toLongLong()};
-    }
-    counts.total = kept->total;
-    counts.today = kept->dated_today;
+    counts.today = conn.scalar(QStringLiteral("SELECT COUNT(*) %1 WHERE l.dose_date = ?").arg(_history_from()), {today})
+                       .toLongLong();
+    counts.total = whole_history_count(conn, with_total);
 
     const bool by_compound = order == HistoryOrder::compound_a_z || order == HistoryOrder::compound_z_a;
     Binds binds;

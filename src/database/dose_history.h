@@ -50,7 +50,7 @@ struct HistorySegment {
 };
 
 struct HistoryCounts {
-    qint64 total = 0; // every log of the history
+    qint64 total = 0; // every log of the history (-1: not counted, see below)
     qint64 today = 0; // logs dated today
     // Per person: the matching logs, and the runs they form in the order asked
     // (one run by date; one per compound, by name, when sorted by compound).
@@ -58,7 +58,13 @@ struct HistoryCounts {
     QHash<qint64, QList<HistorySegment>> segments;
     bool operator==(const HistoryCounts&) const = default;
 };
-HistoryCounts get_history_counts(const HistoryFilter& filter, HistoryOrder order, const QString& today);
+// Without `with_total`, the whole history's count comes only when it is kept
+// from an earlier count of the same state of the file (-1 otherwise): it
+// reads every log, which a screen's first frame can do without.
+HistoryCounts get_history_counts(const HistoryFilter& filter, HistoryOrder order, const QString& today,
+                                 bool with_total = true);
+// Every log of the history, as get_history_counts counts it.
+qint64 get_history_total();
 
 // Where a row stands in date order (the key of keyset paging).
 struct HistoryKey {

@@ -103,6 +103,7 @@ class TestReadsUnderLock : public QObject {
         r[QStringLiteral("get_history_counts")] = {[=, this] {
             return get_history_counts({}, HistoryOrder::newest_first, QStringLiteral("2026-01-01")).total > 0;
         }};
+        r[QStringLiteral("get_history_total")] = {[] { return get_history_total() > 0; }};
         r[QStringLiteral("get_history_rows")] = {[=, this] {
             HistoryFilter filter;
             filter.person_id = m_person;

@@ -263,7 +263,9 @@ private Q_SLOTS:
         QCOMPARE(filter_button(w, QStringLiteral("30 Days"))->objectName(), QStringLiteral("SelectedToggle"));
         QCOMPARE(counter(w, QStringLiteral("Today")), QStringLiteral("2"));
         QCOMPARE(counter(w, QStringLiteral("Showing")), QStringLiteral("8"));
-        QCOMPARE(counter(w, QStringLiteral("Total Logs")), QStringLiteral("10"));
+        // The whole history is counted once the first frame is out.
+        QCOMPARE(counter(w, QStringLiteral("Total Logs")), QStringLiteral("…"));
+        QTRY_COMPARE(counter(w, QStringLiteral("Total Logs")), QStringLiteral("10"));
         QCOMPARE(counter(w, QStringLiteral("Ann / Bob")), QStringLiteral("3 / 5"));
         QCOMPARE(w.columns().size(), 2);
         QVERIFY(texts(w.columns().at(0)).contains(QStringLiteral("3 history entries")));
@@ -306,7 +308,7 @@ private Q_SLOTS:
         HistoryWidget w;
         const QList<PersonHistoryColumn*> columns = w.columns();
         QCOMPARE(columns.size(), with_profile ? 1 : 0);
-        QCOMPARE(counter(w, QStringLiteral("Total Logs")), total);
+        QTRY_COMPARE(counter(w, QStringLiteral("Total Logs")), total);
         tvx_test::exec(QStringLiteral("ALTER TABLE dose_logs RENAME TO dose_logs_away"));
         w.refresh();
         QCOMPARE(read_failure_line(&w), READ_FAILURE_TEXT);
@@ -321,7 +323,7 @@ private Q_SLOTS:
         w.refresh();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(read_failure_line(&w).isEmpty());
-        QCOMPARE(counter(w, QStringLiteral("Total Logs")), total);
+        QTRY_COMPARE(counter(w, QStringLiteral("Total Logs")), total);
     }
 
     // Every log of the window is a row to scroll to; only a window of them is held.

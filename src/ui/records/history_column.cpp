@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -45,6 +46,19 @@ std::pair<int, int> HistoryListView::rows_on_show() const {
 }
 
 void HistoryListView::fetch_rows_on_show() {
+    settle_rows(false);
+    // The cards a screenful either side are measured once this frame is out,
+    // so a scroll meets them ready.
+    if (!m_ahead_pending) {
+        m_ahead_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_ahead_pending = false;
+            settle_rows(true);
+        });
+    }
+}
+
+void HistoryListView::settle_rows(bool ahead) {
     const auto [first, last] = rows_on_show();
     if (first < 0)
         return;
@@ -55,13 +69,13 @@ void HistoryListView::fetch_rows_on_show() {
         Q_EMIT read_failed(QString::fromUtf8(e.what()));
         return;
     }
-    // The cards on show and a screenful either side are measured; cards are
-    // never shorter than the guess the others stand at, so what measuring
-    // brings on show is still within the range. The range moves a block of
-    // rows at a time, so a scroll lays the list out again now and then, not
-    // at every card.
-    constexpr int BLOCK = 8;
-    const int reach = last - first + 1;
+    // The cards on show are measured (and, ahead, a screenful either side);
+    // cards are never shorter than the guess the others stand at, so what
+    // measuring brings on show is still within the range. The range moves a
+    // block of rows at a time, so a scroll lays the list out again now and
+    // then, not at every card.
+    constexpr int BLOCK = 4;
+    const int reach = ahead ? last - first + 1 : 0;
     const int from = std::max(0, first - reach) / BLOCK * BLOCK;
     const int to = ((last + reach) / BLOCK + 1) * BLOCK - 1;
     const bool measured = m_delegate->measure_rows(from, to);

@@ -49,8 +49,11 @@ protected:
 
 private:
     std::optional<db::Record> log_of(const QModelIndex& index) const;
+    // Reads and measures the rows on show (`ahead`: and a screenful either side).
+    void settle_rows(bool ahead);
     HistoryListModel* m_model;
     HistoryCardDelegate* m_delegate;
+    bool m_ahead_pending = false;
 };
 
 // One person's column: name, count, the adherence panel, and the list of logs,

@@ -185,6 +185,10 @@ QSize HistoryCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 
 bool HistoryCardDelegate::measure_rows(int first, int last) {
     const auto* model = qobject_cast<const HistoryListModel*>(m_view->model());
+    // Before the view has its size, cards measured at a width they will not
+    // have would be measured again: none are until then.
+    if (m_view->viewport()->width() <= 0 || m_view->viewport()->height() <= 0)
+        first = last = -1;
     if (!model || (first == m_measure_first && last == m_measure_last))
         return false;
     m_measure_first = first;

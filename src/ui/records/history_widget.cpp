@@ -379,7 +379,21 @@ void HistoryWidget::rebuild_columns(const db::Records& people) {
 void HistoryWidget::update_counters(const db::HistoryCounts& counts, const db::Records& people, qint64 showing) {
     m_today->set_value(qlonglong(counts.today));
     m_showing->set_value(qlonglong(showing));
-    m_total->set_value(qlonglong(counts.total));
+    if (counts.total >= 0) {
+        m_total->set_value(qlonglong(counts.total));
+    } else if (!m_total_pending) {
+        m_total->set_value(QStringLiteral("…"));
+        m_total_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_total_pending = false;
+            try {
+                m_total->set_value(qlonglong(db::get_history_total()));
+            } catch (const std::exception& error) {
+                // The card keeps its "…"; the next refresh counts again.
+                show_read_failure(this, QString::fromUtf8(error.what()));
+            }
+        });
+    }
     QStringList names;
     QStringList values;
     for (const db::Record& person : people) {
@@ -432,7 +446,8 @@ void HistoryWidget::read_and_show() {
         kept.person.reset();
     const db::HistoryFilter filter = current_filter();
     const db::HistoryOrder order = rules::history_order(now.sort);
-    const db::HistoryCounts counts = db::get_history_counts(filter, order, tvx::today_iso());
+    // The whole history's count follows the first frame when the file changed.
+    const db::HistoryCounts counts = db::get_history_counts(filter, order, tvx::today_iso(), false);
 
     struct ColumnRead {
         qint64 person;

@@ -104,6 +104,7 @@ private:
     SummaryCard* m_today = nullptr;
     SummaryCard* m_showing = nullptr;
     SummaryCard* m_total = nullptr;
+    bool m_total_pending = false; // the whole history being counted after the frame
     SummaryCard* m_per_person = nullptr;
     QString m_per_person_title;
     QHBoxLayout* m_counters = nullptr;
