@@ -3,10 +3,13 @@
 // Each measured step runs inside profiled_step(), so
 //   valgrind --tool=callgrind --toggle-collect='*profiled_step*' bench_profile ...
 // collects only those. Scenarios: home-same, home-dose, home-day, cycles-same,
-// cycles-changed, start, store-board (the Home board's read), store-board-evening
+// cycles-changed, home-midnight (the clock past midnight, the board's own
+// refresh), start, store-board (the Home board's read), store-board-evening
 // (the same once most of the day is ticked), store-board-evening-written (and
 // just after another connection's write), store-logs
-// (the 1000 newest dose logs).
+// (the 1000 newest dose logs), store-search (History's counts while
+// searching), history-search (History searched over every log, to the
+// painted frame; TVX_PROFILE_SEARCH names other words).
 
 #include "household.h"
 #include "screen_steps.h"
@@ -188,6 +191,14 @@ int main(int argc, char** argv) {
             } else if (scenario == "home-dose") {
                 bench::take_or_undo(mark, i % 2 == 0);
                 step([&] { board->refresh(); });
+            } else if (scenario == "home-midnight") {
+                // Late in the evening (outside the profile), then just past midnight.
+                const QDate day = tvx::today();
+                tvx::pin_clock(QDateTime(day, QTime(23, 59, 50)));
+                bench::run_to_settled_frame([&] { board->refresh(); });
+                tvx::pin_clock(QDateTime(day.addDays(1), QTime(0, 0, 10)));
+                step([&] { board->refresh(); });
+                tvx::pin_clock(QDateTime());
             } else {
                 step([&] { board->set_mode(i % 2 == 0 ? QStringLiteral("tomorrow") : QStringLiteral("today")); });
             }

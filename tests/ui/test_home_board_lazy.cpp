@@ -218,6 +218,61 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), middle);
     }
 
+    // Past midnight a shown board is the new day's: the cards in view are
+    // built in the refresh itself, the old columns are out of sight at once
+    // and gone by the next turn of the event loop, and once the rest is built
+    // every card is the new day's.
+    void a_new_day_replaces_the_shown_board() {
+        tvx::pin_clock(QDateTime(QDate(2026, 3, 10), QTime(23, 59, 50)));
+        const QList<qint64> ids = seed_long_column();
+        for (const qint64 id : ids)
+            db::mark_schedule_taken(id, tvx::today_iso(), QString(), QStringLiteral("8:00 AM"));
+        QWidget window;
+        HomeWidget* board = show_board(window, QSize(1180, 760));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        finish_building(*board);
+        QPointer<PersonColumn> old_column = board->findChild<PersonColumn*>();
+        QPointer<DoseCard> old_card = built(*board).value(0);
+        QVERIFY(old_column && old_card);
+        QCOMPARE(old_card->status(), QStringLiteral("taken"));
+
+        tvx::pin_clock(QDateTime(QDate(2026, 3, 11), QTime(0, 0, 10)));
+        board->refresh();
+        QVERIFY(old_column && old_card);
+        QVERIFY(!old_column->isVisible());
+        QList<PersonColumn*> shown;
+        for (PersonColumn* column : board->findChildren<PersonColumn*>()) {
+            if (column->isVisible())
+                shown.append(column);
+        }
+        QCOMPARE(shown.size(), 1);
+        // What the view shows is built, and the new day's.
+        QWidget* viewport = board->findChild<QScrollArea*>(QStringLiteral("BoardScroll"))->viewport();
+        QList<DoseCard*> in_view;
+        for (DoseCard* card : shown.first()->findChildren<DoseCard*>()) {
+            if (QRect(card->mapTo(viewport, QPoint(0, 0)), card->size()).intersects(viewport->rect()))
+                in_view.append(card);
+        }
+        QVERIFY(!in_view.isEmpty());
+        QCOMPARE(in_view.first()->item().value(QStringLiteral("id")).toLongLong(), ids.first());
+        for (DoseCard* card : std::as_const(in_view)) {
+            QVERIFY(card->isVisible());
+            QCOMPARE(card->status(), QStringLiteral("due"));
+        }
+
+        QCoreApplication::processEvents();
+        QVERIFY(!old_column);
+        QVERIFY(!old_card);
+        board->ensure_all_built();
+        settle();
+        QCOMPARE(board->findChildren<PersonColumn*>(), shown);
+        const QList<DoseCard*> every = board->findChildren<DoseCard*>();
+        QCOMPARE(every.size(), CARDS);
+        for (DoseCard* card : every)
+            QCOMPARE(card->status(), QStringLiteral("due"));
+        QVERIFY(texts(shown.first()).contains(QStringLiteral("24 due  •  0 taken")));
+    }
+
     // A dose on a card not built yet shows once the card is.
     void a_dose_on_an_unbuilt_card_shows_when_built() {
         const QList<qint64> ids = seed_long_column();

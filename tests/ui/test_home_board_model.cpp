@@ -222,6 +222,41 @@ private Q_SLOTS:
         QVERIFY(tomorrow.columns.at(1).changes.removed.isEmpty());
     }
 
+    // Each column holds its person's items only, section by section, and in a
+    // section by the first time, due before taken, then by name whatever its case.
+    void model_orders_each_column_by_section_time_and_name() {
+        start_board_case();
+        const qint64 ana = person(QStringLiteral("Ana"));
+        const qint64 bob = person(QStringLiteral("Bob"));
+        schedule(ana, peptide(QStringLiteral("semax")), 1, QStringLiteral("mg"), QStringLiteral("9:00 PM"));
+        schedule(bob, peptide(QStringLiteral("TB-500")), 2, QStringLiteral("mg"), QStringLiteral("8:00 AM"));
+        schedule(ana, peptide(QStringLiteral("Selank")), 1, QStringLiteral("mg"), QStringLiteral("1:00 PM"));
+        const qint64 bpc =
+            schedule(ana, peptide(QStringLiteral("BPC-157")), 250, QStringLiteral("mcg"), QStringLiteral("8:00 AM"));
+        schedule(ana, peptide(QStringLiteral("Ipamorelin")), 100, QStringLiteral("mcg"), QStringLiteral("8:00 AM"));
+        schedule(ana, peptide(QStringLiteral("aod-9604")), 300, QStringLiteral("mcg"), QStringLiteral("8:00 AM"));
+        schedule(ana, peptide(QStringLiteral("Epitalon")), 5, QStringLiteral("mg"), QStringLiteral("7:00 AM, 7:00 PM"));
+        schedule(ana, peptide(QStringLiteral("Thymosin")), 1, QStringLiteral("mg"), QString());
+        schedule(bob, peptide(QStringLiteral("CJC-1295")), 1, QStringLiteral("mg"), QStringLiteral("9:00 PM"));
+        db::mark_schedule_taken(bpc, tvx::today_iso(), QString(), QStringLiteral("8:00 AM"));
+
+        HomeBoardModel model;
+        const HomeBoardModel::Update update = model.take(HomeBoardModel::read(tvx::today_iso(), false), false);
+        QStringList shown;
+        for (const HomeBoardModel::Column& column : update.columns) {
+            QStringList rows;
+            for (const HomeBoardRow& row : column.rows)
+                rows << row.section + QLatin1Char(':') +
+                            row.input.item.value(QStringLiteral("peptide_name")).toString();
+            shown << column.person + QStringLiteral(" = ") + rows.join(QLatin1Char(' '));
+        }
+        QCOMPARE(shown,
+                 (QStringList{
+                     QStringLiteral("Ana = morning:Epitalon morning:aod-9604 morning:Ipamorelin "
+                                    "morning:BPC-157 midday:Selank night:Epitalon night:semax no_schedule:Thymosin"),
+                     QStringLiteral("Bob = morning:TB-500 night:CJC-1295")}));
+    }
+
     // People but no schedule yet: the welcome panel, no columns.
     void model_without_schedules_is_the_welcome() {
         start_board_case();

@@ -29,6 +29,43 @@ QString status_of(const db::Record& item) {
     return text_of(item, "home_status");
 }
 
+// Where an item stands in its section: by its first time, due before taken,
+// then by name (case folded); equals keep the store's order.
+struct Entry {
+    int sort;
+    bool taken;
+    QString name;
+    int index;
+};
+
+Entry entry_of(const db::Record& item, int sort, int index) {
+    return {sort, status_of(item) == QStringLiteral("taken"), text_of(item, "peptide_name").toCaseFolded(), index};
+}
+
+bool comes_before(const Entry& a, const Entry& b) {
+    if (a.sort != b.sort)
+        return a.sort < b.sort;
+    if (a.taken != b.taken)
+        return !a.taken;
+    return a.name < b.name;
+}
+
+// An item's section (its place in HOME_SECTIONS) and its place in it.
+struct Placed {
+    int section;
+    Entry entry;
+};
+
+std::optional<Placed> place_of(const db::Record& item, int index) {
+    const int sort = rules::dose_time_sort_value(item);
+    const QString key = rules::dose_time_section(item);
+    for (int section = 0; section < HOME_SECTIONS.size(); ++section) {
+        if (HOME_SECTIONS.at(section).key == key)
+            return Placed{section, entry_of(item, sort, index)};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 // --- The read ----------------------------------------------------------------------
@@ -82,21 +119,28 @@ HomeBoardModel::Update HomeBoardModel::take(HomeBoardRead read, bool compact) {
         return update;
     }
 
+    // Each item's place worked out once: whose column, which section, where in it.
+    QHash<QString, QList<Placed>> placed;
+    for (int index = 0; index < m_items.size(); ++index) {
+        const db::Record& item = m_items.at(index);
+        if (const std::optional<Placed> place = place_of(item, index))
+            placed[text_of(item, "person_name")].append(*place);
+    }
     for (const QString& person : std::as_const(m_shape.people)) {
-        db::Records items;
-        for (const db::Record& item : std::as_const(m_items)) {
-            if (text_of(item, "person_name") == person)
-                items.append(item);
-        }
+        QList<Placed> places = placed.value(person);
+        // By section, then as ordered_section_indices() orders one section.
+        std::stable_sort(places.begin(), places.end(), [](const Placed& a, const Placed& b) {
+            if (a.section != b.section)
+                return a.section < b.section;
+            return comes_before(a.entry, b.entry);
+        });
         Column column;
         column.person = person;
-        for (const HomeSection& section : HOME_SECTIONS) {
-            for (const int index : ordered_section_indices(items, section.key)) {
-                const db::Record& item = items.at(index);
-                column.rows.append({card_input(item), section.key,
-                                    text_of(item, "id") + QLatin1Char('|') + text_of(item, "dose_time") +
-                                        QLatin1Char('|') + status_of(item)});
-            }
+        for (const Placed& place : std::as_const(places)) {
+            const db::Record& item = m_items.at(place.entry.index);
+            column.rows.append({card_input(item), HOME_SECTIONS.at(place.section).key,
+                                text_of(item, "id") + QLatin1Char('|') + text_of(item, "dose_time") + QLatin1Char('|') +
+                                    status_of(item)});
         }
         const QList<HomeBoardRow> old = m_rows.value(person);
         QStringList old_keys;
@@ -115,27 +159,14 @@ HomeBoardModel::Update HomeBoardModel::take(HomeBoardRead read, bool compact) {
 }
 
 QList<int> HomeBoardModel::ordered_section_indices(const db::Records& items, const QString& section_key) {
-    struct Entry {
-        int sort;
-        bool taken;
-        QString name;
-        int index;
-    };
     QList<Entry> entries;
     for (int index = 0; index < items.size(); ++index) {
         const db::Record& item = items.at(index);
         if (rules::dose_time_section(item) != section_key)
             continue;
-        entries.append({rules::dose_time_sort_value(item), status_of(item) == QStringLiteral("taken"),
-                        text_of(item, "peptide_name").toCaseFolded(), index});
+        entries.append(entry_of(item, rules::dose_time_sort_value(item), index));
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.sort != b.sort)
-            return a.sort < b.sort;
-        if (a.taken != b.taken)
-            return !a.taken;
-        return a.name < b.name;
-    });
+    std::stable_sort(entries.begin(), entries.end(), comes_before);
     QList<int> ordered;
     for (const Entry& entry : entries)
         ordered.append(entry.index);

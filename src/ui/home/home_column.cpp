@@ -16,6 +16,7 @@
 #include "ui/home/home_parts.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSet>
@@ -61,11 +62,12 @@ size_t hash_record(const db::Record& record, size_t seed) {
     return seed;
 }
 
-QString kind_key(const QString& status, bool compact, int width) {
-    return (compact ? QStringLiteral("row ") : status) + QLatin1Char(' ') + QString::number(width);
-}
-
 } // namespace
+
+CardHeights::Kind CardHeights::kind_of(const QString& status, bool compact, int width) {
+    // Every row of the At a Glance view is of one kind.
+    return {compact ? QString() : status, compact, width};
+}
 
 size_t CardHeights::looks_of(const HomeCardInput& input, bool compact) {
     size_t seed = qHashMulti(0, compact, input.steps_read, input.forecast);
@@ -86,7 +88,7 @@ std::optional<int> CardHeights::known(size_t looks, int width) const {
 }
 
 int CardHeights::guess(const QString& status, bool compact, int width) const {
-    if (const auto last = m_last.constFind(kind_key(status, compact, width)); last != m_last.cend())
+    if (const auto last = m_last.constFind(kind_of(status, compact, width)); last != m_last.cend())
         return *last;
     if (compact)
         return GUESS_ROW;
@@ -97,7 +99,7 @@ int CardHeights::guess(const QString& status, bool compact, int width) const {
 
 void CardHeights::learn(size_t looks, const QString& status, bool compact, int width, int height) {
     m_heights.insert({looks, width}, height);
-    m_last.insert(kind_key(status, compact, width), height);
+    m_last.insert(kind_of(status, compact, width), height);
 }
 
 std::optional<int> CardHeights::minimum_width(size_t looks) const {
@@ -108,12 +110,12 @@ std::optional<int> CardHeights::minimum_width(size_t looks) const {
 }
 
 int CardHeights::guess_minimum_width(const QString& status, bool compact) const {
-    return m_last_minimum_width.value(kind_key(status, compact, 0), 0);
+    return m_last_minimum_width.value(kind_of(status, compact, 0), 0);
 }
 
 void CardHeights::learn_minimum_width(size_t looks, const QString& status, bool compact, int width) {
     m_minimum_widths.insert(looks, width);
-    m_last_minimum_width.insert(kind_key(status, compact, 0), width);
+    m_last_minimum_width.insert(kind_of(status, compact, 0), width);
 }
 
 // --- CardPlaceholder -------------------------------------------------------------
@@ -127,6 +129,15 @@ CardPlaceholder::CardPlaceholder(QWidget* parent) : QWidget(parent) {
     policy.setRetainSizeWhenHidden(true);
     setSizePolicy(policy);
     hide();
+}
+
+bool CardPlaceholder::event(QEvent* event) {
+    // Never shown nor painted, so the style has nothing to set up on it: a
+    // board of hundreds of cards would otherwise have the style sheet matched
+    // against each placeholder its rebuild makes.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::PolishRequest)
+        return true;
+    return QWidget::event(event);
 }
 
 void CardPlaceholder::set_size(int height, int minimum_width, bool guessed) {
@@ -218,7 +229,7 @@ void PersonColumn::apply(const QList<HomeBoardRow>& rows, const rules::BoardRowC
     for (const auto& [was, now] : changes.changed)
         changed.insert(now);
     for (int now = 0; now < rows.size(); ++now) {
-        Slot slot{rows.at(now), nullptr, nullptr, std::nullopt};
+        Slot slot{rows.at(now), nullptr, nullptr, std::nullopt, text_of(rows.at(now).input.item, "home_status")};
         const int from = changes.from_old.value(now, -1);
         if (from >= 0 && from < old.size()) {
             Slot& was = old[from];
@@ -237,7 +248,8 @@ void PersonColumn::apply(const QList<HomeBoardRow>& rows, const rules::BoardRowC
         }
         if (!slot.card && !slot.placeholder)
             slot.placeholder = new CardPlaceholder(this);
-        if (slot.placeholder)
+        // A column that has not followed a width yet sizes every placeholder when it first does.
+        if (slot.placeholder && m_width >= 0)
             size_placeholder(slot);
         m_slots.append(std::move(slot));
     }
@@ -307,18 +319,16 @@ void PersonColumn::size_placeholder(Slot& slot) {
     const int width = card_width();
     if (!slot.looks)
         slot.looks = CardHeights::looks_of(slot.row.input, m_compact);
-    const QString status = text_of(slot.row.input.item, "home_status");
     const std::optional<int> height = m_heights->known(*slot.looks, width);
     const std::optional<int> narrowest = m_heights->minimum_width(*slot.looks);
-    slot.placeholder->set_size(height ? *height : m_heights->guess(status, m_compact, width),
-                               narrowest ? *narrowest : m_heights->guess_minimum_width(status, m_compact),
+    slot.placeholder->set_size(height ? *height : m_heights->guess(slot.status, m_compact, width),
+                               narrowest ? *narrowest : m_heights->guess_minimum_width(slot.status, m_compact),
                                !height || !narrowest);
 }
 
 void PersonColumn::learn(const Slot& slot, QWidget* card) {
-    const QString status = text_of(slot.row.input.item, "home_status");
-    m_heights->learn(*slot.looks, status, m_compact, card_width(), height_of(card));
-    m_heights->learn_minimum_width(*slot.looks, status, m_compact,
+    m_heights->learn(*slot.looks, slot.status, m_compact, card_width(), height_of(card));
+    m_heights->learn_minimum_width(*slot.looks, slot.status, m_compact,
                                    std::max(card->minimumSizeHint().width(), card->minimumWidth()));
 }
 
@@ -462,8 +472,9 @@ CompactDoseRow::CompactDoseRow(const db::Record& item, HomeBoard* board, const Q
         layout->addWidget(washout);
         return;
     }
-    QLabel* dose = make_label(dose_text(m_item.value(QStringLiteral("dose_amount")), m_item.value(QStringLiteral("dose_unit"))),
-                              QStringLiteral("MutedText"), false, this);
+    QLabel* dose =
+        make_label(dose_text(m_item.value(QStringLiteral("dose_amount")), m_item.value(QStringLiteral("dose_unit"))),
+                   QStringLiteral("MutedText"), false, this);
     dose->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(dose);
     if (status == QStringLiteral("taken")) {

@@ -39,10 +39,22 @@ public:
     void learn_minimum_width(size_t looks, const QString& status, bool compact, int width);
 
 private:
+    // A kind of card (its status, or a row of the At a Glance view) at a width.
+    struct Kind {
+        QString status;
+        bool compact = false;
+        int width = 0;
+        bool operator==(const Kind&) const = default;
+        friend size_t qHash(const Kind& kind, size_t seed = 0) {
+            return qHashMulti(seed, kind.status, kind.compact, kind.width);
+        }
+    };
+    static Kind kind_of(const QString& status, bool compact, int width);
+
     QHash<QPair<size_t, int>, int> m_heights;
-    QHash<QString, int> m_last; // by kind and width
+    QHash<Kind, int> m_last; // by kind and width
     QHash<size_t, int> m_minimum_widths;
-    QHash<QString, int> m_last_minimum_width; // by kind
+    QHash<Kind, int> m_last_minimum_width; // by kind
 };
 
 // A card's place in its column while the card itself is not built: as tall as
@@ -53,6 +65,9 @@ public:
     explicit CardPlaceholder(QWidget* parent);
     void set_size(int height, int minimum_width, bool guessed);
     bool guessed() const { return m_guessed; }
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     bool m_guessed = true;
@@ -104,6 +119,7 @@ private:
         QPointer<QWidget> card;
         QPointer<CardPlaceholder> placeholder;
         std::optional<size_t> looks; // worked out once per input
+        QString status;              // the item's home_status, read once
     };
 
     void lay_out();

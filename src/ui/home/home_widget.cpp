@@ -232,6 +232,10 @@ HomeWidget::HomeWidget(std::function<void()> open_setup_wizard, QWidget* parent,
     connect(m_timer, &QTimer::timeout, this, &HomeWidget::refresh);
     m_timer->start();
 
+    m_drop_timer = new QTimer(this);
+    m_drop_timer->setSingleShot(true);
+    connect(m_drop_timer, &QTimer::timeout, this, &HomeWidget::delete_dropped);
+
     m_build_timer = new QTimer(this);
     m_build_timer->setSingleShot(true);
     m_build_timer->setInterval(BUILD_EVERY_MS);
@@ -326,17 +330,16 @@ void HomeWidget::read_and_show() {
     const QStringList& names = m_model.people();
     set_text_if_changed(m_title, QStringLiteral("☀️ %1's Doses").arg(label));
     place_header_buttons();
-    set_text_if_changed(
-        m_subtitle,
-        QStringLiteral("%1 checklist for %2. Check Taken to log and keep it visible until tomorrow.")
-            .arg(label, names.isEmpty() ? QStringLiteral("everyone") : formats::name_list(names)));
+    set_text_if_changed(m_subtitle,
+                        QStringLiteral("%1 checklist for %2. Check Taken to log and keep it visible until tomorrow.")
+                            .arg(label, names.isEmpty() ? QStringLiteral("everyone") : formats::name_list(names)));
 
     show_progress(m_model.items(), label, greeting);
 
     // Another day, view or set of people: every column anew.
     if (update.new_shape) {
         replaced = true;
-        ui::clear_layout(m_board_row);
+        drop_columns();
         m_columns.clear();
         if (update.welcome) {
             build_welcome_panel();
@@ -373,6 +376,38 @@ void HomeWidget::read_and_show() {
     // What is in view before the next frame; the rest once the position is back.
     build_near_view(true);
     m_build_after_refresh = true;
+}
+
+void HomeWidget::drop_columns() {
+    // Out of sight at once, deleted by a zero timer in the next pass: as
+    // deferred deletes the columns of a big board (hundreds of widgets) went
+    // in the same pass as the new columns' first layout and paint. A board
+    // not shown has no frame to keep short.
+    const bool later = isVisible();
+    while (QLayoutItem* item = m_board_row->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            if (later)
+                m_dropped.append(widget);
+            else
+                widget->deleteLater();
+        }
+        delete item;
+    }
+    if (later && !m_dropped.isEmpty())
+        m_drop_timer->start(0);
+}
+
+void HomeWidget::delete_dropped() {
+    // A dialog's own event loop runs this timer too: while one holds the
+    // refreshes, the old columns wait for it to close, as widgets a deferred
+    // delete is for wait for the event loop they were dropped in.
+    if (refresh_held()) {
+        m_drop_timer->start(BUILD_EVERY_MS);
+        return;
+    }
+    for (const QPointer<QWidget>& widget : std::exchange(m_dropped, {}))
+        delete widget.data();
 }
 
 bool HomeWidget::builds_lazily() const {

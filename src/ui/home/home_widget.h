@@ -122,6 +122,10 @@ private:
     // user sees stays where it was.
     void keep_still(int grew_above);
     bool builds_lazily() const;
+    // Takes every column (or the welcome panel) off the board; those of a
+    // shown board are deleted by delete_dropped() in the next turn.
+    void drop_columns();
+    void delete_dropped();
 
     std::function<void()> m_open_setup_wizard;
     QString m_notice_line;
@@ -137,6 +141,8 @@ private:
     bool m_build_after_refresh = false;
     // The next slice of cards to build.
     QTimer* m_build_timer = nullptr;
+    QList<QPointer<QWidget>> m_dropped;
+    QTimer* m_drop_timer = nullptr;
     bool m_compact = false;
 
     QGridLayout* m_header = nullptr;
