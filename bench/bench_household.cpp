@@ -319,6 +319,18 @@ void suite(const char* title, const bench::Household& house, int runs, bool with
         };
         row("... after another connection's write", measure_pair(runs, board_read, board_floor, write_elsewhere), 1.5);
         other.run(QStringLiteral("DELETE FROM app_settings WHERE key = 'bench_other_write'"));
+        // A write to a table the board's checks read (a schedule's notes): the
+        // titration pass and the room-temperature links run again.
+        const QVariant notes = [&] {
+            db::Connection conn;
+            return conn.scalar(QStringLiteral("SELECT notes FROM schedules WHERE id = ?"), {mark});
+        }();
+        const auto write_schedule = [&] {
+            other.run(QStringLiteral("UPDATE schedules SET notes = ? WHERE id = ?"),
+                      {QStringLiteral("bench %1").arg(++writes), mark});
+        };
+        row("... after another's write to a schedule", measure_pair(runs, board_read, board_floor, write_schedule));
+        other.run(QStringLiteral("UPDATE schedules SET notes = ? WHERE id = ?"), {notes, mark});
         taken.undo();
     }
 

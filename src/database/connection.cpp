@@ -2,9 +2,11 @@
 #include "database/connection_internal.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -170,6 +172,11 @@ detail::Stamp read_stamp(Connection& conn, bool with_data) {
     return stamp;
 }
 
+// Keys of the handle's step stamps that no step of ours uses: a line break
+// never appears in a step's name.
+const QString COUNTS_KEPT_KEY = QStringLiteral("\nchange counts in place");
+const QString COUNTED_SUFFIX = QStringLiteral("\ncounted");
+
 } // namespace
 
 StoreVersion Connection::version() {
@@ -208,6 +215,73 @@ bool Connection::step_due(const QString& key, bool with_data) {
 
 void Connection::step_done(const QString& key, bool with_data) {
     m_handle->steps.insert(key, current_stamp(with_data));
+}
+
+// A rows_once step is done while nothing moved since it ran, or while only
+// rows of other tables did: then its counted tables' changes sum as they did.
+bool Connection::rows_step_due(const QString& key, const QStringList& tables, RowsMark& mark) {
+    const detail::Stamp now = current_stamp(true);
+    mark = {now.schema, now.data, now.changes, -1};
+    auto& steps = m_handle->steps;
+    const auto found = steps.constFind(key);
+    const bool known = found != steps.cend() && found->schema == now.schema;
+    if (known && found->data == now.data && found->changes == now.changes)
+        return false;
+    if (!change_counts_kept())
+        return true;
+    mark.counted = change_count(tables);
+    if (mark.counted < 0)
+        return true;
+    const auto counted = steps.constFind(key + COUNTED_SUFFIX);
+    if (!known || counted == steps.cend() || counted->schema != mark.counted)
+        return true;
+    // Written elsewhere only: done as the file stands now.
+    steps.insert(key, now);
+    return false;
+}
+
+void Connection::rows_step_done(const QString& key, const RowsMark& mark) {
+    auto& steps = m_handle->steps;
+    // A step that wrote is checked again next time, against the rows its own
+    // writes left (its mark was taken before them).
+    if (qint64(sqlite3_total_changes64(m_handle->db)) != mark.changes) {
+        steps.remove(key);
+        steps.remove(key + COUNTED_SUFFIX);
+        return;
+    }
+    steps.insert(key, {mark.schema, mark.data, mark.changes});
+    if (mark.counted >= 0)
+        steps.insert(key + COUNTED_SUFFIX, {mark.counted, -1, -1});
+    else
+        steps.remove(key + COUNTED_SUFFIX);
+}
+
+// Whether the counts can be trusted, asked once per version of the schema (a
+// trigger dropped or replaced by another program moves it).
+bool Connection::change_counts_kept() {
+    const detail::Stamp now = current_stamp(false);
+    const auto found = m_handle->steps.constFind(COUNTS_KEPT_KEY);
+    if (found != m_handle->steps.cend() && found->schema == now.schema)
+        return found->data == 1;
+    const bool kept = change_counts_in_place(*this);
+    m_handle->steps.insert(COUNTS_KEPT_KEY, {now.schema, kept ? 1 : 0, -1});
+    return kept;
+}
+
+// The sum of the tables' change counts, or -1 when a table has no row of counts.
+// The few rows are read whole: a list of names to match in SQL would cost the
+// statement a temporary table of them on every run.
+qint64 Connection::change_count(const QStringList& tables) {
+    Query rows = exec(QStringLiteral("SELECT table_name, changes FROM change_counts"));
+    qint64 sum = 0;
+    qsizetype found = 0;
+    while (rows.next()) {
+        if (tables.contains(rows.value(0).toString())) {
+            sum += rows.value(1).toLongLong();
+            ++found;
+        }
+    }
+    return found == tables.size() ? sum : -1;
 }
 
 void Connection::forget_steps() {
@@ -272,6 +346,54 @@ void set_forced_failure(const QString& message, bool busy) {
     g_forced_failure_message = message;
     g_forced_failure_busy = busy;
     g_forced_failure.store(!message.isEmpty());
+}
+
+// The tables whose rows the board's checks read (the titration pass, the
+// room-temperature links).
+const QStringList COUNTED_TABLES = {QStringLiteral("schedules"), QStringLiteral("titration_steps"),
+                                    QStringLiteral("supplies"), QStringLiteral("injectable_medications")};
+const QStringList CHANGE_COUNT_EVENTS = {QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")};
+
+QString change_count_trigger_name(const QString& table, const QString& event) {
+    return QStringLiteral("change_counts_%1_%2").arg(table, event.toLower());
+}
+
+QString change_count_trigger_sql(const QString& table, const QString& event) {
+    // Table and event are constants of ours.
+    return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 BEGIN "
+                          "UPDATE change_counts SET changes = changes + 1 WHERE table_name = '%3'; END")
+        .arg(change_count_trigger_name(table, event), event, table);
+}
+
+bool change_counts_in_place(Connection& conn) {
+    QHash<QString, QString> expected;
+    for (const QString& table : COUNTED_TABLES) {
+        for (const QString& event : CHANGE_COUNT_EVENTS)
+            expected.insert(change_count_trigger_name(table, event), change_count_trigger_sql(table, event));
+    }
+    qsizetype found = 0;
+    bool table = false;
+    Query objects = conn.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
+                                             "WHERE type = 'trigger' OR name = 'change_counts'"));
+    while (objects.next()) {
+        const QString type = objects.value(0).toString();
+        const QString name = objects.value(1).toString();
+        if (type == QLatin1String("table")) {
+            table = true;
+        } else if (const auto it = expected.constFind(name); it != expected.cend()) {
+            if (objects.value(2).toString() != *it)
+                return false;
+            ++found;
+        }
+    }
+    if (!table || found != expected.size())
+        return false;
+    QStringList counted;
+    Query rows = conn.exec(QStringLiteral("SELECT table_name FROM change_counts"));
+    while (rows.next())
+        counted << rows.value(0).toString();
+    return std::all_of(COUNTED_TABLES.cbegin(), COUNTED_TABLES.cend(),
+                       [&](const QString& name) { return counted.contains(name); });
 }
 
 bool table_exists(Connection& conn, const QString& table) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -186,6 +187,23 @@ public:
         if (step_due(key, true) && finished(step))
             step_done(key, true);
     }
+    // As data_once, for a step that reads no rows but those of `tables` (of
+    // COUNTED_TABLES): while the file counts their changes, a write elsewhere
+    // in the file (a setting, a dose log) leaves the step done. A file without
+    // the counts, or with any of their triggers missing, runs it as data_once does.
+    template <class Step> void rows_once(const QString& key, const QStringList& tables, Step&& step) {
+        RowsMark mark;
+        if (rows_step_due(key, tables, mark) && finished(step))
+            rows_step_done(key, mark);
+    }
+    // Whether schema_once(key, ...) or rows_once(key, tables, ...) would leave
+    // its step alone now; they run nothing and write nothing, so they may be
+    // asked inside a read.
+    bool schema_done(const QString& key) { return !step_due(key, false); }
+    bool rows_done(const QString& key, const QStringList& tables) {
+        RowsMark mark;
+        return !rows_step_due(key, tables, mark);
+    }
     // Forgets which ensure steps ran (a rolled-back transaction may have undone them).
     void forget_steps();
 
@@ -204,6 +222,18 @@ private:
     }
     bool step_due(const QString& key, bool with_data);
     void step_done(const QString& key, bool with_data);
+    // Where the file stood when a rows_once step was found due: its version
+    // and the sum of the change counts of the step's tables (-1 without counts).
+    struct RowsMark {
+        qint64 schema = -1;
+        qint64 data = -1;
+        qint64 changes = -1;
+        qint64 counted = -1;
+    };
+    bool rows_step_due(const QString& key, const QStringList& tables, RowsMark& mark);
+    void rows_step_done(const QString& key, const RowsMark& mark);
+    bool change_counts_kept();
+    qint64 change_count(const QStringList& tables);
     detail::Stamp current_stamp(bool with_data);
     detail::Handle* m_handle = nullptr;
 };
@@ -275,6 +305,20 @@ private:
 // (as a busy file when `busy`), as a file that cannot be read would; an empty
 // message ends it.
 void set_forced_failure(const QString& message, bool busy = false);
+
+// The file's change counts: table change_counts holds one row per table of
+// COUNTED_TABLES, and triggers add one to a table's row for every row inserted
+// into it, changed or removed. The triggers are plain SQL, so that every
+// program's writes count (the sqlite3 shell's too) and none fails for want of
+// a function of ours. The start-up steps make them; rows_once relies on them.
+extern const QStringList COUNTED_TABLES;
+// The trigger counting `event` (INSERT, UPDATE or DELETE) on `table`: its name
+// and its text as SQLite keeps it in sqlite_master.
+QString change_count_trigger_name(const QString& table, const QString& event);
+QString change_count_trigger_sql(const QString& table, const QString& event);
+extern const QStringList CHANGE_COUNT_EVENTS;
+// The table, a row per counted table and every trigger, exactly as made.
+bool change_counts_in_place(Connection& conn);
 
 bool table_exists(Connection& conn, const QString& table);
 bool column_exists(Connection& conn, const QString& table, const QString& column);

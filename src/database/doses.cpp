@@ -105,8 +105,10 @@ const QString _BOARD_TAKEN_SQL =
     COMPLETED_FROM;
 const QString _DOSE_HISTORY_SQL = HISTORY_SELECT;
 
+const QString CHECKLIST_COLUMNS_STEP = QStringLiteral("home checklist columns");
+
 void _ensure_home_checklist_columns(Connection& conn) {
-    conn.schema_once(QStringLiteral("home checklist columns"), [&] {
+    conn.schema_once(CHECKLIST_COLUMNS_STEP, [&] {
         // Preparing a statement that names the three columns tells cheaply that
         // none is missing; otherwise each is added on its own.
         try {
@@ -381,25 +383,58 @@ Records get_completed_schedule_logs_for_date(const QString& date) {
     return completed_logs(conn, date);
 }
 
+// What the board's checks read besides the schema: the titration pass the
+// schedules and their steps, the room-temperature links the stock and the
+// injectables.
+const QStringList BOARD_CHECK_TABLES = {QStringLiteral("schedules"), QStringLiteral("titration_steps"),
+                                        QStringLiteral("supplies"), QStringLiteral("injectable_medications")};
+
 Records get_home_board_items_for_date(const QString& date) {
     Connection conn;
-    {
-        SharedStamp checks(conn);
-        _apply_titration_updates_if_needed(conn, valid_or_today(date));
-        _ensure_home_checklist_columns(conn);
-        _ensure_room_temp_schema(conn);
-    }
     const QDate day = _parse_iso_date(date);
+    const QDate as_of = day.isValid() ? day : tvx::today();
+    const QString checks_key = QStringLiteral("board checks ") + (day.isValid() ? date : as_of.toString(Qt::ISODate));
+    // The checks before the rows: the columns the board reads (a step of the
+    // schema alone, which may leave a column it could not add for the next
+    // read to try again), then the titration pass and the room-temperature
+    // links. After a write that touched none of their tables (a setting, a
+    // dose log, a vial) those stand as they ran last.
+    auto run_checks = [&] {
+        _ensure_home_checklist_columns(conn);
+        conn.rows_once(checks_key, BOARD_CHECK_TABLES, [&] {
+            _apply_titration_updates_if_needed(conn, as_of);
+            _ensure_room_temp_schema(conn);
+        });
+    };
 
     Records due;
     Records paused;
     Records taken;
-    {
-        // Due and taken rows from one version of the file (and one lock taken, not two).
-        ReadTransaction read(conn);
+    auto read_rows = [&] {
         for (Record& schedule : _board_candidates(conn, date))
             (_is_in_washout(schedule, day) ? paused : due).append(std::move(schedule));
         taken = conn.select(_BOARD_TAKEN_SQL, {date});
+    };
+    // Due and taken rows from one version of the file (and one lock taken, not
+    // two). The checks are asked inside it: when they stand, the file's version
+    // and the rows come with that one lock. When they are due they run outside
+    // it (they may write), and the rows are read afresh.
+    bool read = false;
+    {
+        ReadTransaction snapshot(conn);
+        SharedStamp checks(conn);
+        if (conn.schema_done(CHECKLIST_COLUMNS_STEP) && conn.rows_done(checks_key, BOARD_CHECK_TABLES)) {
+            read_rows();
+            read = true;
+        }
+    }
+    if (!read) {
+        {
+            SharedStamp checks(conn);
+            run_checks();
+        }
+        ReadTransaction snapshot(conn);
+        read_rows();
     }
 
     // A board has a handful of distinct times, each met on many rows.

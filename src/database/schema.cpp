@@ -577,6 +577,39 @@ void initialize_database() {
     initialize_database_at(db_file());
 }
 
+namespace {
+
+// The change counts rows_once relies on (connection.h), made when missing or
+// not as ours: a restored file is made by these steps too, after the triggers
+// its backup carried were dropped.
+void ensure_change_counts(Connection& conn) {
+    if (change_counts_in_place(conn))
+        return;
+    conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS change_counts (table_name TEXT PRIMARY KEY, "
+                             "changes INTEGER NOT NULL DEFAULT 0)"));
+    for (const QString& table : COUNTED_TABLES) {
+        conn.exec(QStringLiteral("INSERT OR IGNORE INTO change_counts (table_name) VALUES (?)"), {table});
+        for (const QString& event : CHANGE_COUNT_EVENTS) {
+            conn.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(change_count_trigger_name(table, event)));
+            conn.exec(change_count_trigger_sql(table, event));
+        }
+    }
+}
+
+// Counting triggers left without their table (another program dropped it)
+// would fail every write to the tables they count, the start-up steps' own
+// among them: they go first, and ensure_change_counts makes all anew.
+void drop_orphaned_change_count_triggers(Connection& conn) {
+    if (table_exists(conn, QStringLiteral("change_counts")))
+        return;
+    for (const QString& table : COUNTED_TABLES) {
+        for (const QString& event : CHANGE_COUNT_EVENTS)
+            conn.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(change_count_trigger_name(table, event)));
+    }
+}
+
+} // namespace
+
 void initialize_database_at(const QString& path) {
     // The program's own file through the thread's kept connection; any other
     // through a connection of its own.
@@ -589,6 +622,7 @@ void initialize_database_at(const QString& path) {
         body(conn);
         tx.commit();
     };
+    step([](Connection& conn) { drop_orphaned_change_count_triggers(conn); });
     step([](Connection& conn) {
         for (const char* create : {CREATE_PEOPLE, CREATE_APP_SETTINGS, CREATE_PEPTIDES, CREATE_FREEZER_VIALS,
                                    CREATE_FRIDGE_VIALS, CREATE_DOSE_LOGS, CREATE_SUPPLY_COMPLETION_LOGS,
@@ -651,6 +685,7 @@ void initialize_database_at(const QString& path) {
         if (conn.scalar(QStringLiteral("PRAGMA user_version")).toLongLong() < SCHEMA_USER_VERSION)
             conn.exec(QStringLiteral("PRAGMA user_version = %1").arg(SCHEMA_USER_VERSION));
     });
+    step([](Connection& conn) { ensure_change_counts(conn); });
 }
 
 } // namespace db

@@ -370,13 +370,26 @@ Records Query::records() {
         // every value twice (a null one, then the real one moved over it and
         // the null destroyed), a good part of a row's cost.
         row.m_values.reserve(order.size());
+        // Numbers and nulls are built straight from the column, not through
+        // a value that is then moved over and destroyed.
         for (qsizetype k = 0; k < order.size(); ++k) {
             const int column = order.at(k);
-            const int type = sqlite3_column_type(stmt, column);
-            if (type == SQLITE_TEXT)
+            switch (sqlite3_column_type(stmt, column)) {
+            case SQLITE_INTEGER:
+                row.m_values.emplaceBack(qlonglong(sqlite3_column_int64(stmt, column)));
+                break;
+            case SQLITE_FLOAT:
+                row.m_values.emplaceBack(sqlite3_column_double(stmt, column));
+                break;
+            case SQLITE_NULL:
+                row.m_values.emplaceBack();
+                break;
+            case SQLITE_TEXT:
                 row.m_values.emplaceBack(recent[size_t(k)].take(stmt, column));
-            else
-                row.m_values.emplaceBack(column_value(stmt, column, type));
+                break;
+            default:
+                row.m_values.emplaceBack(column_value(stmt, column, SQLITE_BLOB));
+            }
         }
         rows.append(std::move(row));
     } while (next());

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,6 +39,16 @@ QByteArray bytes_of(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The change counts' triggers by name, each with its text as the program makes it.
+QHash<QString, QString> counting_triggers() {
+    QHash<QString, QString> triggers;
+    for (const QString& table : COUNTED_TABLES) {
+        for (const QString& event : CHANGE_COUNT_EVENTS)
+            triggers.insert(change_count_trigger_name(table, event), change_count_trigger_sql(table, event));
+    }
+    return triggers;
+}
+
 // The schema objects a file holds that the program does not make.
 QStringList foreign_objects() {
     QStringList names;
@@ -46,7 +57,9 @@ QStringList foreign_objects() {
         const QString type = object.value(QStringLiteral("type")).toString();
         const QString name = object.value(QStringLiteral("name")).toString();
         const bool ours = (type == QLatin1String("table") && ALL_TABLES.contains(name)) ||
-                          (type == QLatin1String("index") && OWN_INDEXES.contains(name));
+                          (type == QLatin1String("index") && OWN_INDEXES.contains(name)) ||
+                          (type == QLatin1String("table") && name == QLatin1String("change_counts")) ||
+                          (type == QLatin1String("trigger") && counting_triggers().contains(name));
         if (!ours)
             names.append(type + QLatin1Char(' ') + name);
     }
@@ -110,6 +123,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("refusal"); // empty: restored
         QTest::newRow("triggers") << s("triggers") << QString();
+        QTest::newRow("a counting trigger of its own") << s("counting trigger") << QString();
         QTest::newRow("view") << s("view") << QString();
         QTest::newRow("extra table") << s("extra table") << QString();
         QTest::newRow("index on our table") << s("index") << QString();
@@ -139,6 +153,11 @@ private Q_SLOTS:
                                "CREATE TRIGGER refuse BEFORE INSERT ON people BEGIN SELECT RAISE(FAIL, 'no'); END;"
                                "CREATE TRIGGER rename AFTER UPDATE ON peptides BEGIN UPDATE peptides SET name = "
                                "'pwned' || id; END;"));
+        } else if (kind == QLatin1String("counting trigger")) {
+            // Named as the program's own, doing something else.
+            raw_exec(backup, s("DROP TRIGGER change_counts_schedules_update;"
+                               "CREATE TRIGGER change_counts_schedules_update AFTER UPDATE ON schedules "
+                               "BEGIN DELETE FROM people; END;"));
         } else if (kind == QLatin1String("view")) {
             raw_exec(backup, s("CREATE VIEW everyone AS SELECT * FROM people"));
         } else if (kind == QLatin1String("extra table")) {
@@ -261,6 +280,15 @@ private Q_SLOTS:
         QVERIFY(tvx_test::query(s("SELECT 1 FROM people WHERE name = 'After Backup'")).isEmpty());
 
         QCOMPARE(foreign_objects(), QStringList());
+        {
+            // The restored file counts changes with the program's own triggers.
+            Connection conn;
+            QVERIFY(change_counts_in_place(conn));
+            for (const Record& trigger :
+                 tvx_test::query(s("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'")))
+                QCOMPARE(trigger.value(QStringLiteral("sql")).toString(),
+                         counting_triggers().value(trigger.value(QStringLiteral("name")).toString()));
+        }
         QCOMPARE(tvx_test::scalar(s("PRAGMA page_size")).toInt(), 4096);
         QCOMPARE(tvx_test::scalar(s("PRAGMA integrity_check")).toString(), s("ok"));
         QCOMPARE(tvx_test::scalar(s("PRAGMA journal_mode")).toString(), s("wal"));

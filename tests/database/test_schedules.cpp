@@ -2,6 +2,8 @@
 
 #include "clock.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace db;
@@ -543,18 +545,45 @@ private Q_SLOTS:
     // planned again (what the pass keeps between reads never hides a change),
     // and a column dropped elsewhere comes back.
     void board_read_after_another_connections_write_data() {
+        QTest::addColumn<QString>("before"); // run first by the other connection (empty: nothing)
         QTest::addColumn<QString>("write");
         QTest::addColumn<double>("amount");
-        QTest::newRow("a setting") << s("INSERT INTO app_settings (key, value) VALUES ('elsewhere', '1')") << 500.0;
+        QTest::newRow("a setting") << QString() << s("INSERT INTO app_settings (key, value) VALUES ('elsewhere', '1')")
+                                   << 500.0;
         QTest::newRow("the step in force")
-            << s("UPDATE titration_steps SET dose_amount = 750 WHERE weeks_from_start = 3") << 750.0;
-        QTest::newRow("the schedule's dose by hand") << s("UPDATE schedules SET dose_amount = 90") << 500.0;
-        QTest::newRow("the cycle start") << s("UPDATE schedules SET cycle_start_date = '2026-01-10'") << 250.0;
-        QTest::newRow("the steps removed") << s("DELETE FROM titration_steps") << 500.0;
+            << QString() << s("UPDATE titration_steps SET dose_amount = 750 WHERE weeks_from_start = 3") << 750.0;
+        QTest::newRow("the schedule's dose by hand")
+            << QString() << s("UPDATE schedules SET dose_amount = 90") << 500.0;
+        QTest::newRow("the cycle start") << QString() << s("UPDATE schedules SET cycle_start_date = '2026-01-10'")
+                                         << 250.0;
+        QTest::newRow("the steps removed") << QString() << s("DELETE FROM titration_steps") << 500.0;
+        QTest::newRow("a step added")
+            << QString()
+            << s("INSERT INTO titration_steps (schedule_id, weeks_from_start, week_end, dose_amount, dose_unit) "
+                 "SELECT id, 2, 2, 400, 'mcg' FROM schedules")
+            << 500.0;
+        // The schedule's dose changed by hand and a log written in one go: the
+        // log's table is not counted, the schedule's is.
+        QTest::newRow("a dose log") << s("UPDATE schedules SET dose_amount = 90")
+                                    << s("INSERT INTO dose_logs (person_id, peptide_id, dose_amount, dose_date) "
+                                         "SELECT person_id, peptide_id, 1, '2025-12-01' FROM schedules")
+                                    << 500.0;
         // (Not one History's index holds: SQLite will not drop those.)
-        QTest::newRow("a column dropped") << s("ALTER TABLE dose_logs DROP COLUMN schedule_dose_time") << 500.0;
+        QTest::newRow("a column dropped")
+            << QString() << s("ALTER TABLE dose_logs DROP COLUMN schedule_dose_time") << 500.0;
+        // A file whose counts another program broke is read as one without them.
+        QTest::newRow("a counting trigger dropped")
+            << s("DROP TRIGGER change_counts_titration_steps_update")
+            << s("UPDATE titration_steps SET dose_amount = 750 WHERE weeks_from_start = 3") << 750.0;
+        QTest::newRow("a counting trigger replaced") << s("DROP TRIGGER change_counts_schedules_update")
+                                                     << s("CREATE TRIGGER change_counts_schedules_update "
+                                                          "AFTER UPDATE ON schedules BEGIN SELECT 1; END")
+                                                     << 500.0;
+        QTest::newRow("a row of counts removed") << s("DELETE FROM change_counts WHERE table_name = 'schedules'")
+                                                 << s("UPDATE schedules SET dose_amount = 90") << 500.0;
     }
     void board_read_after_another_connections_write() {
+        QFETCH(QString, before);
         QFETCH(QString, write);
         QFETCH(double, amount);
         pin(s("2026-01-15"));
@@ -570,6 +599,9 @@ private Q_SLOTS:
         QCOMPARE(board_amount(), 500.0); // read again with nothing moved
         {
             Connection other(db_file());
+            if (!before.isEmpty())
+                other.exec(before);
+            QCOMPARE(board_amount(), 500.0); // between the two writes
             other.exec(write);
         }
         QCOMPARE(board_amount(), amount);
@@ -580,6 +612,69 @@ private Q_SLOTS:
         // The same rows read once more are settled.
         QCOMPARE(board_amount(), amount);
         QCOMPARE(apply_titration_updates(s("2026-01-15"), id), 0);
+        // Written again once the counts stood as they were: still seen (the
+        // titration pass puts back the step in force, when there is one).
+        {
+            Connection other(db_file());
+            other.exec(QStringLiteral("UPDATE schedules SET dose_amount = 91"));
+        }
+        const bool stepped = tvx_test::scalar(QStringLiteral("SELECT COUNT(*) FROM titration_steps")).toInt() > 0;
+        QCOMPARE(board_amount(), stepped ? amount : 91.0);
+    }
+
+    // The board's room-temperature links are made again after another
+    // connection adds the injectable or the stock row of the same name.
+    void board_links_room_temperature_stock_after_another_connections_write_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("write");
+        const QString injectable = s("INSERT INTO injectable_medications (name) VALUES ('Glow Serum')");
+        const QString stock = s("INSERT INTO supplies (name, category) VALUES ('glow serum', 'medication')");
+        QTest::newRow("the injectable added") << stock << injectable;
+        QTest::newRow("the stock row added") << injectable << stock;
+    }
+    void board_links_room_temperature_stock_after_another_connections_write() {
+        QFETCH(QString, setup);
+        QFETCH(QString, write);
+        tvx_test::exec(setup);
+        auto link = [] {
+            (void)get_home_board_items_for_date(s("2026-01-15"));
+            return tvx_test::scalar(QStringLiteral("SELECT injectable_id FROM supplies WHERE name = 'glow serum'"));
+        };
+        QVERIFY(link().isNull());
+        QVERIFY(link().isNull());
+        {
+            Connection other(db_file());
+            other.exec(write);
+        }
+        const QVariant linked = link();
+        QCOMPARE(linked,
+                 tvx_test::scalar(QStringLiteral("SELECT id FROM injectable_medications WHERE name = 'Glow Serum'")));
+        QVERIFY(!linked.isNull());
+    }
+
+    // The sqlite3 shell knows none of the program's own SQL functions: its
+    // writes to the counted tables go through, and the board sees them.
+    void board_read_after_the_sqlite3_shells_write() {
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (shell.isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        pin(s("2026-01-15"));
+        const qint64 id = make_schedule({{QStringLiteral("dose_amount"), 100},
+                                         {QStringLiteral("cycle_start_date"), s("2026-01-01")},
+                                         {QStringLiteral("next_dose_date"), s("2026-01-01")}});
+        replace_titration_steps(id, three_steps());
+        QCOMPARE(
+            get_home_board_items_for_date(s("2026-01-15")).value(0).value(QStringLiteral("dose_amount")).toDouble(),
+            500.0);
+        QProcess process;
+        process.start(shell, {db_file(), QStringLiteral("UPDATE titration_steps SET dose_amount = 750 WHERE "
+                                                        "weeks_from_start = 3; UPDATE supplies SET notes = 'x';")});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
+        QCOMPARE(
+            get_home_board_items_for_date(s("2026-01-15")).value(0).value(QStringLiteral("dose_amount")).toDouble(),
+            750.0);
     }
 
     // The board's one read of every schedule's steps agrees with the per-schedule read.

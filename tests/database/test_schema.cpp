@@ -279,7 +279,8 @@ private Q_SLOTS:
     void init() { tvx_test::reset_database(); }
 
     void new_file_has_every_table_and_default() {
-        QStringList expected_tables = ALL_TABLES;
+        // Beside the program's tables, the change counts (not part of a backup's rows).
+        QStringList expected_tables = ALL_TABLES + QStringList{QStringLiteral("change_counts")};
         expected_tables.sort();
         QCOMPARE(user_tables(), expected_tables);
         QCOMPARE(ALL_TABLES.size(), 18);
@@ -587,6 +588,86 @@ private Q_SLOTS:
         QFile file(tvx_test::database_path());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), junk);
+    }
+
+    // Each counting trigger adds one to its own table's count, per row, and
+    // to no other; a rolled-back write leaves the counts as they were.
+    void change_counts_follow_each_write() {
+        {
+            Connection conn;
+            QVERIFY(change_counts_in_place(conn));
+        }
+        auto counts = [] {
+            QMap<QString, qint64> all;
+            for (const Record& row : tvx_test::query(QStringLiteral("SELECT table_name, changes FROM change_counts")))
+                all.insert(row.value(QStringLiteral("table_name")).toString(),
+                           row.value(QStringLiteral("changes")).toLongLong());
+            return all;
+        };
+        QCOMPARE(counts().keys(), [] {
+            QStringList tables = COUNTED_TABLES;
+            tables.sort();
+            return tables;
+        }());
+        const qint64 person = add_person(QStringLiteral("Counted")).value(QStringLiteral("id")).toLongLong();
+        const qint64 peptide = tvx_test::peptide_id(QStringLiteral("BPC-157"));
+        const QString schedule =
+            QStringLiteral("INSERT INTO schedules (person_id, peptide_id) VALUES (%1, %2)").arg(person).arg(peptide);
+        const QList<std::pair<QString, QString>> writes = {
+            {QStringLiteral("schedules"), schedule},
+            {QStringLiteral("schedules"), QStringLiteral("UPDATE schedules SET notes = 'n'")},
+            {QStringLiteral("titration_steps"),
+             QStringLiteral("INSERT INTO titration_steps (schedule_id, weeks_from_start, dose_amount) "
+                            "SELECT id, 1, 5 FROM schedules")},
+            {QStringLiteral("titration_steps"), QStringLiteral("DELETE FROM titration_steps")},
+            {QStringLiteral("supplies"), QStringLiteral("UPDATE supplies SET notes = 'n'")},
+            {QStringLiteral("injectable_medications"),
+             QStringLiteral("INSERT INTO injectable_medications (name) VALUES ('Counted')")},
+            {QStringLiteral("injectable_medications"), QStringLiteral("DELETE FROM injectable_medications")},
+            {QStringLiteral("schedules"), QStringLiteral("DELETE FROM schedules")},
+        };
+        for (const auto& [table, sql] : writes) {
+            QMap<QString, qint64> expected = counts();
+            Connection conn;
+            const int rows = conn.change(sql);
+            QVERIFY2(rows > 0, qPrintable(sql));
+            expected[table] += rows;
+            QCOMPARE(counts(), expected);
+        }
+        const QMap<QString, qint64> before = counts();
+        {
+            Connection conn;
+            Transaction tx(conn);
+            conn.exec(QStringLiteral("UPDATE supplies SET notes = 'undone'"));
+        }
+        QCOMPARE(counts(), before);
+        tvx_test::exec(QStringLiteral("INSERT INTO app_settings (key, value) VALUES ('counted', '1')"));
+        QCOMPARE(counts(), before);
+    }
+
+    // The start-up steps bring back a trigger or a row of counts that another
+    // program dropped, emptied or replaced.
+    void start_up_restores_change_counts_data() {
+        QTest::addColumn<QStringList>("damage");
+        QTest::newRow("a trigger dropped") << QStringList{QStringLiteral("DROP TRIGGER change_counts_supplies_delete")};
+        QTest::newRow("a trigger replaced")
+            << QStringList{QStringLiteral("DROP TRIGGER change_counts_schedules_insert"),
+                           QStringLiteral("CREATE TRIGGER change_counts_schedules_insert AFTER INSERT ON schedules "
+                                          "BEGIN DELETE FROM people; END")};
+        QTest::newRow("a row removed") << QStringList{
+            QStringLiteral("DELETE FROM change_counts WHERE table_name = 'titration_steps'")};
+        QTest::newRow("the table emptied") << QStringList{QStringLiteral("DELETE FROM change_counts")};
+        // Its triggers would fail every write the start-up steps make.
+        QTest::newRow("the table dropped, its triggers left")
+            << QStringList{QStringLiteral("DROP TABLE change_counts")};
+    }
+    void start_up_restores_change_counts() {
+        QFETCH(QStringList, damage);
+        Connection conn;
+        exec_all(conn, damage);
+        QVERIFY(!change_counts_in_place(conn));
+        initialize_database();
+        QVERIFY(change_counts_in_place(conn));
     }
 
     void running_twice_changes_nothing() {
