@@ -10,7 +10,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 DEBIAN_PACKAGES = cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev \
                   libgl-dev xvfb xauth fonts-noto-color-emoji \
                   desktop-file-utils appstream file dpkg-dev fakeroot \
-                  lintian poppler-utils python3-icalendar dbus-daemon
+                  lintian poppler-utils python3-icalendar dbus-daemon sqlite3
 # The fuzz targets need clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES   = clang-14 libclang-rt-14-dev
 FUZZ_BUILD     ?= build-fuzz
