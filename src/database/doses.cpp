@@ -385,9 +385,8 @@ Records get_completed_schedule_logs_for_date(const QString& date) {
 
 // What the board's checks read besides the schema: the titration pass the
 // schedules and their steps, the room-temperature links the stock and the
-// injectables.
-const QStringList BOARD_CHECK_TABLES = {QStringLiteral("schedules"), QStringLiteral("titration_steps"),
-                                        QStringLiteral("supplies"), QStringLiteral("injectable_medications")};
+// injectables; the tables the file counts changes of are these.
+const QStringList& BOARD_CHECK_TABLES = COUNTED_TABLES;
 
 Records get_home_board_items_for_date(const QString& date) {
     Connection conn;

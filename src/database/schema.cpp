@@ -622,8 +622,8 @@ void initialize_database_at(const QString& path) {
         body(conn);
         tx.commit();
     };
-    step([](Connection& conn) { drop_orphaned_change_count_triggers(conn); });
     step([](Connection& conn) {
+        drop_orphaned_change_count_triggers(conn);
         for (const char* create : {CREATE_PEOPLE, CREATE_APP_SETTINGS, CREATE_PEPTIDES, CREATE_FREEZER_VIALS,
                                    CREATE_FRIDGE_VIALS, CREATE_DOSE_LOGS, CREATE_SUPPLY_COMPLETION_LOGS,
                                    CREATE_SCHEDULES, CREATE_TITRATION_STEPS, CREATE_SUPPLIES, CREATE_CALC_LOGS})
@@ -682,10 +682,10 @@ void initialize_database_at(const QString& path) {
     step([](Connection& conn) { ensure_dose_log_indexes(conn); });
     step([](Connection& conn) { _ensure_adherence_schema(conn); });
     step([](Connection& conn) {
+        ensure_change_counts(conn);
         if (conn.scalar(QStringLiteral("PRAGMA user_version")).toLongLong() < SCHEMA_USER_VERSION)
             conn.exec(QStringLiteral("PRAGMA user_version = %1").arg(SCHEMA_USER_VERSION));
     });
-    step([](Connection& conn) { ensure_change_counts(conn); });
 }
 
 } // namespace db

@@ -370,6 +370,12 @@ private:
     qreal m_descent = 0;
 };
 
+// One line as it stands: no line breaks or tabs, no spaces at the ends to
+// align by (QPainter counts those its own way).
+bool plain_line(const QString& text) {
+    return !text.isEmpty() && !text.front().isSpace() && !text.back().isSpace() && !breaks_lines(text);
+}
+
 // Draws a kept line as QPainter::drawText() places a text it does not break
 // in `area` (alignment visual, left to right).
 void draw_line_in(QPainter& painter, const KeptLine& line, const QRect& area, Qt::Alignment align,
@@ -592,8 +598,6 @@ bool draw_kept_text(const QPaintDevice* device, const std::function<QPainter&()>
         return false;
     const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, alignment);
     const QFont& font = measured_by->font();
-    // One line as it stands (no line breaks or tabs, no spaces at the ends to
-    // align by), kept per device resolution: the common case, on every card.
     const int flags = int(align) | Qt::TextWordWrap;
     const bool measured_dpi = device->logicalDpiY() == measured_by->logicalDpiY();
     // A wrapping text measured lately: drawn from the layout it was measured by.
@@ -603,7 +607,8 @@ bool draw_kept_text(const QPaintDevice* device, const std::function<QPainter&()>
             return true;
         }
     }
-    const bool one_line = !text.front().isSpace() && !text.back().isSpace() && !breaks_lines(text);
+    // One line as it stands, kept per device resolution: the common case, on every card.
+    const bool one_line = plain_line(text);
     if (one_line) {
         const std::shared_ptr<const KeptLine> line = shaped_line(text, font, device);
         if (line && (!wraps || line->natural_width() <= area.width())) {
@@ -626,7 +631,7 @@ bool draw_item_text_kept(QPainter& painter, const QRect& rect, int flags, const 
     constexpr int OWN_WAYS = Qt::TextJustificationForced | Qt::AlignJustify | Qt::TextForceLeftToRight |
                              Qt::TextForceRightToLeft | Qt::TextLongestVariant;
     if (text.isEmpty() || (flags & OWN_WAYS) || painter.layoutDirection() == Qt::RightToLeft || text.isRightToLeft() ||
-        text.front().isSpace() || text.back().isSpace() || breaks_lines(text) ||
+        !plain_line(text) ||
         ((flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) && text.contains(QLatin1Char('&'))))
         return false;
     const std::shared_ptr<const KeptLine> line = shaped_line(text, painter.font(), painter.device());

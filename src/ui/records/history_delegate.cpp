@@ -147,13 +147,20 @@ HistoryCardDelegate::Card HistoryCardDelegate::card_at(const db::Record& log, co
     return card;
 }
 
-int HistoryCardDelegate::card_height(const db::Record& log, int width) const {
-    const qint64 id = log.value(QStringLiteral("id")).toLongLong();
+std::optional<int> HistoryCardDelegate::kept_height(const db::Record& log, int width) const {
     // The log as the model holds it shares its values with the one kept here,
     // which makes the comparison of an unchanged row a pointer's; a row read
     // again compares value by value, still far less than writing its texts.
-    if (const Height* kept = m_heights.object(id); kept && kept->width == width && kept->log == log)
+    const Height* kept = m_heights.object(log.value(QStringLiteral("id")).toLongLong());
+    if (kept && kept->width == width && kept->log == log)
         return kept->height;
+    return std::nullopt;
+}
+
+int HistoryCardDelegate::card_height(const db::Record& log, int width) const {
+    if (const std::optional<int> kept = kept_height(log, width))
+        return *kept;
+    const qint64 id = log.value(QStringLiteral("id")).toLongLong();
     const Card card = card_at(log, QRect(0, 0, width, 0));
     const QMargins border = m_card->contentsMargins();
     const int bottom = std::max(card.edit.bottom(), card.remove.bottom()) + 1;
@@ -174,12 +181,8 @@ QSize HistoryCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     // but away from the view, at its last measured height or the shortest.
     if (!log)
         return {width, MINIMUM_HEIGHT + GAP};
-    if (index.row() < m_measure_first || index.row() > m_measure_last) {
-        const qint64 id = log->value(QStringLiteral("id")).toLongLong();
-        const Height* kept = m_heights.object(id);
-        const bool known = kept && kept->width == width && kept->log == *log;
-        return {width, (known ? kept->height : MINIMUM_HEIGHT) + GAP};
-    }
+    if (index.row() < m_measure_first || index.row() > m_measure_last)
+        return {width, kept_height(*log, width).value_or(MINIMUM_HEIGHT) + GAP};
     return {width, card_height(*log, width) + GAP};
 }
 
@@ -196,10 +199,7 @@ bool HistoryCardDelegate::measure_rows(int first, int last) {
     const int width = m_view->viewport()->width();
     for (int row = std::max(0, first); row <= last && row < model->rowCount(); ++row) {
         const db::Record* log = model->log_at(row);
-        if (!log)
-            continue;
-        const Height* kept = m_heights.object(log->value(QStringLiteral("id")).toLongLong());
-        if (!kept || kept->width != width || kept->log != *log)
+        if (log && !kept_height(*log, width))
             return true;
     }
     return false;

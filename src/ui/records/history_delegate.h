@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 class QAbstractItemView;
 class QFrame;
 class QLabel;
@@ -81,6 +83,8 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     QRect frame_of(const QRect& item_rect) const;
     int line_height(const Line& line, int width) const;
+    // The height `log` was measured at for `width`, while that still holds.
+    std::optional<int> kept_height(const db::Record& log, int width) const;
     void set_state(const QPersistentModelIndex& index, Button lit, Button pressed);
 
     QAbstractItemView* m_view;
