@@ -2,6 +2,7 @@
 #include "ui/common/button_row.h"
 #include "ui/common/column_layout.h"
 #include "ui/common/elided_label.h"
+#include "ui/common/kept_line.h"
 #include "ui/common/kept_text_style.h"
 #include "ui/common/measured_tabs.h"
 #include "ui/common/remembering_box.h"

@@ -1,6 +1,6 @@
 #include "ui/common/kept_text_style.h"
 
-#include "ui/common/text_measure.h"
+#include "ui/common/kept_line.h"
 
 #include <QPainter>
 

@@ -44,12 +44,6 @@ int cached_text_advance(const QWidget* widget, const QString& text);
 bool draw_kept_text(const QPaintDevice* device, const std::function<QPainter&()>& begin, const QWidget* measured_by,
                     const QRect& area, Qt::Alignment alignment, bool wraps, const QString& text, const QBrush& brush);
 
-// Text as QStyle::drawItemText() draws it when enabled, for the common case
-// of one line that fits `rect`, from the line shaped once and kept (the one
-// the text was measured by, where it was); false, drawing nothing, for any
-// other text, which the caller draws the usual way.
-bool draw_item_text_kept(QPainter& painter, const QRect& rect, int flags, const QString& text, const QBrush& brush);
-
 // Whether the event may change how a widget's text measures (its font, style,
 // polish, direction or screen): the widgets below forget their own answers.
 bool changes_text_measure(const QEvent* event);
